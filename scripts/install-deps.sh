@@ -9,13 +9,15 @@ debian_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libpng-dev
   xvfb xauth openbox xcompmgr xdotool imagemagick x11-utils dbus-x11
-  nodejs npm chromium shared-mime-info adwaita-icon-theme hicolor-icon-theme
+  chromium shared-mime-info adwaita-icon-theme hicolor-icon-theme
 )
 
 missing=()
 for pkg in "${debian_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
+# Node.js may come from another source that bundles npm; take Debian's only when absent.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 if ((${#missing[@]})); then
   echo "Installing Debian packages: ${missing[*]}"
   sudo_cmd=()

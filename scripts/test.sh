@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every flavour and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+echo "== unit and integration tests"
+scripts/build.sh release
+ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+
+echo "== the same tests under address and undefined-behaviour sanitizers"
+scripts/build.sh sanitize
+ctest --test-dir build-sanitize --output-on-failure --parallel "$(nproc)"
+
+echo "== fuzzing the configuration reader for a bounded time"
+scripts/build.sh fuzz
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+cp tests/config/fixtures/*.json tests/config/golden.json "$corpus"/
+./build-fuzz/fuzz/config_reader_fuzz -max_total_time="${NIMBREL_FUZZ_SECONDS:-30}" -timeout=5 \
+  -max_len=65536 -print_final_stats=0 "$corpus" 2>&1 | tail -n 2
+
+if [ -f package.json ]; then
+  echo "== page tests in Chromium"
+  npm test --silent
+fi

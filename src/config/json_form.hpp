@@ -1,0 +1,23 @@
+#pragma once
+
+#include "config/json_text.hpp"
+#include "config/model.hpp"
+
+namespace nimbrel::config {
+
+// The JSON form shared by the file, command arguments and events.
+Json to_json(const MenuItem& item);
+Json to_json(const Ring& ring);
+Json to_json(const Hub& hub);
+Json to_json(const AppConfig& config);
+
+// Reading follows the file's rules: every listed key is required (except `icon`),
+// unknown keys are ignored, `type` may stand anywhere, counts are plain integers.
+Result<Ring> ring_from_json(const Json& value);
+Result<AppConfig> config_from_json(const Json& value);
+
+// The file text of a configuration, and the configuration in a file text.
+std::string config_file_text(const AppConfig& config);
+Result<AppConfig> parse_config_file(std::string_view text);
+
+}  // namespace nimbrel::config

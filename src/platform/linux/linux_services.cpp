@@ -1,0 +1,42 @@
+#include "platform/linux/linux_services.hpp"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "support/os_error.hpp"
+
+namespace nimbrel::platform {
+
+Result<std::filesystem::path> LinuxServices::user_data_root()
+{
+    // XDG_CONFIG_HOME counts only when it is an absolute path; else ~/.config.
+    if (const char* config_home = std::getenv("XDG_CONFIG_HOME"); config_home && config_home[0] == '/')
+        return std::filesystem::path(config_home);
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return std::filesystem::path(home) / ".config";
+    return error("Could not resolve AppData");
+}
+
+Result<void> LinuxServices::random_bytes(std::span<std::uint8_t> out)
+{
+    std::size_t filled = 0;
+    while (filled < out.size()) {
+        const ssize_t got = ::getrandom(out.data() + filled, out.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return error(os_error_text(errno));
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return success();
+}
+
+Result<RgbaImage> LinuxServices::file_icon(std::string_view) { return error("icons are not available yet"); }
+
+Result<void> LinuxServices::launch(std::string_view path) { return error("Could not launch " + std::string(path)); }
+
+Result<void> LinuxServices::open_folder(const std::filesystem::path&) { return error("opening folders is not available yet"); }
+
+}  // namespace nimbrel::platform

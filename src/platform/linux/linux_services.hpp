@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/port.hpp"
+
+namespace nimbrel::platform {
+
+// The services of a Linux desktop: the XDG configuration folder, the kernel's random
+// source, icons from the icon theme and opening files the way the file manager does.
+class LinuxServices final : public Services {
+public:
+    Result<std::filesystem::path> user_data_root() override;
+    Result<void> random_bytes(std::span<std::uint8_t> out) override;
+    Result<RgbaImage> file_icon(std::string_view path) override;
+    Result<void> launch(std::string_view path) override;
+    Result<void> open_folder(const std::filesystem::path& folder) override;
+};
+
+}  // namespace nimbrel::platform

@@ -1,0 +1,154 @@
+#pragma once
+
+// What the operating system gives the host, in the host's own terms. Every backend
+// (GTK on Linux, Win32 on Windows, the scripted fake for tests) fills these interfaces
+// in a folder of its own; the rest of the program sees nothing else of the system.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/result.hpp"
+
+namespace nimbrel::platform {
+
+// Positions and sizes in physical pixels unless a name says logical.
+struct PixelPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const PixelPoint&) const = default;
+};
+
+struct PixelSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+struct MonitorBounds {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const MonitorBounds&) const = default;
+};
+
+// The rectangle that holds every monitor.
+struct VirtualScreen {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// How a window is made. Sizes and the initial position are logical pixels.
+struct WindowSpec {
+    std::string label;
+    std::string title;
+    double inner_width = 0;
+    double inner_height = 0;
+    std::optional<PixelPoint> logical_position;  // none: the system chooses
+    bool resizable = false;
+    bool decorations = false;
+    bool transparent = false;
+    bool visible = true;
+    bool always_on_top = false;
+    bool take_focus = false;       // at creation, by the window or its web view
+    bool taskbar_button = false;
+    bool file_drops = false;       // report files dragged onto the window to its page
+    bool close_hides = false;      // a close request hides the window instead
+};
+
+struct TrayItem {
+    std::string id;  // empty for a separator
+    std::string text;
+};
+
+struct TrayMenu {
+    std::string tooltip;
+    std::vector<TrayItem> items;
+};
+
+// What the desktop reports back to the host. Backends call these on the thread that
+// owns the windows, one at a time.
+class HostEvents {
+public:
+    virtual ~HostEvents() = default;
+    struct Answer {
+        bool ok = false;
+        std::string text;  // the answer's JSON text, or the error text
+    };
+    virtual Answer on_command(std::string_view name, std::string_view args_json) = 0;
+    virtual void on_tray_item(std::string_view item_id) = 0;
+    virtual void on_tray_double_click() = 0;
+    virtual void on_second_start() = 0;
+};
+
+// Windows found by label, the monitors and the cursor, events to pages, the tray and
+// the event loop.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    virtual bool has_window(std::string_view label) const = 0;
+    virtual std::vector<std::string> window_labels() const = 0;
+    virtual Result<void> create_window(const WindowSpec& spec) = 0;
+    virtual Result<void> show_window(std::string_view label) = 0;
+    virtual Result<void> hide_window(std::string_view label) = 0;
+    virtual Result<void> focus_window(std::string_view label) = 0;
+    virtual Result<void> close_window(std::string_view label) = 0;
+    virtual Result<void> set_always_on_top(std::string_view label, bool on_top) = 0;
+    virtual Result<void> set_outer_position(std::string_view label, PixelPoint position) = 0;
+    virtual Result<void> set_logical_inner_size(std::string_view label, double width, double height) = 0;
+    virtual Result<double> scale_factor(std::string_view label) const = 0;
+    virtual Result<PixelPoint> outer_position(std::string_view label) const = 0;
+    virtual Result<PixelSize> outer_size(std::string_view label) const = 0;
+    virtual Result<PixelSize> inner_size(std::string_view label) const = 0;
+    // Moves the window to the top of the normal band and shows it, without activating it.
+    virtual Result<void> raise_and_move(std::string_view label, PixelPoint position) = 0;
+    // A tool window that takes no activation when clicked; failures are silent.
+    virtual void apply_tool_window_style(std::string_view label) = 0;
+
+    // Monitors in the system's enumeration order.
+    virtual Result<std::vector<MonitorBounds>> monitors() const = 0;
+    virtual Result<std::optional<MonitorBounds>> primary_monitor() const = 0;
+    virtual VirtualScreen virtual_screen() const = 0;
+    virtual Result<PixelPoint> cursor_position() const = 0;
+
+    // Sends an event to every page.
+    virtual Result<void> broadcast(std::string_view event, std::string_view payload_json) = 0;
+
+    virtual Result<void> install_tray(const TrayMenu& menu) = 0;
+    virtual void request_exit(int code) = 0;
+};
+
+// An 8-bit RGBA image, rows top to bottom.
+struct RgbaImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Services that do not need a window.
+class Services {
+public:
+    virtual ~Services() = default;
+    // The per-user folder under which the program keeps its data folder.
+    virtual Result<std::filesystem::path> user_data_root() = 0;
+    virtual Result<void> random_bytes(std::span<std::uint8_t> out) = 0;
+    // The icon the desktop shows for a file, at about 128 pixels; never a thumbnail.
+    virtual Result<RgbaImage> file_icon(std::string_view path) = 0;
+    // Opens a path as a double-click in the file manager would.
+    virtual Result<void> launch(std::string_view path) = 0;
+    virtual Result<void> open_folder(const std::filesystem::path& folder) = 0;
+};
+
+// Writes a whole file so that a crash or a full disk leaves either the old file or
+// the new one, never a part of either.
+Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace nimbrel::platform

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "config/config_file.hpp"
+#include "config/json_form.hpp"
+#include "config/rings.hpp"
+#include "platform/fake/fake_services.hpp"
+#include "testing/temp_folder.hpp"
+
+using namespace nimbrel;
+using namespace nimbrel::config;
+using nimbrel::testing::fixture;
+using nimbrel::testing::read_file;
+using nimbrel::testing::write_file;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ConfigFile : public ::testing::Test {
+protected:
+    nimbrel::testing::TempFolder root;
+    platform::FakeServices services{root.path()};
+    fs::path folder = root.path() / "Nimbrel";
+    fs::path file = folder / "config.json";
+
+    std::vector<fs::path> kept_aside() const
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("config.unusable-", 0) == 0) found.push_back(entry.path());
+        return found;
+    }
+
+    Hub hub_with(Ring items) const { return Hub{"h", "Hub", 0.5, 0.5, 0, std::move(items)}; }
+};
+
+Ring shortcuts(std::size_t count)
+{
+    Ring ring;
+    for (std::size_t i = 0; i < count; ++i)
+        ring.push_back(MenuItem{std::to_string(i), "S", std::nullopt, Shortcut{"/p"}});
+    return ring;
+}
+
+}  // namespace
+
+TEST_F(ConfigFile, DataDirCreatesTheFolderAndItsIconsFolder)
+{
+    const auto dir = data_dir(services);
+    ASSERT_TRUE(dir) << dir.error();
+    EXPECT_EQ(*dir, folder);
+    EXPECT_TRUE(fs::is_directory(folder / "icons"));
+    EXPECT_EQ(config_path(services).value(), file);
+
+    platform::FakeServices no_root;
+    EXPECT_EQ(data_dir(no_root).error(), "Could not resolve AppData");
+    EXPECT_EQ(save_config(no_root, AppConfig{}).error(), "Could not resolve AppData");
+}
+
+TEST_F(ConfigFile, NoFileWritesTheDefaultInTheIndentedLayout)
+{
+    EXPECT_EQ(load_config(services), AppConfig{});
+    EXPECT_EQ(read_file(file), "{\n  \"dwellMs\": 250,\n  \"accent\": \"#7EB8D4\",\n  \"hubs\": []\n}");
+}
+
+TEST_F(ConfigFile, RepairsAreMadeInMemoryOnly)
+{
+    write_file(file, read_file(fixture("repairs.json")));
+    const AppConfig loaded = load_config(services);
+    EXPECT_EQ(loaded.dwell_ms, 80u);
+    EXPECT_EQ(loaded.accent, "#7EB8D4");
+    EXPECT_EQ(read_file(file), read_file(fixture("repairs.json")));
+
+    write_file(file, read_file(fixture("dwell_above_range.json")));
+    EXPECT_EQ(load_config(services).dwell_ms, 5000u);
+}
+
+TEST_F(ConfigFile, AnUnusableFileIsKeptAsideAndTheDefaultAnswered)
+{
+    for (const char* name : {"dwell_with_fraction.json", "ring_13_in_folder.json", "byte_order_mark.json"}) {
+        const std::string original = read_file(fixture(name));
+        write_file(file, original);
+        EXPECT_EQ(load_config(services), AppConfig{}) << name;
+        const auto aside = kept_aside();
+        ASSERT_EQ(aside.size(), 1u) << name;
+        EXPECT_EQ(read_file(aside[0]), original);
+        EXPECT_FALSE(fs::exists(file)) << "load_config itself writes nothing over it";
+        fs::remove(aside[0]);
+    }
+}
+
+TEST_F(ConfigFile, AnOverFullRingIsRefusedAndTheFileLeftAsItWas)
+{
+    ASSERT_TRUE(save_config(services, AppConfig{}));
+    const std::string before = read_file(file);
+    Ring folder_of_13{MenuItem{"f", "F", std::nullopt, Folder{shortcuts(13)}}};
+    for (Ring ring : {shortcuts(13), folder_of_13}) {
+        AppConfig config;
+        config.hubs.push_back(hub_with(ring));
+        EXPECT_EQ(save_config(services, config).error(), ring_too_full_text);
+        EXPECT_EQ(read_file(file), before);
+    }
+    AppConfig full;
+    full.hubs.push_back(hub_with(shortcuts(12)));
+    EXPECT_TRUE(save_config(services, full));
+}
+
+TEST_F(ConfigFile, AnIconsFileMakesEverySaveFailWithTheSystemText)
+{
+    ASSERT_TRUE(save_config(services, AppConfig{}));
+    const std::string before = read_file(file);
+    fs::remove(folder / "icons");
+    write_file(folder / "icons", "not a folder");
+    EXPECT_EQ(load_config(services), AppConfig{});
+    AppConfig changed;
+    changed.dwell_ms = 400;
+    const auto saved = save_config(services, changed);
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find("(os error "), std::string::npos) << saved.error();
+    EXPECT_EQ(read_file(file), before);
+}
+
+TEST_F(ConfigFile, ASaveThatFailsPartWayLeavesTheOldFileByteForByte)
+{
+    AppConfig small;
+    ASSERT_TRUE(save_config(services, small));
+    const std::string before = read_file(file);
+
+    AppConfig large;
+    for (int i = 0; i < 50; ++i) large.hubs.push_back(hub_with(shortcuts(12)));
+    // A file-size limit makes the write stop part-way, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit original{};
+    getrlimit(RLIMIT_FSIZE, &original);
+    rlimit limited = original;
+    limited.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const auto saved = save_config(services, large);
+    setrlimit(RLIMIT_FSIZE, &original);
+
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find("(os error "), std::string::npos) << saved.error();
+    EXPECT_EQ(read_file(file), before);
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "temporary file left behind";
+}
+
+TEST(Rings, FindHubMatchesTheExactIdOrNamesIt)
+{
+    std::vector<Hub> hubs(3);
+    hubs[0].id = hubs[2].id = "a";
+    hubs[1].id = "b";
+    hubs[0].name = "first";
+    EXPECT_EQ(find_hub(hubs, "a").value()->name, "first");
+    EXPECT_EQ(find_hub(hubs, "A").error(), "Unknown hub A");
+    EXPECT_EQ(find_hub(hubs, "a ").error(), "Unknown hub a ");
+}
