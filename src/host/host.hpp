@@ -1,0 +1,30 @@
+#pragma once
+
+#include "host/app_state.hpp"
+#include "platform/port.hpp"
+
+namespace nimbrel::host {
+
+// The host as the desktop sees it: it answers the pages' commands, the tray and a
+// second start, all on the thread that owns the windows.
+class Host final : public platform::HostEvents {
+public:
+    Host(AppState& state, platform::Desktop& desktop, platform::Services& services);
+
+    // Creates the hidden main window, then runs the setup step: tray and menu, the hidden
+    // pie window, one orb per hub, and the settings window on a first run. Fails only
+    // when the main window or the tray cannot be made.
+    Result<void> start(bool first_run);
+
+    Answer on_command(std::string_view name, std::string_view args_json) override;
+    void on_tray_item(std::string_view item_id) override;
+    void on_tray_double_click() override;
+    void on_second_start() override;
+
+private:
+    AppState& m_state;
+    platform::Desktop& m_desktop;
+    platform::Services& m_services;
+};
+
+}  // namespace nimbrel::host
