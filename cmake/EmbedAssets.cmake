@@ -1,0 +1,111 @@
+# Turns every file under a folder into one generated C++ source that implements
+# src/platform/assets.hpp: a sorted table of path, MIME type and bytes.
+#
+#   nimbrel_embed_assets(<target> <folder>) adds a static library <target>.
+#
+# The same file runs in script mode (cmake -P) to write the source at build time, so
+# a changed page file rebuilds the table without re-running the configure step.
+
+function(nimbrel_embed_assets target folder)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false "${folder}/*")
+  list(SORT files)
+  set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp")
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND "${CMAKE_COMMAND}" "-DASSET_FOLDER=${folder}" "-DASSET_OUTPUT=${output}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/EmbedAssets.cmake"
+    DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/EmbedAssets.cmake"
+    COMMENT "Embedding the page files of ${folder}"
+    VERBATIM)
+  add_library(${target} STATIC "${output}")
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+endfunction()
+
+function(_nimbrel_mime_of path out)
+  get_filename_component(ext "${path}" LAST_EXT)
+  string(TOLOWER "${ext}" ext)
+  set(types
+    ".html" "text/html; charset=utf-8"
+    ".js"   "text/javascript; charset=utf-8"
+    ".mjs"  "text/javascript; charset=utf-8"
+    ".css"  "text/css; charset=utf-8"
+    ".json" "application/json"
+    ".svg"  "image/svg+xml"
+    ".png"  "image/png"
+    ".ico"  "image/x-icon"
+    ".woff2" "font/woff2"
+    ".txt"  "text/plain; charset=utf-8")
+  set(mime "application/octet-stream")
+  list(LENGTH types count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET types ${i} known)
+    if(ext STREQUAL known)
+      math(EXPR j "${i} + 1")
+      list(GET types ${j} mime)
+    endif()
+  endforeach()
+  set(${out} "${mime}" PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED ASSET_OUTPUT)
+  set(files "")
+  if(IS_DIRECTORY "${ASSET_FOLDER}")
+    file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${ASSET_FOLDER}" "${ASSET_FOLDER}/*")
+  endif()
+  list(SORT files)
+  set(arrays "")
+  set(rows "")
+  set(n 0)
+  foreach(rel IN LISTS files)
+    file(READ "${ASSET_FOLDER}/${rel}" hex HEX)
+    string(LENGTH "${hex}" hex_length)
+    math(EXPR size "${hex_length} / 2")
+    # One byte to an entry; an empty file still needs one element for the array.
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+    if(size EQUAL 0)
+      set(bytes "0")
+    endif()
+    _nimbrel_mime_of("${rel}" mime)
+    string(APPEND arrays "const std::uint8_t asset_${n}[] = {\n${bytes}};\n")
+    string(APPEND rows "    {\"${rel}\", \"${mime}\", {asset_${n}, ${size}}},\n")
+    math(EXPR n "${n} + 1")
+  endforeach()
+  if(n EQUAL 0)
+    set(table "std::span<const Asset> table_span() { return {}; }\n")
+  else()
+    set(table "const Asset table[] = {\n${rows}};\nstd::span<const Asset> table_span() { return table; }\n")
+  endif()
+  set(source "// Generated from ${ASSET_FOLDER} by cmake/EmbedAssets.cmake. Do not edit.
+#include \"platform/assets.hpp\"
+
+#include <algorithm>
+
+namespace nimbrel::platform {
+namespace {
+${arrays}
+${table}}  // namespace
+
+std::span<const Asset> all_assets() { return table_span(); }
+
+const Asset* find_asset(std::string_view path)
+{
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    const auto assets = table_span();
+    const auto it = std::lower_bound(assets.begin(), assets.end(), path,
+                                     [](const Asset& a, std::string_view p) { return a.path < p; });
+    return it != assets.end() && it->path == path ? &*it : nullptr;
+}
+
+}  // namespace nimbrel::platform
+")
+  # Write only on change, so an untouched page does not relink the program.
+  set(old "")
+  if(EXISTS "${ASSET_OUTPUT}")
+    file(READ "${ASSET_OUTPUT}" old)
+  endif()
+  if(NOT old STREQUAL source)
+    file(WRITE "${ASSET_OUTPUT}" "${source}")
+  endif()
+endif()

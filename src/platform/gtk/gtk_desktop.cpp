@@ -1,0 +1,376 @@
+// Windows by label: how each attribute a window is made with maps onto GTK and X11.
+#include "platform/gtk/gtk_desktop.hpp"
+
+#include <gdk/gdkx.h>
+
+#include <cmath>
+
+#include "platform/gtk/instance_server.hpp"
+#include "platform/gtk/native.hpp"
+#include "platform/gtk/tray.hpp"
+
+namespace nimbrel::platform::gtk {
+
+namespace {
+
+Error missing_window(std::string_view label) { return error("window " + std::string(label) + " not found"); }
+
+int to_logical(std::int32_t physical, double scale) { return static_cast<int>(std::floor(physical / scale)); }
+
+void on_destroy(GtkWidget*, gpointer data)
+{
+    auto* entry = static_cast<WindowEntry*>(data);
+    entry->window = nullptr;
+    entry->view = nullptr;
+    auto& windows = entry->owner->windows;
+    // Erasing destroys the entry; nothing may touch it afterwards.
+    if (auto it = windows.find(entry->spec.label); it != windows.end() && it->second.get() == entry) windows.erase(it);
+}
+
+gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data)
+{
+    auto* entry = static_cast<WindowEntry*>(data);
+    if (!entry->spec.close_hides) return FALSE;
+    gtk_widget_hide(widget);
+    return TRUE;
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data)
+{
+    // The window manager has placed the window: from now on its own word counts.
+    static_cast<WindowEntry*>(data)->requested_position.reset();
+    return FALSE;
+}
+
+void on_screen_changed(GtkWidget* widget, GdkScreen*, gpointer)
+{
+    // Transparency needs a visual with an alpha channel; without one the page's
+    // transparent parts are drawn black and the window shape hides them.
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) gtk_widget_set_visual(widget, rgba);
+}
+
+void on_composited_changed(GdkScreen*, gpointer data)
+{
+    for (auto& [label, entry] : static_cast<GtkDesktop::Native*>(data)->windows) apply_shape(*entry);
+}
+
+void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer data) { apply_shape(*static_cast<WindowEntry*>(data)); }
+
+}  // namespace
+
+WindowEntry::~WindowEntry()
+{
+    if (content) g_signal_handlers_disconnect_by_data(content.get(), this);
+    if (drop.pending_leave) g_source_remove(drop.pending_leave);
+    if (window) {
+        g_signal_handlers_disconnect_by_data(window, this);
+        if (view) g_signal_handlers_disconnect_by_data(view, this);
+        gtk_widget_destroy(window);
+    }
+}
+
+WindowEntry* GtkDesktop::Native::find(std::string_view label) const
+{
+    auto it = windows.find(label);
+    return it == windows.end() ? nullptr : it->second.get();
+}
+
+GtkDesktop::GtkDesktop() : m(std::make_unique<Native>())
+{
+    m->loop = g_main_loop_new(nullptr, FALSE);
+    m->composited_handler =
+        g_signal_connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(on_composited_changed), m.get());
+}
+
+GtkDesktop::~GtkDesktop()
+{
+    if (m->composited_handler) g_signal_handler_disconnect(gdk_screen_get_default(), m->composited_handler);
+    m->instance_server.reset();
+    m->tray.reset();
+    // Windows go one by one: each destroy removes its own entry from the table.
+    while (!m->windows.empty()) {
+        auto entry = std::move(m->windows.begin()->second);
+        m->windows.erase(m->windows.begin());
+        entry.reset();
+    }
+    g_main_loop_unref(m->loop);
+}
+
+void GtkDesktop::set_events(HostEvents& events) { m->events = &events; }
+
+void GtkDesktop::serve_second_starts(int listener_fd)
+{
+    m->instance_server = std::make_unique<InstanceServer>(listener_fd, [this] {
+        if (m->events) m->events->on_second_start();
+    });
+}
+
+int GtkDesktop::run()
+{
+    if (!m->exit_requested) g_main_loop_run(m->loop);
+    return m->exit_code;
+}
+
+void GtkDesktop::request_exit(int code)
+{
+    m->exit_code = code;
+    m->exit_requested = true;
+    g_main_loop_quit(m->loop);
+}
+
+bool GtkDesktop::has_window(std::string_view label) const { return m->find(label) != nullptr; }
+
+std::vector<std::string> GtkDesktop::window_labels() const
+{
+    std::vector<std::string> labels;
+    for (const auto& [label, entry] : m->windows) labels.push_back(label);
+    return labels;
+}
+
+Result<void> GtkDesktop::create_window(const WindowSpec& spec)
+{
+    if (spec.label.empty()) return error("a window needs a label");
+    if (m->find(spec.label)) return error("a window labelled " + spec.label + " already exists");
+
+    auto owned = std::make_unique<WindowEntry>();
+    WindowEntry& entry = *owned;
+    entry.owner = m.get();
+    entry.spec = spec;
+    entry.shape = shape_for_label(spec.label);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    entry.window = window;
+    GtkWindow* w = GTK_WINDOW(window);
+    gtk_window_set_title(w, spec.title.c_str());
+    gtk_window_set_decorated(w, spec.decorations);
+    gtk_window_set_resizable(w, spec.resizable);
+    gtk_window_set_default_size(w, static_cast<int>(std::lround(spec.inner_width)),
+                                static_cast<int>(std::lround(spec.inner_height)));
+    if (!spec.resizable)
+        gtk_widget_set_size_request(window, static_cast<int>(std::lround(spec.inner_width)),
+                                    static_cast<int>(std::lround(spec.inner_height)));
+    gtk_window_set_keep_above(w, spec.always_on_top);
+    gtk_window_set_skip_taskbar_hint(w, !spec.taskbar_button);
+    gtk_window_set_skip_pager_hint(w, !spec.taskbar_button);
+    if (!spec.take_focus) {
+        gtk_window_set_focus_on_map(w, FALSE);
+        gtk_window_set_accept_focus(w, FALSE);
+        // The type hint only counts before the window is mapped, so it is given here
+        // and not only by apply_tool_window_style.
+        if (!spec.taskbar_button) {
+            gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+            entry.tool_style = true;
+        }
+    }
+    if (spec.transparent) {
+        gtk_widget_set_app_paintable(window, TRUE);
+        on_screen_changed(window, nullptr, nullptr);
+        g_signal_connect(window, "screen-changed", G_CALLBACK(on_screen_changed), nullptr);
+    }
+    if (spec.logical_position) {
+        gtk_window_move(w, spec.logical_position->x, spec.logical_position->y);
+        entry.requested_position = *spec.logical_position;
+    }
+
+    GtkWidget* view = create_web_view(*m, entry);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    if (spec.file_drops) watch_file_drops(entry);
+
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &entry);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &entry);
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &entry);
+    g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), &entry);
+
+    m->windows.emplace(spec.label, std::move(owned));
+    gtk_widget_show(view);
+    if (spec.visible) gtk_widget_show(window);
+    else gtk_widget_realize(window);
+    apply_shape(entry);
+    return success();
+}
+
+Result<void> GtkDesktop::show_window(std::string_view label)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    gtk_widget_show(entry->window);
+    return success();
+}
+
+Result<void> GtkDesktop::hide_window(std::string_view label)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    gtk_widget_hide(entry->window);
+    // Focus given on purpose lasts until the window is hidden again.
+    if (entry->tool_style) gtk_window_set_accept_focus(GTK_WINDOW(entry->window), FALSE);
+    return success();
+}
+
+Result<void> GtkDesktop::focus_window(std::string_view label)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    GtkWindow* w = GTK_WINDOW(entry->window);
+    gtk_window_set_accept_focus(w, TRUE);
+    gtk_widget_show(entry->window);
+    // A request that carries no user event is refused by focus-stealing prevention
+    // unless it has a fresh server timestamp.
+    guint32 time = GDK_CURRENT_TIME;
+    if (GdkWindow* gdk_window = gtk_widget_get_window(entry->window); gdk_window && GDK_IS_X11_WINDOW(gdk_window))
+        time = gdk_x11_get_server_time(gdk_window);
+    gtk_window_present_with_time(w, time);
+    if (entry->view) gtk_widget_grab_focus(GTK_WIDGET(entry->view));
+    return success();
+}
+
+Result<void> GtkDesktop::close_window(std::string_view label)
+{
+    auto it = m->windows.find(label);
+    if (it == m->windows.end()) return missing_window(label);
+    auto entry = std::move(it->second);
+    m->windows.erase(it);
+    entry.reset();
+    return success();
+}
+
+Result<void> GtkDesktop::set_always_on_top(std::string_view label, bool on_top)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    gtk_window_set_keep_above(GTK_WINDOW(entry->window), on_top);
+    return success();
+}
+
+Result<void> GtkDesktop::set_outer_position(std::string_view label, PixelPoint position)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    const double scale = window_scale(*entry);
+    const PixelPoint logical{to_logical(position.x, scale), to_logical(position.y, scale)};
+    gtk_window_move(GTK_WINDOW(entry->window), logical.x, logical.y);
+    entry->requested_position = logical;
+    return success();
+}
+
+Result<void> GtkDesktop::set_logical_inner_size(std::string_view label, double width, double height)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    const int w = static_cast<int>(std::lround(width));
+    const int h = static_cast<int>(std::lround(height));
+    if (w <= 0 || h <= 0) return error("a window cannot be " + std::to_string(w) + " by " + std::to_string(h));
+    if (!entry->spec.resizable) gtk_widget_set_size_request(entry->window, w, h);
+    gtk_window_resize(GTK_WINDOW(entry->window), w, h);
+    return success();
+}
+
+Result<double> GtkDesktop::scale_factor(std::string_view label) const
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    return window_scale(*entry);
+}
+
+Result<PixelPoint> GtkDesktop::outer_position(std::string_view label) const
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    const double scale = window_scale(*entry);
+    PixelPoint logical;
+    GdkWindow* gdk_window = gtk_widget_get_window(entry->window);
+    if (entry->requested_position || !gdk_window || !gtk_widget_get_mapped(entry->window)) {
+        // Not placed by the window manager yet: where it was asked to go.
+        if (entry->requested_position) logical = *entry->requested_position;
+        else gtk_window_get_position(GTK_WINDOW(entry->window), &logical.x, &logical.y);
+    } else {
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(gdk_window, &frame);
+        logical = {frame.x, frame.y};
+    }
+    return PixelPoint{static_cast<std::int32_t>(std::lround(logical.x * scale)),
+                      static_cast<std::int32_t>(std::lround(logical.y * scale))};
+}
+
+Result<PixelSize> GtkDesktop::outer_size(std::string_view label) const
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    const double scale = window_scale(*entry);
+    int width = 0, height = 0;
+    GdkWindow* gdk_window = gtk_widget_get_window(entry->window);
+    if (gdk_window && gtk_widget_get_mapped(entry->window)) {
+        GdkRectangle frame;
+        gdk_window_get_frame_extents(gdk_window, &frame);
+        width = frame.width;
+        height = frame.height;
+    } else {
+        gtk_window_get_size(GTK_WINDOW(entry->window), &width, &height);
+    }
+    return PixelSize{static_cast<std::uint32_t>(std::lround(width * scale)),
+                     static_cast<std::uint32_t>(std::lround(height * scale))};
+}
+
+Result<PixelSize> GtkDesktop::inner_size(std::string_view label) const
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    const double scale = window_scale(*entry);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(entry->window), &width, &height);
+    return PixelSize{static_cast<std::uint32_t>(std::lround(width * scale)),
+                     static_cast<std::uint32_t>(std::lround(height * scale))};
+}
+
+Result<void> GtkDesktop::raise_and_move(std::string_view label, PixelPoint position)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    NIMBREL_CHECK(set_outer_position(label, position));
+    if (!gtk_widget_get_visible(entry->window)) {
+        gtk_window_set_focus_on_map(GTK_WINDOW(entry->window), FALSE);
+        gtk_widget_show(entry->window);
+    }
+    // A restack only: raising through the window manager would also activate.
+    if (GdkWindow* gdk_window = gtk_widget_get_window(entry->window)) gdk_window_raise(gdk_window);
+    return success();
+}
+
+void GtkDesktop::apply_tool_window_style(std::string_view label)
+{
+    auto* entry = m->find(label);
+    if (!entry) return;
+    GtkWindow* w = GTK_WINDOW(entry->window);
+    entry->tool_style = true;
+    gtk_window_set_accept_focus(w, FALSE);
+    gtk_window_set_focus_on_map(w, FALSE);
+    gtk_window_set_skip_taskbar_hint(w, TRUE);
+    gtk_window_set_skip_pager_hint(w, TRUE);
+    if (!gtk_widget_get_mapped(entry->window)) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+}
+
+Result<void> GtkDesktop::broadcast(std::string_view event, std::string_view payload_json)
+{
+    // The pie's pointer shape follows the ring the page is about to draw.
+    if (event == "pie-session")
+        if (auto* pie = m->find("pie")) update_pie_shape(*pie, payload_json);
+    std::string message = "{\"type\":\"event\",\"name\":";
+    message += json_string(event);
+    message += ",\"payload\":";
+    message += payload_json.empty() ? std::string_view("null") : payload_json;
+    message += "}";
+    for (auto& [label, entry] : m->windows) deliver_to_page(*entry, message);
+    return success();
+}
+
+Result<void> GtkDesktop::install_tray(const TrayMenu& menu)
+{
+    if (m->tray) return error("the tray is already installed");
+    NIMBREL_TRY(tray, Tray::create(menu, [this](std::string_view id) {
+        if (m->events) m->events->on_tray_item(id);
+    }));
+    m->tray = std::move(tray);
+    return success();
+}
+
+}  // namespace nimbrel::platform::gtk

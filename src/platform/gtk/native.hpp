@@ -1,0 +1,105 @@
+#pragma once
+
+// What the GTK backend keeps of each window and of the desktop as a whole. Private to
+// src/platform/gtk: these are the only places GTK and WebKit types live.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/gtk_desktop.hpp"
+
+namespace nimbrel::platform::gtk {
+
+// The origin every window loads and the only one allowed to call the host.
+inline constexpr const char* page_scheme = "nimbrel";
+inline constexpr const char* page_origin = "nimbrel://app/";
+inline constexpr const char* page_start = "nimbrel://app/index.html";
+
+// Which part of a window catches the pointer (and, without a compositing manager,
+// which part is drawn at all).
+struct WindowShape {
+    enum class Kind { whole, inscribed_disc, disc } kind = Kind::whole;
+    double center_x = 0, center_y = 0, radius = 0;  // logical pixels, for `disc`
+};
+
+// A file drag over a window, as the page is told of it.
+struct DropState {
+    bool inside = false;        // "enter" has been told
+    bool asked = false;         // the dragged paths have been requested
+    bool dropping = false;      // a drop is waiting for its data
+    guint pending_leave = 0;    // GTK sends a leave right before a drop: held back briefly
+    int x = 0, y = 0;
+};
+
+struct WindowEntry {
+    WindowEntry() = default;
+    WindowEntry(const WindowEntry&) = delete;
+    WindowEntry& operator=(const WindowEntry&) = delete;
+    ~WindowEntry();
+
+    GtkDesktop::Native* owner = nullptr;
+    WindowSpec spec;
+    GtkWidget* window = nullptr;      // a toplevel: GTK holds it until it is destroyed
+    WebKitWebView* view = nullptr;    // the window's child
+    GObjectPtr<WebKitUserContentManager> content;
+    bool tool_style = false;          // refuses activation unless focused on purpose
+    std::optional<PixelPoint> requested_position;  // logical; until the window manager confirms
+    WindowShape shape;
+    DropState drop;
+};
+
+class Tray;
+struct InstanceServer;
+
+struct GtkDesktop::Native {
+    HostEvents* events = nullptr;
+    // Ordered by label; std::less<> lets a string_view find an entry.
+    std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows;
+    GObjectPtr<WebKitWebContext> context;
+    GObjectPtr<WebKitSettings> settings;
+    GObjectPtr<JSCContext> reply_context;  // one long-lived context in which replies are made
+    std::unique_ptr<Tray> tray;
+    std::unique_ptr<InstanceServer> instance_server;
+    GMainLoop* loop = nullptr;
+    int exit_code = 0;
+    bool exit_requested = false;
+    gulong composited_handler = 0;
+
+    WindowEntry* find(std::string_view label) const;
+};
+
+// A text as a JSON string literal; bytes that are not UTF-8 become U+FFFD.
+std::string json_string(std::string_view text);
+
+// web_views.cpp: the shared web process, one view per window, and the transport.
+GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry);
+// transport.cpp: the injected script and the message handler of one window.
+void install_transport(GtkDesktop::Native& desktop, WindowEntry& entry);
+void deliver_to_page(WindowEntry& entry, const std::string& message_json);
+
+// asset_scheme.cpp: serves the compiled-in page under page_scheme.
+void register_asset_scheme(WebKitWebContext* context);
+
+// file_drops.cpp: native drag signals turned into the page's drop messages.
+void watch_file_drops(WindowEntry& entry);
+
+// file_dialog.cpp: the open dialog; `answer` gets null, a path or a list of paths (JSON).
+void open_file_dialog(WindowEntry& entry, const std::string& options_json,
+                      std::function<void(std::string json)> answer);
+
+// window_shape.cpp: input shape (and drawn shape without a compositing manager).
+WindowShape shape_for_label(std::string_view label);
+void apply_shape(WindowEntry& entry);
+void update_pie_shape(WindowEntry& entry, std::string_view session_json);
+
+// screens.cpp
+double window_scale(const WindowEntry& entry);
+
+}  // namespace nimbrel::platform::gtk

@@ -1,0 +1,79 @@
+// Monitors, the virtual screen and the cursor, in physical pixels. GDK speaks logical
+// pixels: physical = logical × the monitor's scale factor.
+#include <cmath>
+
+#include "platform/gtk/native.hpp"
+
+namespace nimbrel::platform::gtk {
+
+namespace {
+
+MonitorBounds bounds_of(GdkMonitor* monitor)
+{
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    return {area.x * scale, area.y * scale, static_cast<std::uint32_t>(area.width * scale),
+            static_cast<std::uint32_t>(area.height * scale)};
+}
+
+}  // namespace
+
+double window_scale(const WindowEntry& entry)
+{
+    return entry.window ? static_cast<double>(gtk_widget_get_scale_factor(entry.window)) : 1.0;
+}
+
+Result<std::vector<MonitorBounds>> GtkDesktop::monitors() const
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return error("no display");
+    std::vector<MonitorBounds> list;
+    const int count = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < count; ++i)
+        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) list.push_back(bounds_of(monitor));
+    return list;
+}
+
+Result<std::optional<MonitorBounds>> GtkDesktop::primary_monitor() const
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return error("no display");
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    // X servers without RandR name no primary: the monitor at the origin stands in.
+    if (!primary) primary = gdk_display_get_monitor_at_point(display, 0, 0);
+    if (!primary) return std::optional<MonitorBounds>();
+    return std::optional<MonitorBounds>(bounds_of(primary));
+}
+
+VirtualScreen GtkDesktop::virtual_screen() const
+{
+    auto list = monitors();
+    if (!list || list->empty()) return {};
+    std::int64_t left = list->front().left, top = list->front().top;
+    std::int64_t right = left + list->front().width, bottom = top + list->front().height;
+    for (const auto& m : *list) {
+        left = std::min<std::int64_t>(left, m.left);
+        top = std::min<std::int64_t>(top, m.top);
+        right = std::max<std::int64_t>(right, m.left + static_cast<std::int64_t>(m.width));
+        bottom = std::max<std::int64_t>(bottom, m.top + static_cast<std::int64_t>(m.height));
+    }
+    return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
+            static_cast<std::int32_t>(bottom - top)};
+}
+
+Result<PixelPoint> GtkDesktop::cursor_position() const
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return error("no pointer");
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    // One X screen has one scale factor: the one GDK applies to every monitor.
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+    const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return PixelPoint{x * scale, y * scale};
+}
+
+}  // namespace nimbrel::platform::gtk

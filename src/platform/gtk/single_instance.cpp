@@ -1,0 +1,164 @@
+#include "platform/gtk/single_instance.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "support/os_error.hpp"
+
+namespace nimbrel::platform::gtk {
+
+namespace {
+
+constexpr std::string_view request_text = "show\n";
+constexpr std::string_view reply_text = "ok\n";
+
+Error os_failure(const std::string& what, int code) { return error(what + ": " + os_error_text(code)); }
+
+Result<sockaddr_un> socket_address(const std::filesystem::path& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    if (text.size() >= sizeof(address.sun_path)) return error("the socket path is too long: " + text);
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return address;
+}
+
+bool write_all(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t wrote = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return true;
+}
+
+// Reads up to a line break, waiting at most `timeout_ms` in all.
+std::string read_line(int fd, int timeout_ms)
+{
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (line.size() < 64 && (line.empty() || line.back() != '\n')) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[64];
+        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        line.append(buffer, static_cast<std::size_t>(got));
+    }
+    return line;
+}
+
+Result<UniqueFd> listen_on(const std::filesystem::path& path)
+{
+    NIMBREL_TRY(address, socket_address(path));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return os_failure("socket", errno);
+    // Holding the lock makes any socket file left here a dead copy's.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_failure("removing " + path.string(), errno);
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        return os_failure("binding " + path.string(), errno);
+    if (::listen(fd.get(), 8) != 0) return os_failure("listening on " + path.string(), errno);
+    return fd;
+}
+
+// True once the running copy has answered.
+bool hand_over(const std::filesystem::path& path)
+{
+    auto address = socket_address(path);
+    if (!address) return false;
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) return false;
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) return false;
+    if (!write_all(fd.get(), request_text)) return false;
+    return read_line(fd.get(), 5000) == reply_text;
+}
+
+}  // namespace
+
+void UniqueFd::reset()
+{
+    if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+}
+
+Result<std::filesystem::path> instance_folder_for(const char* runtime_dir, uid_t uid)
+{
+    std::filesystem::path folder;
+    struct stat info {};
+    if (runtime_dir && runtime_dir[0] == '/' && ::stat(runtime_dir, &info) == 0 && S_ISDIR(info.st_mode))
+        folder = std::filesystem::path(runtime_dir) / "nimbrel";
+    else
+        folder = std::filesystem::path("/tmp") / ("nimbrel-" + std::to_string(uid));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure("creating " + folder.string(), errno);
+    if (::lstat(folder.c_str(), &info) != 0) return os_failure(folder.string(), errno);
+    // In a shared /tmp anyone could have made the folder first: only our own will do.
+    if (!S_ISDIR(info.st_mode) || info.st_uid != uid)
+        return error(folder.string() + " is not a folder of this user");
+    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        return os_failure("making " + folder.string() + " private", errno);
+    return folder;
+}
+
+Result<std::filesystem::path> instance_folder() { return instance_folder_for(std::getenv("XDG_RUNTIME_DIR"), ::getuid()); }
+
+Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int patience_ms)
+{
+    const auto lock_path = folder / "instance.lock";
+    const auto socket_path = folder / "instance.sock";
+    UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock) return os_failure("opening " + lock_path.string(), errno);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+    for (;;) {
+        if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+            NIMBREL_TRY(listener, listen_on(socket_path));
+            InstanceClaim claim;
+            claim.lock = std::move(lock);
+            claim.listener = std::move(listener);
+            return claim;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) return os_failure("locking " + lock_path.string(), errno);
+        // The lock is held: a copy runs, or is starting and will listen soon.
+        if (hand_over(socket_path)) {
+            InstanceClaim claim;
+            claim.handed_over = true;
+            return claim;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return error("the running copy of Nimbrel does not answer");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool answer_later_start(int listener_fd)
+{
+    UniqueFd connection(::accept4(listener_fd, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!connection) return false;
+    // Only a process of this user can reach the private folder; still, the peer is checked.
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    if (::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) return false;
+    if (read_line(connection.get(), 1000) != request_text) return false;
+    write_all(connection.get(), reply_text);
+    return true;
+}
+
+}  // namespace nimbrel::platform::gtk

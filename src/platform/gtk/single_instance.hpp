@@ -1,0 +1,61 @@
+#pragma once
+
+// One running copy per user. The first start holds an exclusive lock on a file in a
+// private runtime folder and listens on a Unix socket beside it; a later start finds
+// the lock taken, connects, asks the running copy to show itself and ends. The lock,
+// not the socket, decides who runs: the kernel drops it when its holder dies, so a
+// crashed copy never blocks the next start, and two starts racing cannot both win.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "support/result.hpp"
+
+namespace nimbrel::platform::gtk {
+
+// A file descriptor that closes itself.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    ~UniqueFd() { reset(); }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset();
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// $XDG_RUNTIME_DIR/nimbrel, or /tmp/nimbrel-<uid> without a usable XDG_RUNTIME_DIR:
+// made with mode 0700 if absent; refused unless it is a real folder owned by the user.
+Result<std::filesystem::path> instance_folder();
+Result<std::filesystem::path> instance_folder_for(const char* runtime_dir, uid_t uid);
+
+struct InstanceClaim {
+    bool handed_over = false;  // another copy runs and has been asked to show itself
+    UniqueFd lock;             // held for the life of the running copy
+    UniqueFd listener;         // where later starts connect (non-blocking)
+};
+
+// Becomes the running copy or hands over to it, waiting up to `patience_ms` for a
+// copy that holds the lock but does not listen yet.
+Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int patience_ms = 5000);
+
+// In the running copy: takes one waiting connection and answers it. True when it was
+// a later start asking to be shown.
+bool answer_later_start(int listener_fd);
+
+}  // namespace nimbrel::platform::gtk

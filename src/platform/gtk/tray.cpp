@@ -1,0 +1,77 @@
+#include "platform/gtk/tray.hpp"
+
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/gtk/app_icon.hpp"
+#include "platform/gtk/native.hpp"
+
+namespace nimbrel::platform::gtk {
+
+struct Tray::Native {
+    GObjectPtr<AppIndicator> indicator;
+    GObjectPtr<GtkWidget> menu;
+    OnItem on_item;
+};
+
+namespace {
+
+constexpr const char* id_key = "nimbrel-tray-id";
+
+void on_activate(GtkMenuItem* item, gpointer data)
+{
+    auto* tray = static_cast<Tray::Native*>(data);
+    const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), id_key));
+    if (id && tray->on_item) tray->on_item(id);
+}
+
+}  // namespace
+
+Tray::Tray(std::unique_ptr<Native> native) : m(std::move(native)) {}
+
+Tray::~Tray()
+{
+    if (m->indicator) app_indicator_set_status(m->indicator.get(), APP_INDICATOR_STATUS_PASSIVE);
+    if (m->menu) gtk_widget_destroy(m->menu.get());
+}
+
+Result<std::unique_ptr<Tray>> Tray::create(const TrayMenu& menu, OnItem on_item)
+{
+    auto native = std::make_unique<Native>();
+    native->on_item = std::move(on_item);
+
+    GtkWidget* gtk_menu = gtk_menu_new();
+    native->menu = GObjectPtr<GtkWidget>::ref_sink(gtk_menu);
+    GtkWidget* open_item = nullptr;
+    for (const auto& item : menu.items) {
+        GtkWidget* widget = item.id.empty() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.text.c_str());
+        if (!item.id.empty()) {
+            g_object_set_data_full(G_OBJECT(widget), id_key, g_strdup(item.id.c_str()), g_free);
+            g_signal_connect(widget, "activate", G_CALLBACK(on_activate), native.get());
+            if (item.id == "settings") open_item = widget;
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(gtk_menu), widget);
+        gtk_widget_show(widget);
+    }
+
+    auto icon = app_icon_file();
+    const std::string folder = icon ? icon->parent_path().string() : std::string();
+    const std::string name = icon ? icon->stem().string() : std::string("application-x-executable");
+    AppIndicator* indicator = folder.empty()
+        ? app_indicator_new("nimbrel", name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
+        : app_indicator_new_with_path("nimbrel", name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, folder.c_str());
+    if (!indicator) return error("the tray icon could not be made");
+    native->indicator = GObjectPtr<AppIndicator>::adopt(indicator);
+    // Hosts show the title where other trays show a tooltip.
+    app_indicator_set_title(indicator, menu.tooltip.c_str());
+    app_indicator_set_menu(indicator, GTK_MENU(gtk_menu));
+    // StatusNotifier has no double-click; a middle click opens the settings window the
+    // way a double-click would, and "Open Nimbrel" in the menu does the same.
+    if (open_item) app_indicator_set_secondary_activate_target(indicator, open_item);
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    return std::unique_ptr<Tray>(new Tray(std::move(native)));
+}
+
+}  // namespace nimbrel::platform::gtk

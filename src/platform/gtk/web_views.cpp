@@ -1,0 +1,108 @@
+// One web view per window, all in one shared web process, each loading the program's
+// own page and nothing else.
+#include <nlohmann/json.hpp>
+
+#include "platform/gtk/native.hpp"
+#include "platform/gtk/transport.hpp"
+
+namespace nimbrel::platform::gtk {
+
+namespace {
+
+bool is_own_page(const char* uri) { return uri && g_str_has_prefix(uri, page_origin); }
+
+void ensure_web_context(GtkDesktop::Native& desktop)
+{
+    if (desktop.context) return;
+    // Nothing of the page is kept between runs, so nothing is written to disk.
+    desktop.context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+    webkit_web_context_set_cache_model(desktop.context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_asset_scheme(desktop.context.get());
+
+    auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    // Measured: with acceleration every view costs tens of megabytes more and starts
+    // slower, and the page draws nothing that needs it.
+    webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+    webkit_settings_set_enable_page_cache(settings.get(), FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), FALSE);
+    desktop.settings = std::move(settings);
+    desktop.reply_context = GObjectPtr<JSCContext>::adopt(jsc_context_new());
+}
+
+// Any view still alive: new views join its web process.
+WebKitWebView* related_view(const GtkDesktop::Native& desktop, const WindowEntry& except)
+{
+    for (const auto& [label, entry] : desktop.windows)
+        if (entry.get() != &except && entry->view) return entry->view;
+    return nullptr;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // Functions bound to the page would stay callable after a navigation, so the page
+    // never leaves its own origin and never opens a window.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !is_own_page(uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
+{
+    return TRUE;  // the page shows its own menus; the web view's is never wanted
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer)
+{
+    // Every view shares the one process, so each of them gets here and starts over.
+    webkit_web_view_load_uri(view, page_start);
+}
+
+}  // namespace
+
+std::string json_string(std::string_view text)
+{
+    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
+{
+    ensure_web_context(desktop);
+    entry.content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    install_transport(desktop, entry);
+
+    WebKitWebView* related = related_view(desktop, entry);
+    GtkWidget* widget = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                                          desktop.settings.get(), "user-content-manager",
+                                                          entry.content.get(), nullptr))
+                                : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop.context.get(),
+                                                          "settings", desktop.settings.get(), "user-content-manager",
+                                                          entry.content.get(), nullptr));
+    auto* view = WEBKIT_WEB_VIEW(widget);
+    entry.view = view;
+    if (entry.spec.transparent) {
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(view, &clear);
+    }
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+    webkit_web_view_load_uri(view, page_start);
+    return widget;
+}
+
+void deliver_to_page(WindowEntry& entry, const std::string& message_json)
+{
+    if (!entry.view) return;
+    const std::string script = "window.__nimbrel && window.__nimbrel.deliver(" + message_json + ");";
+    webkit_web_view_evaluate_javascript(entry.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace nimbrel::platform::gtk
