@@ -24,27 +24,28 @@ endfunction()
 function(_nimbrel_mime_of path out)
   get_filename_component(ext "${path}" LAST_EXT)
   string(TOLOWER "${ext}" ext)
-  set(types
-    ".html" "text/html; charset=utf-8"
-    ".js"   "text/javascript; charset=utf-8"
-    ".mjs"  "text/javascript; charset=utf-8"
-    ".css"  "text/css; charset=utf-8"
-    ".json" "application/json"
-    ".svg"  "image/svg+xml"
-    ".png"  "image/png"
-    ".ico"  "image/x-icon"
-    ".woff2" "font/woff2"
-    ".txt"  "text/plain; charset=utf-8")
-  set(mime "application/octet-stream")
-  list(LENGTH types count)
-  math(EXPR last "${count} - 1")
-  foreach(i RANGE 0 ${last} 2)
-    list(GET types ${i} known)
-    if(ext STREQUAL known)
-      math(EXPR j "${i} + 1")
-      list(GET types ${j} mime)
-    endif()
-  endforeach()
+  # An if-chain, not a list: MIME types carry ";", CMake's list separator.
+  if(ext STREQUAL ".html")
+    set(mime "text/html; charset=utf-8")
+  elseif(ext STREQUAL ".js" OR ext STREQUAL ".mjs")
+    set(mime "text/javascript; charset=utf-8")
+  elseif(ext STREQUAL ".css")
+    set(mime "text/css; charset=utf-8")
+  elseif(ext STREQUAL ".json")
+    set(mime "application/json")
+  elseif(ext STREQUAL ".svg")
+    set(mime "image/svg+xml")
+  elseif(ext STREQUAL ".png")
+    set(mime "image/png")
+  elseif(ext STREQUAL ".ico")
+    set(mime "image/x-icon")
+  elseif(ext STREQUAL ".woff2")
+    set(mime "font/woff2")
+  elseif(ext STREQUAL ".txt")
+    set(mime "text/plain; charset=utf-8")
+  else()
+    set(mime "application/octet-stream")
+  endif()
   set(${out} "${mime}" PARENT_SCOPE)
 endfunction()
 

@@ -1,0 +1,253 @@
+// The GTK backend on a real X server (run under xvfb-run): windows, the shared web
+// process, the page transport and its origin rules, with a probe page in place of the
+// program's own and a recording stand-in for the host's events.
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/assets.hpp"
+#include "platform/gtk/gtk_desktop.hpp"
+
+using namespace nimbrel;
+using namespace nimbrel::platform;
+using nlohmann::json;
+
+namespace {
+
+bool display_ready = false;
+
+struct Recorder final : HostEvents {
+    std::vector<json> reports;
+    std::vector<std::string> commands;
+
+    Answer on_command(std::string_view name, std::string_view args_json) override
+    {
+        commands.emplace_back(name);
+        if (name == "report") {
+            reports.push_back(json::parse(args_json));
+            return {true, "null"};
+        }
+        if (name == "echo") return {true, std::string(args_json)};
+        if (name == "fail") return {false, "Unknown hub x"};
+        return {false, "Command " + std::string(name) + " not found"};
+    }
+    void on_tray_item(std::string_view) override {}
+    void on_tray_double_click() override {}
+    void on_second_start() override {}
+
+    std::vector<json> with(std::string_view what, std::string_view label = {}) const
+    {
+        std::vector<json> found;
+        for (const auto& r : reports)
+            if (r.value("what", "") == what && (label.empty() || r.value("label", "") == label)) found.push_back(r);
+        return found;
+    }
+};
+
+// Runs the event loop until `done` holds or the time is up.
+bool spin_until(const std::function<bool()>& done, int timeout_ms = 15000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+    }
+    return true;
+}
+
+void spin_for(int ms)
+{
+    spin_until([] { return false; }, ms);
+}
+
+WindowSpec tool_spec(std::string label)
+{
+    WindowSpec spec;
+    spec.label = std::move(label);
+    spec.title = spec.label;
+    spec.inner_width = 92;
+    spec.inner_height = 92;
+    spec.logical_position = PixelPoint{-10000, -10000};
+    spec.transparent = true;
+    spec.file_drops = true;
+    return spec;
+}
+
+// The web processes this test process started.
+std::vector<pid_t> web_processes()
+{
+    std::vector<pid_t> found;
+    for (const auto& dir : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(dir.path() / "stat");
+        std::string text;
+        if (!std::getline(stat, text)) continue;
+        const auto open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        const std::string comm = text.substr(open + 1, close - open - 1);
+        const pid_t parent = std::atoi(text.c_str() + close + 4);  // ") S <ppid>"
+        if (parent == ::getpid() && comm.starts_with("WebKitWebProces")) found.push_back(std::atoi(text.c_str()));
+    }
+    return found;
+}
+
+class GtkDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!display_ready) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        desktop = std::make_unique<gtk::GtkDesktop>();
+        desktop->set_events(events);
+    }
+    void TearDown() override
+    {
+        desktop.reset();
+        spin_for(50);
+    }
+    Recorder events;
+    std::unique_ptr<gtk::GtkDesktop> desktop;
+};
+
+TEST_F(GtkDesktopTest, PageGetsItsLabelAndAnswersThroughTheTransport)
+{
+    ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
+    ASSERT_TRUE(spin_until([&] { return events.with("fail-rejected").size() == 1 && events.with("bogus-rejected").size() == 1 &&
+                                        events.with("no-args").size() == 1 && events.with("echo").size() == 1; }));
+    const auto ready = events.with("ready");
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0]["label"], "orb-a");
+    EXPECT_EQ(ready[0]["data"]["frozen"], true);
+
+    // Arguments arrive as sent, non-ASCII and quotes included; an invoke without
+    // arguments reaches the host with an empty object.
+    EXPECT_EQ(events.with("echo")[0]["data"], json({{"n", 1}, {"text", "Grüße \"quoted\""}}));
+    EXPECT_EQ(events.with("no-args")[0]["data"], json::object());
+    // A rejection carries the host's text as a plain string.
+    EXPECT_EQ(events.with("fail-rejected")[0]["data"], json({{"type", "string"}, {"text", "Unknown hub x"}}));
+    EXPECT_EQ(events.with("bogus-rejected")[0]["data"]["type"], "string");
+    EXPECT_TRUE(events.with("removed-listener-ran").empty());
+}
+
+TEST_F(GtkDesktopTest, InlineScriptsAreRefusedAndModulesLoad)
+{
+    ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
+    ASSERT_TRUE(spin_until([&] { return !events.with("ready").empty(); }));
+    spin_for(300);
+    EXPECT_TRUE(events.with("inline-script-ran").empty());
+}
+
+TEST_F(GtkDesktopTest, BroadcastReachesEveryPageAndTheTransportCannotBeReplaced)
+{
+    for (const char* label : {"orb-a", "orb-b", "pie"}) ASSERT_TRUE(desktop->create_window(tool_spec(label)).ok());
+    ASSERT_TRUE(spin_until([&] { return events.with("ready").size() == 3; }));
+    ASSERT_TRUE(desktop->broadcast("config-updated", R"({"hubs":[],"accent":"#7eb8d4"})").ok());
+    ASSERT_TRUE(spin_until([&] { return events.with("delivered").size() == 3; }));
+    for (const char* label : {"orb-a", "orb-b", "pie"}) {
+        const auto got = events.with("delivered", label);
+        ASSERT_EQ(got.size(), 1u) << label;
+        EXPECT_EQ(got[0]["data"], json::parse(R"({"type":"event","name":"config-updated","payload":{"hubs":[],"accent":"#7eb8d4"}})"));
+    }
+    ASSERT_TRUE(desktop->broadcast("try-rewrite", "null").ok());
+    ASSERT_TRUE(spin_until([&] { return events.with("after-rewrite").size() == 3; }));
+    for (const auto& r : events.with("after-rewrite")) EXPECT_EQ(r["data"]["same"], true);
+}
+
+TEST_F(GtkDesktopTest, NavigationAwayIsRefused)
+{
+    ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
+    ASSERT_TRUE(spin_until([&] { return !events.with("ready").empty(); }));
+    ASSERT_TRUE(desktop->broadcast("navigate", R"("data:text/html,<p>elsewhere</p>")").ok());
+    ASSERT_TRUE(desktop->broadcast("navigate", R"("https://example.invalid/")").ok());
+    spin_for(500);
+    // Still the program's page: it hears the next event, and it never started over.
+    ASSERT_TRUE(desktop->broadcast("ping", "1").ok());
+    ASSERT_TRUE(spin_until([&] {
+        for (const auto& r : events.with("delivered"))
+            if (r["data"]["name"] == "ping") return true;
+        return false;
+    }));
+    EXPECT_EQ(events.with("ready").size(), 1u);
+}
+
+TEST_F(GtkDesktopTest, ViewsShareOneWebProcessAndComeBackWhenItDies)
+{
+    for (const char* label : {"main", "orb-a", "orb-b", "pie"}) {
+        auto spec = tool_spec(label);
+        spec.visible = std::string_view(label) != "main";
+        ASSERT_TRUE(desktop->create_window(spec).ok());
+    }
+    ASSERT_TRUE(spin_until([&] { return events.with("ready").size() == 4; }));
+    const auto processes = web_processes();
+    ASSERT_EQ(processes.size(), 1u);
+
+    ::kill(processes[0], SIGKILL);
+    ASSERT_TRUE(spin_until([&] { return events.with("ready").size() == 8; }, 30000));
+    for (const char* label : {"main", "orb-a", "orb-b", "pie"}) EXPECT_EQ(events.with("ready", label).size(), 2u) << label;
+    EXPECT_EQ(web_processes().size(), 1u);
+}
+
+TEST_F(GtkDesktopTest, WindowsArePlacedAndMeasuredInPhysicalPixels)
+{
+    ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
+    desktop->apply_tool_window_style("orb-a");
+    ASSERT_TRUE(desktop->raise_and_move("orb-a", {300, 200}).ok());
+    spin_for(300);
+    EXPECT_EQ(*desktop->outer_position("orb-a"), (PixelPoint{300, 200}));
+    EXPECT_EQ(*desktop->inner_size("orb-a"), (PixelSize{92, 92}));
+    EXPECT_EQ(*desktop->scale_factor("orb-a"), 1.0);
+
+    ASSERT_TRUE(desktop->set_logical_inner_size("orb-a", 400, 430).ok());
+    spin_for(300);
+    EXPECT_EQ(*desktop->inner_size("orb-a"), (PixelSize{400, 430}));
+
+    const auto monitors = desktop->monitors();
+    ASSERT_TRUE(monitors.ok());
+    ASSERT_FALSE(monitors->empty());
+    const auto screen = desktop->virtual_screen();
+    EXPECT_EQ(screen.width, static_cast<std::int32_t>((*monitors)[0].width));
+    EXPECT_TRUE(desktop->primary_monitor()->has_value());
+    EXPECT_TRUE(desktop->cursor_position().ok());
+
+    EXPECT_FALSE(desktop->create_window(tool_spec("orb-a")).ok());
+    EXPECT_EQ(desktop->window_labels(), std::vector<std::string>{"orb-a"});
+    ASSERT_TRUE(desktop->close_window("orb-a").ok());
+    EXPECT_FALSE(desktop->has_window("orb-a"));
+    EXPECT_FALSE(desktop->outer_position("orb-a").ok());
+    EXPECT_FALSE(desktop->close_window("orb-a").ok());
+}
+
+TEST(PageAssets, TableIsSortedAndFindsEveryFile)
+{
+    const auto assets = all_assets();
+    ASSERT_EQ(assets.size(), 3u);
+    for (std::size_t i = 1; i < assets.size(); ++i) EXPECT_LT(assets[i - 1].path, assets[i].path);
+    const Asset* index = find_asset("/index.html");
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->mime, "text/html; charset=utf-8");
+    const std::string_view text(reinterpret_cast<const char*>(index->bytes.data()), index->bytes.size());
+    EXPECT_TRUE(text.starts_with("<!doctype html>"));
+    EXPECT_TRUE(text.ends_with("</html>\n"));
+    EXPECT_EQ(find_asset("probe.js")->mime, "text/javascript; charset=utf-8");
+    for (const char* absent : {"", "/", "index", "index.html/", "Index.html", "../index.html"})
+        EXPECT_EQ(find_asset(absent), nullptr) << absent;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    gdk_set_allowed_backends("x11");
+    display_ready = gtk_init_check(nullptr, nullptr);
+    return RUN_ALL_TESTS();
+}

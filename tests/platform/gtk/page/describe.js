@@ -1,0 +1,3 @@
+export function describe(value) {
+  return { type: typeof value, text: String(value) };
+}

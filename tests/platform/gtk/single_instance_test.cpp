@@ -1,0 +1,172 @@
+#include "platform/gtk/single_instance.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "testing/temp_folder.hpp"
+
+using namespace nimbrel::platform::gtk;
+using nimbrel::testing::TempFolder;
+
+namespace {
+
+mode_t mode_of(const std::filesystem::path& path)
+{
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// Serves later starts on `listener` until told to stop; counts the ones it answered.
+class Server {
+public:
+    explicit Server(int listener)
+        : m_thread([this, listener] {
+              while (!m_stop) {
+                  pollfd wait{listener, POLLIN, 0};
+                  if (::poll(&wait, 1, 20) > 0 && answer_later_start(listener)) ++answered;
+              }
+          })
+    {
+    }
+    ~Server()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::atomic<int> answered{0};
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+TEST(InstanceFolder, IsMadePrivateUnderTheRuntimeFolder)
+{
+    TempFolder runtime;
+    auto folder = instance_folder_for(runtime.path().c_str(), ::getuid());
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    EXPECT_EQ(*folder, runtime.path() / "nimbrel");
+    EXPECT_EQ(mode_of(*folder), 0700u);
+
+    // A folder left open to others is closed again.
+    ::chmod(folder->c_str(), 0755);
+    ASSERT_TRUE(instance_folder_for(runtime.path().c_str(), ::getuid()).ok());
+    EXPECT_EQ(mode_of(*folder), 0700u);
+}
+
+TEST(InstanceFolder, RefusesWhatIsNotTheUsersOwnFolder)
+{
+    TempFolder runtime, elsewhere;
+    std::filesystem::create_directory_symlink(elsewhere.path(), runtime.path() / "nimbrel");
+    EXPECT_FALSE(instance_folder_for(runtime.path().c_str(), ::getuid()).ok()) << "a symbolic link";
+
+    TempFolder other;
+    std::filesystem::create_directory(other.path() / "nimbrel");
+    EXPECT_FALSE(instance_folder_for(other.path().c_str(), ::getuid() + 1).ok()) << "owned by someone else";
+}
+
+TEST(InstanceFolder, FallsBackToTmpWithoutAnAbsoluteRuntimeFolder)
+{
+    const auto expected = std::filesystem::path("/tmp") / ("nimbrel-" + std::to_string(::getuid()));
+    for (const char* runtime : {static_cast<const char*>(nullptr), "", "relative/dir", "/no/such/folder"}) {
+        auto folder = instance_folder_for(runtime, ::getuid());
+        ASSERT_TRUE(folder.ok()) << folder.error();
+        EXPECT_EQ(*folder, expected) << (runtime ? runtime : "(unset)");
+    }
+}
+
+TEST(ClaimInstance, SecondStartHandsOverToTheRunningCopy)
+{
+    TempFolder folder;
+    auto first = claim_instance(folder.path());
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_FALSE(first->handed_over);
+    ASSERT_TRUE(first->listener);
+    Server server(first->listener.get());
+
+    for (int start = 1; start <= 2; ++start) {
+        auto later = claim_instance(folder.path());
+        ASSERT_TRUE(later.ok()) << later.error();
+        EXPECT_TRUE(later->handed_over);
+        EXPECT_FALSE(later->listener);
+        // The server counts right after it has replied.
+        for (int wait = 0; wait < 100 && server.answered < start; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(server.answered, start);
+    }
+}
+
+TEST(ClaimInstance, ReplacesTheSocketOfACopyThatDied)
+{
+    TempFolder folder;
+    {
+        // A dead copy leaves its socket file behind, bound to nobody.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const auto path = (folder.path() / "instance.sock").string();
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        UniqueFd dead(::socket(AF_UNIX, SOCK_STREAM, 0));
+        ASSERT_EQ(::bind(dead.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    }
+    auto claim = claim_instance(folder.path(), 500);
+    ASSERT_TRUE(claim.ok()) << claim.error();
+    EXPECT_FALSE(claim->handed_over);
+    Server server(claim->listener.get());
+    EXPECT_TRUE(claim_instance(folder.path(), 500)->handed_over);
+}
+
+TEST(ClaimInstance, GivesUpOnACopyThatHoldsTheLockButNeverAnswers)
+{
+    TempFolder folder;
+    auto first = claim_instance(folder.path());
+    ASSERT_TRUE(first.ok());
+    first->listener.reset();  // no one listens any more
+    auto later = claim_instance(folder.path(), 200);
+    ASSERT_FALSE(later.ok());
+    EXPECT_EQ(later.error(), "the running copy of Nimbrel does not answer");
+}
+
+TEST(ClaimInstance, StartsRacingEachOtherLeaveExactlyOneRunningCopy)
+{
+    TempFolder folder;
+    constexpr int starts = 6;
+    std::vector<pid_t> children;
+    for (int i = 0; i < starts; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto claim = claim_instance(folder.path(), 4000);
+            if (!claim) ::_exit(1);
+            if (claim->handed_over) ::_exit(20);
+            // The running copy answers the others for a while, then ends.
+            for (int tick = 0; tick < 100; ++tick) {
+                pollfd wait{claim->listener.get(), POLLIN, 0};
+                if (::poll(&wait, 1, 20) > 0) answer_later_start(claim->listener.get());
+            }
+            ::_exit(10);
+        }
+        children.push_back(child);
+    }
+    int running = 0, handed_over = 0;
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        running += WEXITSTATUS(status) == 10;
+        handed_over += WEXITSTATUS(status) == 20;
+    }
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(handed_over, starts - 1);
+}
+
+}  // namespace
