@@ -45,7 +45,21 @@ export function launchBrowser() {
 // Runs in the page before its scripts. Answers come from a table keyed by
 // command (or "dialog" / "autostart:<action>"); an entry is {value: v},
 // {reject: text} or {defer: true} (settled later from the test).
-function installFakeHost({ label, answers, noHost }) {
+function installFakeHost(setup) {
+  if (!setup) {
+    try {
+      setup = JSON.parse(decodeURIComponent(location.hash.slice(1)));
+    } catch {
+      return;
+    }
+  }
+  const { label, answers, noHost } = setup;
+  // Counts pointer input reaching the page: mouse moves are delivered with
+  // the next frame, after Playwright's call has already returned.
+  window.__moves = 0;
+  for (const type of ['pointermove', 'pointerout']) {
+    window.addEventListener(type, () => { window.__moves++; }, true);
+  }
   if (noHost) {
     window.__calls = [];
     return;
@@ -101,28 +115,14 @@ function installFakeHost({ label, answers, noHost }) {
   };
 }
 
-// Opens the page as the window `label` with the fake host answering from
-// `answers`. Returns the page plus small helpers.
-export async function openView(browser, url, { label, answers = {}, clock = true, size, noHost = false, background } = {}) {
-  const role = label === 'pie' ? 'pie' : label === 'settings' ? 'settings' : label?.startsWith('orb-') ? 'orb' : 'main';
-  const context = await browser.newContext({ viewport: size ?? WINDOW[role], deviceScaleFactor: 1 });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e));
-  if (clock) await page.clock.install({ time: 0 });
-  await page.addInitScript(installFakeHost, { label, answers, noHost });
-  if (background) {
-    await page.addInitScript((bg) => {
-      document.addEventListener('DOMContentLoaded', () => {
-        document.documentElement.style.background = bg;
-      });
-    }, background);
-  }
-  await page.goto(url);
-  await page.waitForFunction(() => document.readyState === 'complete');
-  const api = {
+function roleOf(label) {
+  if (label === 'pie' || label === 'settings') return label;
+  return label?.startsWith('orb-') ? 'orb' : 'main';
+}
+
+function helpers(page, errors, close) {
+  return {
     page,
-    context,
     errors,
     calls: (key) => page.evaluate((k) => window.__calls.filter((c) => !k || c.key === k).map(({ t, ...c }) => c), key),
     keys: () => page.evaluate(() => window.__calls.map((c) => c.key)),
@@ -134,12 +134,66 @@ export async function openView(browser, url, { label, answers = {}, clock = true
       page.evaluate((m) => window.__fake.push(m), { type: 'drop', phase, paths, x, y }),
     settle: (index, outcome) => page.evaluate(([i, o]) => window.__fake.settle(i, o), [index, outcome]),
     tick: (ms) => page.clock.runFor(ms),
-    // Lets pending promise chains (host answers) run.
+    // Moves the mouse and waits until the page has seen it.
+    async move(x, y) {
+      const before = await page.evaluate(() => window.__moves);
+      await page.mouse.move(x, y);
+      await page.waitForFunction((n) => window.__moves > n, before, { polling: 5 });
+    },
     // One round trip: every promise chain already settled in the page has run.
     flush: () => page.evaluate(() => 0),
+    close,
+  };
+}
+
+// Opens the page in a fresh context as the window `label`, the fake host
+// answering from `answers`. Used where a test needs a page of its own.
+export async function openView(browser, url, { label, answers = {}, clock = true, size, noHost = false, background } = {}) {
+  const context = await browser.newContext({ viewport: size ?? WINDOW[roleOf(label)], deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  if (clock) {
+    // Paused: page time moves only when a test runs it forward.
+    await page.clock.install({ time: 0 });
+    await page.clock.pauseAt(1000);
+  }
+  await page.addInitScript(installFakeHost, { label, answers, noHost });
+  if (background) {
+    await page.addInitScript((bg) => {
+      document.addEventListener('DOMContentLoaded', () => {
+        document.documentElement.style.background = bg;
+      });
+    }, background);
+  }
+  await page.goto(url);
+  await page.waitForFunction(() => document.readyState === 'complete');
+  return helpers(page, errors, () => context.close());
+}
+
+// A page reused across the tests of one file: each test navigates it anew
+// with its own window label and answers carried in the URL, which is much
+// cheaper than a fresh browser context per test.
+export async function sharedPage(browser) {
+  const context = await browser.newContext({ deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  await page.clock.install({ time: 0 });
+  await page.clock.pauseAt(1000);
+  await page.addInitScript(installFakeHost, null);
+  let visits = 0;
+  return {
+    async open(url, { label, answers = {}, noHost = false, size } = {}) {
+      errors.length = 0;
+      await page.setViewportSize(size ?? WINDOW[roleOf(label)]);
+      const setup = encodeURIComponent(JSON.stringify({ label, answers, noHost }));
+      await page.goto(`${url}?visit=${++visits}#${setup}`);
+      await page.waitForFunction(() => document.readyState === 'complete');
+      return helpers(page, errors, async () => {});
+    },
     close: () => context.close(),
   };
-  return api;
 }
 
 // --- fixtures ---
@@ -154,3 +208,34 @@ export const session = (h, extra = {}) => ({
   centerX: 200, centerY: 185, width: 400, height: 430, ...extra,
 });
 export const config = (hubs, extra = {}) => ({ dwellMs: 250, accent: '#7EB8D4', hubs, ...extra });
+
+// Pie centre used by the fixtures, and a point at distance d, `deg` degrees
+// clockwise from straight up.
+export const CX = 200;
+export const CY = 185;
+export function at(d, deg, cx = CX, cy = CY) {
+  const a = ((deg - 90) * Math.PI) / 180;
+  return [cx + d * Math.cos(a), cy + d * Math.sin(a)];
+}
+
+// One browser, one server and one reused page per test file.
+export function suite({ before, after }) {
+  const env = {};
+  before(async () => {
+    env.server = await startServer();
+    env.browser = await launchBrowser();
+    env.shared = await sharedPage(env.browser);
+  });
+  after(async () => {
+    await env.shared?.close();
+    await env.browser?.close();
+    await env.server?.close();
+  });
+  env.open = (options) => env.shared.open(env.server.url, options);
+  env.with = async (options, fn) => {
+    const v = await env.open(options);
+    await fn(v);
+    if (v.errors.length) throw v.errors[0];
+  };
+  return env;
+}
