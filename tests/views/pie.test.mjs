@@ -255,6 +255,6 @@ test('labels: letter tiles upper-cased, lower blocks below the horizon, density 
     // Five wedges with the add wedge, but four entries: still sparse.
     assert.equal(await v.page.locator('path.wedge').count(), 5);
     assert.match(await v.page.getAttribute('.pie-root', 'class'), /\bsparse\b/);
-    assert.equal(await v.page.evaluate(() => document.querySelector('.icon-wrap').getBoundingClientRect().width), 64);
+    assert.equal(await v.page.evaluate(() => document.querySelector('.icon-wrap').offsetWidth), 64);
   });
 });
