@@ -12,15 +12,6 @@ namespace {
 
 constexpr int icon_size = 128;
 
-// The theme of the open display when the program has one; the default theme (read
-// from the installed icon folders) when it runs without a display, as tests do.
-gio::ObjectRef<GtkIconTheme> icon_theme()
-{
-    if (GdkScreen* screen = gdk_screen_get_default())
-        return gio::ObjectRef<GtkIconTheme>::share(gtk_icon_theme_get_for_screen(screen));
-    return gio::ObjectRef<GtkIconTheme>::adopt(gtk_icon_theme_new());
-}
-
 RgbaImage to_rgba(GdkPixbuf* pixbuf)
 {
     const int width = gdk_pixbuf_get_width(pixbuf);
@@ -66,6 +57,24 @@ Result<RgbaImage> render(GtkIconTheme* theme, GIcon* icon)
 
 }  // namespace
 
+// Loading a theme reads its index and caches, which costs milliseconds, so the theme
+// is made once and kept; GTK looks for changed icon folders by itself.
+struct LinuxServices::IconState {
+    gio::ObjectRef<GtkIconTheme> headless_theme;
+
+    // The theme of the open display when the program has one; without a display (as in
+    // tests) the default theme read from the installed icon folders.
+    GtkIconTheme* theme()
+    {
+        if (GdkScreen* screen = gdk_screen_get_default()) return gtk_icon_theme_get_for_screen(screen);
+        if (!headless_theme) headless_theme = gio::ObjectRef<GtkIconTheme>::adopt(gtk_icon_theme_new());
+        return headless_theme.get();
+    }
+};
+
+LinuxServices::LinuxServices() : m_icons(std::make_unique<IconState>()) {}
+LinuxServices::~LinuxServices() = default;
+
 Result<RgbaImage> LinuxServices::file_icon(std::string_view path)
 {
     NIMBREL_TRY(facts, gio::query_file(path));
@@ -77,11 +86,11 @@ Result<RgbaImage> LinuxServices::file_icon(std::string_view path)
         candidates.push_back(gio::ObjectRef<GIcon>::adopt(g_themed_icon_new("application-x-executable")));
     candidates.push_back(gio::ObjectRef<GIcon>::share(g_file_info_get_icon(facts.info.get())));
 
-    const auto theme = icon_theme();
+    GtkIconTheme* theme = m_icons->theme();
     Result<RgbaImage> drawn = error("the file has no icon");
     for (const auto& icon : candidates) {
         if (!icon) continue;
-        drawn = render(theme.get(), icon.get());
+        drawn = render(theme, icon.get());
         if (drawn) break;
     }
     return drawn;
