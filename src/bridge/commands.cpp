@@ -8,6 +8,9 @@
 #include "config/json_form.hpp"
 #include "desktop/orb_drag.hpp"
 #include "desktop/pie_window.hpp"
+#include "shell/icons.hpp"
+#include "shell/launching.hpp"
+#include "shell/shortcuts.hpp"
 
 namespace nimbrel::bridge {
 namespace {
@@ -68,6 +71,12 @@ Result<Json> move_hub(host::App& app, const Arguments& args)
     return answer(desktop::move_hub(app, id, x, y, monitor));
 }
 
+Result<Json> launch_path(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(path, args.text("path"));
+    return answer(shell::launch_path(app.services, path));
+}
+
 Result<Json> open_pie(host::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
@@ -83,6 +92,19 @@ Result<Json> close_pie(host::App& app, const Arguments&)
 
 Result<Json> open_settings(host::App& app, const Arguments&) { return answer(bridge::open_settings(app)); }
 
+Result<Json> get_icon(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(path, args.text("path"));
+    NIMBREL_TRY(url, shell::get_icon(app.services, path));
+    return Json(std::move(url));
+}
+
+Result<Json> shortcut_meta(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(path, args.text("path"));
+    return answer(shell::shortcut_meta(app.services, path));
+}
+
 Result<Json> get_pie_session(host::App& app, const Arguments&) { return desktop::get_pie_session(app); }
 
 Result<Json> drag_orb(host::App& app, const Arguments& args)
@@ -97,6 +119,11 @@ Result<Json> finish_orb_drag(host::App& app, const Arguments& args)
     return answer(desktop::finish_orb_drag(app, id));
 }
 
+Result<Json> open_config_folder(host::App& app, const Arguments&)
+{
+    return answer(shell::open_config_folder(app.services));
+}
+
 Result<Json> max_per_ring(host::App&, const Arguments&) { return Json(config::max_per_ring); }
 
 constexpr std::array commands{
@@ -107,12 +134,16 @@ constexpr std::array commands{
     Command{"rename_hub", rename_hub},
     Command{"set_hub_items", set_hub_items},
     Command{"move_hub", move_hub},
+    Command{"launch_path", launch_path},
     Command{"open_pie", open_pie},
     Command{"close_pie", close_pie},
     Command{"open_settings", open_settings},
+    Command{"get_icon", get_icon},
+    Command{"shortcut_meta", shortcut_meta},
     Command{"get_pie_session", get_pie_session},
     Command{"drag_orb", drag_orb},
     Command{"finish_orb_drag", finish_orb_drag},
+    Command{"open_config_folder", open_config_folder},
     Command{"max_per_ring", max_per_ring},
 };
 

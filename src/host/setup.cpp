@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "bridge/settings_window.hpp"
-#include "config/config_file.hpp"
 #include "config/hub_operations.hpp"
 #include "desktop/orb_windows.hpp"
 #include "desktop/pie_window.hpp"
+#include "shell/launching.hpp"
 
 namespace nimbrel::host {
 
@@ -44,7 +44,7 @@ void run_tray_item(App& app, std::string_view item_id)
     } else if (item_id == "settings") {
         (void)bridge::open_settings(app);
     } else if (item_id == "open_config") {
-        if (const auto folder = config::data_dir(app.services)) (void)app.services.open_folder(*folder);
+        (void)shell::open_config_folder(app.services);
     }
 }
 

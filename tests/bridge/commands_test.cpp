@@ -82,3 +82,39 @@ TEST_F(Commands, SettingsWindowIsMadeOnceAndOnlyHiddenWhenClosed)
     host::App bare{state, broken, services};
     EXPECT_EQ(bridge::dispatch(bare, "open_settings", "{}").text, "create_window failed");
 }
+
+TEST_F(Commands, TheTableHoldsTheEighteenCommands)
+{
+    std::vector<std::string> names;
+    for (const auto& command : bridge::command_table()) names.push_back(command.name);
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected{
+        "close_pie", "create_hub", "delete_hub", "drag_orb", "finish_orb_drag", "get_config",
+        "get_icon", "get_pie_session", "launch_path", "max_per_ring", "move_hub", "open_config_folder",
+        "open_pie", "open_settings", "rename_hub", "save_settings", "set_hub_items", "shortcut_meta"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(Commands, ShellCommandsReachTheServices)
+{
+    EXPECT_EQ(call("launch_path").text,
+              "invalid args `path` for command `launch_path`: command launch_path missing required key path");
+    EXPECT_TRUE(services.launched.empty());
+    EXPECT_EQ(call("launch_path", R"({"path":"/x y"})").text, "null");
+    EXPECT_EQ(services.launched, std::vector<std::string>{"/x y"});
+    services.fail("launch");
+    EXPECT_EQ(call("launch_path", R"({"path":"/x y"})").text, "Could not launch /x y");
+
+    const auto entry = call("shortcut_meta", R"({"path":"C:\\Users\\me\\Mail.lnk"})");
+    ASSERT_TRUE(entry.ok) << entry.text;
+    const auto item = config::read_json(entry.text).value();
+    EXPECT_EQ(item["type"], "shortcut");
+    EXPECT_EQ(item["name"], "Mail");
+    EXPECT_TRUE(item["icon"].is_null());
+    EXPECT_EQ(call("shortcut_meta", R"({"path":"  "})").text, "Empty path");
+
+    const auto icon = call("get_icon", R"({"path":"/no/such/file"})");
+    EXPECT_EQ(icon.text.rfind("\"data:image/png;base64,", 0), 0u) << icon.text;
+    EXPECT_EQ(call("open_config_folder").text, "null");
+    EXPECT_EQ(services.opened_folders.size(), 1u);
+}
