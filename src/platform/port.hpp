@@ -151,4 +151,15 @@ public:
 // the new one, never a part of either.
 Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Reads a whole file; a failure answers the system's text.
+Result<std::string> read_file(const std::filesystem::path& path);
+
+// General encodings, each served by a well-kept library of the platform.
+// Lower-case hexadecimal SHA-256 digest of the bytes, two digits per byte.
+std::string sha256_hex(std::string_view bytes);
+// Standard Base64 alphabet with `=` padding and no line breaks.
+std::string base64_encode(std::string_view bytes);
+// A PNG file of an 8-bit RGBA image; fails on an empty image or too few pixels.
+Result<std::string> encode_png(const RgbaImage& image);
+
 }  // namespace nimbrel::platform

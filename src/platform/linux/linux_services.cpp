@@ -33,10 +33,6 @@ Result<void> LinuxServices::random_bytes(std::span<std::uint8_t> out)
     return success();
 }
 
-Result<RgbaImage> LinuxServices::file_icon(std::string_view) { return error("icons are not available yet"); }
-
-Result<void> LinuxServices::launch(std::string_view path) { return error("Could not launch " + std::string(path)); }
-
-Result<void> LinuxServices::open_folder(const std::filesystem::path&) { return error("opening folders is not available yet"); }
+// file_icon lives in file_icon.cpp; launch and open_folder in launch.cpp.
 
 }  // namespace nimbrel::platform

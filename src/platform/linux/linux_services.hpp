@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/port.hpp"
 
 namespace nimbrel::platform {
@@ -8,11 +10,21 @@ namespace nimbrel::platform {
 // source, icons from the icon theme and opening files the way the file manager does.
 class LinuxServices final : public Services {
 public:
+    LinuxServices();
+    ~LinuxServices() override;
+    LinuxServices(const LinuxServices&) = delete;
+    LinuxServices& operator=(const LinuxServices&) = delete;
+
     Result<std::filesystem::path> user_data_root() override;
     Result<void> random_bytes(std::span<std::uint8_t> out) override;
     Result<RgbaImage> file_icon(std::string_view path) override;
     Result<void> launch(std::string_view path) override;
     Result<void> open_folder(const std::filesystem::path& folder) override;
+
+private:
+    // GTK state kept between icon extractions (file_icon.cpp).
+    struct IconState;
+    std::unique_ptr<IconState> m_icons;
 };
 
 }  // namespace nimbrel::platform

@@ -5,29 +5,11 @@
 #include <cerrno>
 
 #include "platform/port.hpp"
+#include "platform/posix/file_descriptor.hpp"
 #include "support/os_error.hpp"
 
 namespace nimbrel::platform {
 namespace {
-
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { reset(); }
-    int get() const { return m_fd; }
-    int reset()
-    {
-        const int result = m_fd >= 0 ? ::close(m_fd) : 0;
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 Result<void> write_all(int fd, std::string_view bytes)
 {

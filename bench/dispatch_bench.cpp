@@ -1,0 +1,78 @@
+// The cost of a command through the bridge against a command that does nothing.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include "bridge/commands.hpp"
+#include "config/json_form.hpp"
+#include "desktop/orb_windows.hpp"
+#include "platform/fake/fake_desktop.hpp"
+#include "platform/fake/fake_services.hpp"
+
+using namespace nimbrel;
+
+namespace {
+
+// A full ring with folders three levels deep: 12 + 36 + 108 entries.
+config::Ring full_tree(int level = 1)
+{
+    config::Ring ring;
+    for (int i = 0; i < 12; ++i) {
+        const std::string id = "entry-" + std::to_string(level) + "-" + std::to_string(i);
+        if (level < 3 && i < 3)
+            ring.push_back(config::MenuItem{id, "Folder", std::nullopt, config::Folder{full_tree(level + 1)}});
+        else
+            ring.push_back(config::MenuItem{id, "Program " + std::to_string(i), std::nullopt,
+                                            config::Shortcut{"/usr/share/applications/program-" + id + ".desktop"}});
+    }
+    return ring;
+}
+
+struct Desk {
+    Desk()
+    {
+        std::string pattern = "/tmp/nimbrel-bench-XXXXXX";
+        root = ::mkdtemp(pattern.data());
+        services = std::make_unique<platform::FakeServices>(root);
+        config::AppConfig config;
+        config.hubs.push_back(config::Hub{"hub", "Hub", 0.5, 0.5, 0, full_tree()});
+        state = std::make_unique<host::AppState>(config);
+        app = std::make_unique<host::App>(host::App{*state, desktop, *services});
+        (void)desktop::ensure_orb_window(*app, config.hubs[0]);
+        items_args = R"({"id":"hub","items":)" + config::write_json(config::to_json(full_tree()), config::Layout::compact) + "}";
+    }
+    ~Desk() { std::filesystem::remove_all(root); }
+    std::filesystem::path root;
+    platform::FakeDesktop desktop;
+    std::unique_ptr<platform::FakeServices> services;
+    std::unique_ptr<host::AppState> state;
+    std::unique_ptr<host::App> app;
+    std::string items_args;
+};
+
+Desk& desk()
+{
+    static Desk instance;
+    return instance;
+}
+
+void run(benchmark::State& state, const char* name, const std::string& args)
+{
+    auto& d = desk();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bridge::dispatch(*d.app, name, args));
+        d.desktop.broadcasts.clear();
+        d.desktop.calls.clear();
+    }
+}
+
+void BM_DispatchNoOp(benchmark::State& state) { run(state, "max_per_ring", "{}"); }
+void BM_DispatchGetConfig(benchmark::State& state) { run(state, "get_config", "{}"); }
+void BM_DispatchDragOrb(benchmark::State& state) { run(state, "drag_orb", R"({"id":"hub"})"); }
+void BM_DispatchSetHubItems(benchmark::State& state) { run(state, "set_hub_items", desk().items_args); }
+
+}  // namespace
+
+BENCHMARK(BM_DispatchNoOp);
+BENCHMARK(BM_DispatchGetConfig);
+BENCHMARK(BM_DispatchDragOrb);
+BENCHMARK(BM_DispatchSetHubItems)->Unit(benchmark::kMicrosecond);

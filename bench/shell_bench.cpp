@@ -1,0 +1,110 @@
+// The icon cache against the least it could do: read the cached file and Base64 it.
+// First extractions (theme lookup, PNG, durable write) are measured beside them.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "config/ids.hpp"
+#include "platform/linux/linux_services.hpp"
+#include "shell/icons.hpp"
+#include "shell/shortcuts.hpp"
+
+using namespace nimbrel;
+
+namespace {
+
+// The real Linux services with the data folder in a temporary place.
+struct Fixture {
+    Fixture()
+    {
+        std::string pattern = "/tmp/nimbrel-bench-XXXXXX";
+        root = ::mkdtemp(pattern.data());
+        ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+        text_file = (root / "notes.txt").string();
+        std::ofstream(text_file) << "some notes\n";
+        missing_file = (root / "missing.txt").string();
+        (void)shell::get_icon(services, text_file);
+        cached = root / "Nimbrel" / "icons" / (platform::sha256_hex(text_file) + ".png");
+        cached_size = std::filesystem::file_size(cached);
+    }
+    ~Fixture() { std::filesystem::remove_all(root); }
+    std::filesystem::path root, cached;
+    std::string text_file, missing_file;
+    std::uintmax_t cached_size = 0;
+    platform::LinuxServices services;
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+void BM_IconReadAndBase64Baseline(benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(platform::base64_encode(platform::read_file(f.cached).value()));
+    state.SetLabel(std::to_string(f.cached_size) + " byte PNG");
+}
+
+void BM_GetIconCached(benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(shell::get_icon(f.services, f.text_file));
+}
+
+// One extraction from the icon theme, without the cache around it.
+void BM_FileIconFromTheme(benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(f.services.file_icon(f.text_file));
+}
+
+// A first call: extraction, PNG encoding and the durable write of the cache file.
+// Cold: the services are new, so the icon theme is loaded inside the call, as for the
+// first icon the program draws; warm: the theme is loaded and knows this icon.
+void first_call(benchmark::State& state, const std::string& path, bool cold)
+{
+    auto& f = fixture();
+    const auto cache_file = f.root / "Nimbrel" / "icons" / (platform::sha256_hex(path) + ".png");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(cache_file);
+        auto fresh = cold ? std::make_unique<platform::LinuxServices>() : nullptr;
+        platform::Services& services = cold ? *fresh : f.services;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(shell::get_icon(services, path));
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_GetIconFirstExtractionColdTheme(benchmark::State& state) { first_call(state, fixture().text_file, true); }
+void BM_GetIconFirstExtractionWarmTheme(benchmark::State& state) { first_call(state, fixture().text_file, false); }
+void BM_GetIconFirstFallback(benchmark::State& state) { first_call(state, fixture().missing_file, false); }
+
+void BM_NewIdBaseline(benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(config::new_id(f.services));
+}
+
+void BM_ShortcutMeta(benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shell::shortcut_meta(f.services, "  C:\\Users\\me\\Desktop\\notes.old.txt"));
+}
+
+}  // namespace
+
+BENCHMARK(BM_IconReadAndBase64Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetIconCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileIconFromTheme)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetIconFirstExtractionColdTheme)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetIconFirstExtractionWarmTheme)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetIconFirstFallback)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewIdBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShortcutMeta)->Unit(benchmark::kMicrosecond);

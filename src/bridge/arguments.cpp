@@ -1,0 +1,88 @@
+#include "bridge/arguments.hpp"
+
+#include <limits>
+
+#include "config/json_form.hpp"
+
+namespace nimbrel::bridge {
+namespace {
+
+// How a wrong value looks, for the rejection text.
+std::string describe(const config::Json& value)
+{
+    switch (value.type()) {
+        case config::Json::value_t::number_float: return "the number " + config::format_float(value.get<double>());
+        case config::Json::value_t::number_integer:
+        case config::Json::value_t::number_unsigned: return "the number " + value.dump();
+        case config::Json::value_t::string: return "a string";
+        case config::Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+        case config::Json::value_t::array: return "an array";
+        case config::Json::value_t::object: return "an object";
+        default: return "null";
+    }
+}
+
+}  // namespace
+
+Result<const config::Json*> Arguments::find(const char* key) const
+{
+    const auto it = m_object.is_object() ? m_object.find(key) : m_object.end();
+    if (it == m_object.end())
+        return error("invalid args `" + std::string(key) + "` for command `" + m_command + "`: command " + m_command +
+                     " missing required key " + key);
+    return &*it;
+}
+
+Error Arguments::mismatch(const char* key, const std::string& description) const
+{
+    return error("invalid args `" + std::string(key) + "` for command `" + m_command + "`: " + description);
+}
+
+Result<std::string> Arguments::text(const char* key) const
+{
+    NIMBREL_TRY(value, find(key));
+    if (!value->is_string()) return mismatch(key, "expected a string, found " + describe(*value));
+    return value->get<std::string>();
+}
+
+Result<std::uint64_t> Arguments::count(const char* key) const
+{
+    NIMBREL_TRY(value, find(key));
+    if (!value->is_number_unsigned())
+        return mismatch(key, "expected a whole number from 0 to 18446744073709551615 written without a decimal "
+                             "point or exponent, found " + describe(*value));
+    return value->get<std::uint64_t>();
+}
+
+Result<double> Arguments::fraction(const char* key) const
+{
+    NIMBREL_TRY(value, find(key));
+    if (!value->is_number()) return mismatch(key, "expected a number, found " + describe(*value));
+    return value->get<double>();
+}
+
+Result<std::uint32_t> Arguments::monitor_index(const char* key) const
+{
+    NIMBREL_TRY(value, find(key));
+    if (!value->is_number_unsigned() || value->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
+        return mismatch(key, "expected a whole number from 0 to 4294967295 written without a decimal point or "
+                             "exponent, found " + describe(*value));
+    return static_cast<std::uint32_t>(value->get<std::uint64_t>());
+}
+
+Result<bool> Arguments::flag(const char* key) const
+{
+    NIMBREL_TRY(value, find(key));
+    if (!value->is_boolean()) return mismatch(key, "expected true or false, found " + describe(*value));
+    return value->get<bool>();
+}
+
+Result<config::Ring> Arguments::ring(const char* key) const
+{
+    NIMBREL_TRY(value, find(key));
+    auto ring = config::ring_from_json(*value);
+    if (!ring) return mismatch(key, ring.error());
+    return ring;
+}
+
+}  // namespace nimbrel::bridge

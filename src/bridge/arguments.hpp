@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "config/json_text.hpp"
+#include "config/model.hpp"
+
+namespace nimbrel::bridge {
+
+// Reads a command's arguments by key, in the order the command asks for them; the first
+// key that is missing or of the wrong kind names the rejection.
+class Arguments {
+public:
+    Arguments(std::string_view command, const config::Json& object) : m_command(command), m_object(object) {}
+
+    Result<std::string> text(const char* key) const;
+    Result<std::uint64_t> count(const char* key) const;
+    Result<double> fraction(const char* key) const;
+    Result<std::uint32_t> monitor_index(const char* key) const;
+    Result<bool> flag(const char* key) const;
+    Result<config::Ring> ring(const char* key) const;
+
+private:
+    Result<const config::Json*> find(const char* key) const;
+    Error mismatch(const char* key, const std::string& description) const;
+
+    std::string m_command;
+    const config::Json& m_object;
+};
+
+}  // namespace nimbrel::bridge

@@ -1,0 +1,165 @@
+#include "bridge/commands.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "bridge/settings_window.hpp"
+#include "config/hub_operations.hpp"
+#include "config/json_form.hpp"
+#include "desktop/orb_drag.hpp"
+#include "desktop/pie_window.hpp"
+#include "shell/icons.hpp"
+#include "shell/launching.hpp"
+#include "shell/shortcuts.hpp"
+
+namespace nimbrel::bridge {
+namespace {
+
+using config::Json;
+
+// Adapts an operation's result to a command's JSON answer.
+Result<Json> answer(Result<void> done)
+{
+    if (!done) return std::move(done).take_error();
+    return Json(nullptr);
+}
+
+template <typename T>
+Result<Json> answer(Result<T> value)
+{
+    if (!value) return std::move(value).take_error();
+    return config::to_json(*value);
+}
+
+Result<Json> get_config(host::App& app, const Arguments&) { return config::to_json(app.state.snapshot_config()); }
+
+Result<Json> save_settings(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(dwell_ms, args.count("dwellMs"));
+    NIMBREL_TRY(accent, args.text("accent"));
+    return answer(config::save_settings(app, dwell_ms, std::move(accent)));
+}
+
+Result<Json> create_hub(host::App& app, const Arguments&) { return answer(config::create_hub(app)); }
+
+Result<Json> delete_hub(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(id, args.text("id"));
+    return answer(config::delete_hub(app, id));
+}
+
+Result<Json> rename_hub(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(id, args.text("id"));
+    NIMBREL_TRY(name, args.text("name"));
+    return answer(config::rename_hub(app, id, name));
+}
+
+Result<Json> set_hub_items(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(id, args.text("id"));
+    NIMBREL_TRY(items, args.ring("items"));
+    return answer(config::set_hub_items(app, id, std::move(items)));
+}
+
+Result<Json> move_hub(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(id, args.text("id"));
+    NIMBREL_TRY(x, args.fraction("x"));
+    NIMBREL_TRY(y, args.fraction("y"));
+    NIMBREL_TRY(monitor, args.monitor_index("monitor"));
+    return answer(desktop::move_hub(app, id, x, y, monitor));
+}
+
+Result<Json> launch_path(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(path, args.text("path"));
+    return answer(shell::launch_path(app.services, path));
+}
+
+Result<Json> open_pie(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(id, args.text("id"));
+    NIMBREL_TRY(edit, args.flag("edit"));
+    return answer(desktop::open_pie(app, id, edit));
+}
+
+Result<Json> close_pie(host::App& app, const Arguments&)
+{
+    desktop::close_pie(app);
+    return Json(nullptr);
+}
+
+Result<Json> open_settings(host::App& app, const Arguments&) { return answer(bridge::open_settings(app)); }
+
+Result<Json> get_icon(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(path, args.text("path"));
+    NIMBREL_TRY(url, shell::get_icon(app.services, path));
+    return Json(std::move(url));
+}
+
+Result<Json> shortcut_meta(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(path, args.text("path"));
+    return answer(shell::shortcut_meta(app.services, path));
+}
+
+Result<Json> get_pie_session(host::App& app, const Arguments&) { return desktop::get_pie_session(app); }
+
+Result<Json> drag_orb(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(id, args.text("id"));
+    return answer(desktop::drag_orb(app, id));
+}
+
+Result<Json> finish_orb_drag(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(id, args.text("id"));
+    return answer(desktop::finish_orb_drag(app, id));
+}
+
+Result<Json> open_config_folder(host::App& app, const Arguments&)
+{
+    return answer(shell::open_config_folder(app.services));
+}
+
+Result<Json> max_per_ring(host::App&, const Arguments&) { return Json(config::max_per_ring); }
+
+constexpr std::array commands{
+    Command{"get_config", get_config},
+    Command{"save_settings", save_settings},
+    Command{"create_hub", create_hub},
+    Command{"delete_hub", delete_hub},
+    Command{"rename_hub", rename_hub},
+    Command{"set_hub_items", set_hub_items},
+    Command{"move_hub", move_hub},
+    Command{"launch_path", launch_path},
+    Command{"open_pie", open_pie},
+    Command{"close_pie", close_pie},
+    Command{"open_settings", open_settings},
+    Command{"get_icon", get_icon},
+    Command{"shortcut_meta", shortcut_meta},
+    Command{"get_pie_session", get_pie_session},
+    Command{"drag_orb", drag_orb},
+    Command{"finish_orb_drag", finish_orb_drag},
+    Command{"open_config_folder", open_config_folder},
+    Command{"max_per_ring", max_per_ring},
+};
+
+}  // namespace
+
+std::span<const Command> command_table() { return commands; }
+
+Answer dispatch(host::App& app, std::string_view name, std::string_view args_json)
+{
+    const auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == name; });
+    if (command == commands.end()) return {false, "Command " + std::string(name) + " not found"};
+    const auto args = config::read_json(args_json.empty() ? std::string_view("{}") : args_json);
+    if (!args) return {false, "invalid args for command `" + std::string(name) + "`: " + args.error()};
+    const auto result = command->run(app, Arguments(name, *args));
+    if (!result) return {false, result.error()};
+    return {true, config::write_json(*result, config::Layout::compact)};
+}
+
+}  // namespace nimbrel::bridge

@@ -1,0 +1,97 @@
+#include "config/hub_operations.hpp"
+
+#include <algorithm>
+
+#include "config/config_file.hpp"
+#include "config/json_form.hpp"
+#include "config/rings.hpp"
+#include "desktop/orb_windows.hpp"
+#include "desktop/pie_window.hpp"
+#include "host/startup.hpp"
+#include "support/utf8.hpp"
+
+namespace nimbrel::config {
+namespace {
+
+constexpr std::size_t max_hub_name_length = 24;
+
+// Tells every page and answers the configuration it was told.
+Result<AppConfig> announce(host::App& app)
+{
+    AppConfig snapshot = app.state.snapshot_config();
+    (void)notify_config_updated(app, snapshot);
+    return snapshot;
+}
+
+}  // namespace
+
+Result<void> notify_config_updated(host::App& app, const AppConfig& config)
+{
+    return app.desktop.broadcast("config-updated", write_json(to_json(config), Layout::compact));
+}
+
+std::string hub_name_from(std::string_view typed)
+{
+    std::string name = take_scalars(trim_unicode_space(typed), max_hub_name_length);
+    return name.empty() ? "Hub" : name;
+}
+
+Result<Hub> create_hub(host::App& app)
+{
+    NIMBREL_TRY(hub, app.state.with_config([&](AppConfig& config) -> Result<Hub> {
+        NIMBREL_TRY(created, host::make_new_hub(app.services, config.hubs.size() + 1));
+        config.hubs.push_back(created);
+        NIMBREL_CHECK(save_config(app.services, config));
+        return created;
+    }));
+    NIMBREL_CHECK(desktop::ensure_orb_window(app, hub));
+    (void)notify_config_updated(app, app.state.snapshot_config());
+    (void)desktop::open_pie(app, hub.id, true);
+    return hub;
+}
+
+Result<AppConfig> delete_hub(host::App& app, std::string_view hub_id)
+{
+    NIMBREL_CHECK(app.state.with_config([&](AppConfig& config) {
+        std::erase_if(config.hubs, [&](const Hub& hub) { return hub.id == hub_id; });
+        return save_config(app.services, config);
+    }));
+    const std::string orb = desktop::orb_label(hub_id);
+    if (app.desktop.has_window(orb)) (void)app.desktop.close_window(orb);
+    desktop::close_pie(app);
+    return announce(app);
+}
+
+Result<AppConfig> rename_hub(host::App& app, std::string_view hub_id, std::string_view name)
+{
+    NIMBREL_CHECK(app.state.with_config([&](AppConfig& config) -> Result<void> {
+        NIMBREL_TRY(hub, find_hub(config.hubs, hub_id));
+        hub->name = hub_name_from(name);
+        return save_config(app.services, config);
+    }));
+    return announce(app);
+}
+
+Result<AppConfig> set_hub_items(host::App& app, std::string_view hub_id, Ring items)
+{
+    NIMBREL_CHECK(app.state.with_config([&](AppConfig& config) -> Result<void> {
+        NIMBREL_TRY(hub, find_hub(config.hubs, hub_id));
+        hub->items = std::move(items);
+        return save_config(app.services, config);
+    }));
+    return announce(app);
+}
+
+Result<AppConfig> save_settings(host::App& app, std::uint64_t dwell_ms, std::string accent)
+{
+    NIMBREL_TRY(saved, app.state.with_config([&](AppConfig& config) -> Result<AppConfig> {
+        config.dwell_ms = std::clamp(dwell_ms, min_dwell_ms, max_dwell_ms);
+        config.accent = std::move(accent);
+        NIMBREL_CHECK(save_config(app.services, config));
+        return config;
+    }));
+    (void)notify_config_updated(app, saved);
+    return saved;
+}
+
+}  // namespace nimbrel::config

@@ -1,0 +1,55 @@
+#include "desktop/orb_windows.hpp"
+
+#include "desktop/geometry.hpp"
+
+namespace nimbrel::desktop {
+
+std::string orb_label(std::string_view hub_id) { return "orb-" + std::string(hub_id); }
+
+std::int32_t orb_size(const platform::Desktop& desktop, std::string_view label)
+{
+    const auto scale = desktop.scale_factor(label);
+    return scale ? round_to_pixel(orb_logical_size * *scale) : static_cast<std::int32_t>(orb_logical_size);
+}
+
+Result<void> place_orb(host::App& app, const config::Hub& hub)
+{
+    const std::string label = orb_label(hub.id);
+    if (!app.desktop.has_window(label)) return error("orb missing");
+    NIMBREL_TRY(monitors, app.desktop.monitors());
+    platform::MonitorBounds monitor;
+    if (hub.monitor < monitors.size()) {
+        monitor = monitors[hub.monitor];
+    } else {
+        // A monitor that has gone away: the same fractions of the primary one.
+        const auto primary = app.desktop.primary_monitor();
+        if (!primary || !*primary) return error("No monitor");
+        monitor = **primary;
+    }
+    const std::int64_t size = orb_size(app.desktop, label);
+    const std::int64_t x = monitor.left + std::int64_t{truncate_to_pixel(monitor.width * hub.x)} - size / 2;
+    const std::int64_t y = monitor.top + std::int64_t{truncate_to_pixel(monitor.height * hub.y)} - size / 2;
+    (void)app.desktop.raise_and_move(label, clamp_to_virtual_screen(app.desktop, x, y, size, size));
+    return success();
+}
+
+Result<void> ensure_orb_window(host::App& app, const config::Hub& hub)
+{
+    const std::string label = orb_label(hub.id);
+    if (app.desktop.has_window(label)) return place_orb(app, hub);
+    platform::WindowSpec spec;
+    spec.label = label;
+    spec.title = hub.name;
+    spec.inner_width = spec.inner_height = orb_logical_size;
+    spec.logical_position = platform::PixelPoint{-10000, -10000};  // off every screen until placed
+    spec.transparent = true;
+    spec.visible = true;
+    spec.file_drops = true;
+    NIMBREL_CHECK(app.desktop.create_window(spec));
+    NIMBREL_CHECK(place_orb(app, hub));
+    app.desktop.apply_tool_window_style(label);
+    (void)app.desktop.show_window(label);
+    return success();
+}
+
+}  // namespace nimbrel::desktop

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "config/model.hpp"
+#include "host/app.hpp"
+
+namespace nimbrel::desktop {
+
+inline constexpr double orb_logical_size = 92;
+
+std::string orb_label(std::string_view hub_id);
+
+// The orb's side in physical pixels at the window's scale; 92 when that cannot be read.
+std::int32_t orb_size(const platform::Desktop& desktop, std::string_view label);
+
+// Makes sure the hub's orb exists and stands where the hub says.
+Result<void> ensure_orb_window(host::App& app, const config::Hub& hub);
+
+// Moves the existing orb to the hub's stored place on its monitor.
+Result<void> place_orb(host::App& app, const config::Hub& hub);
+
+}  // namespace nimbrel::desktop

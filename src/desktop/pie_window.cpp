@@ -1,0 +1,125 @@
+#include "desktop/pie_window.hpp"
+
+#include <algorithm>
+
+#include "config/rings.hpp"
+#include "desktop/geometry.hpp"
+#include "desktop/orb_windows.hpp"
+
+namespace nimbrel::desktop {
+namespace {
+
+constexpr double pie_width = 400, pie_height = 430;
+constexpr double orb_from_top = 190;  // the orb's centre, from the pie window's top edge
+constexpr double centre_margin = 180, centre_margin_bottom = 245;
+
+// The monitor under the orb's centre; the primary when none holds it; else a fallback
+// rectangle the pie's own size at the origin.
+platform::MonitorBounds pie_rectangle(const platform::Desktop& desktop, std::optional<platform::PixelPoint> orb)
+{
+    platform::MonitorBounds fallback{0, 0, static_cast<std::uint32_t>(pie_width), static_cast<std::uint32_t>(pie_height)};
+    if (!orb) return fallback;
+    const auto monitors = desktop.monitors();
+    if (!monitors) return fallback;
+    if (const auto found = monitor_at(*monitors, orb->x, orb->y)) return found->bounds;
+    const auto primary = desktop.primary_monitor();
+    return primary && *primary ? **primary : fallback;
+}
+
+double scale_or_one(const platform::Desktop& desktop, std::string_view label)
+{
+    const auto scale = desktop.scale_factor(label);
+    return scale ? *scale : 1.0;
+}
+
+}  // namespace
+
+Result<void> ensure_pie_window(host::App& app)
+{
+    if (app.desktop.has_window(pie_label)) return success();
+    platform::WindowSpec spec;
+    spec.label = pie_label;
+    spec.title = "Nimbrel";
+    spec.inner_width = pie_width;
+    spec.inner_height = pie_height;
+    spec.logical_position = platform::PixelPoint{-10000, -10000};
+    spec.transparent = true;
+    spec.visible = false;
+    spec.always_on_top = true;
+    spec.file_drops = true;
+    NIMBREL_CHECK(app.desktop.create_window(spec));
+    (void)app.desktop.hide_window(pie_label);
+    app.desktop.apply_tool_window_style(pie_label);
+    return success();
+}
+
+Result<void> open_pie(host::App& app, std::string_view hub_id, bool edit)
+{
+    NIMBREL_CHECK(config::find_hub(app.state.snapshot_config().hubs, hub_id));
+    NIMBREL_CHECK(ensure_pie_window(app));
+    auto& desktop = app.desktop;
+    const std::string orb = orb_label(hub_id);
+
+    const auto orb_centre = window_centre(desktop, orb);
+    const auto rect = pie_rectangle(desktop, orb_centre);
+    const auto anchor = orb_centre ? *orb_centre
+                                   : platform::PixelPoint{static_cast<std::int32_t>(rect.left + rect.width / 2),
+                                                          static_cast<std::int32_t>(rect.top + rect.height / 2)};
+    const double scale = scale_or_one(desktop, pie_label);
+    const std::int64_t width = round_to_pixel(pie_width * scale);
+    const std::int64_t height = round_to_pixel(pie_height * scale);
+    const std::int64_t drop = round_to_pixel(orb_from_top * scale);
+    const std::int64_t x = clamp_low_first(anchor.x - width / 2, rect.left,
+                                           std::max<std::int64_t>(rect.left, rect.left + std::int64_t{rect.width} - width));
+    const std::int64_t y = clamp_low_first(anchor.y - drop, rect.top,
+                                           std::max<std::int64_t>(rect.top, rect.top + std::int64_t{rect.height} - height));
+
+    // Always on top first, so the pie never shows beneath the windows it covers.
+    (void)desktop.set_always_on_top(pie_label, true);
+    (void)desktop.set_outer_position(pie_label, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+    (void)desktop.set_logical_inner_size(pie_label, pie_width, pie_height);
+    (void)desktop.show_window(pie_label);
+    if (edit) (void)desktop.focus_window(pie_label);
+
+    const config::AppConfig config = app.state.snapshot_config();
+    NIMBREL_TRY(hub, config::find_hub(config.hubs, hub_id));
+    if (!desktop.has_window(pie_label)) return error("Pie window missing");
+    NIMBREL_TRY(inner, desktop.inner_size(pie_label));
+    const double scale_now = scale_or_one(desktop, pie_label);
+    PieSession session;
+    session.hub = *hub;
+    session.edit = edit;
+    session.dwell_ms = config.dwell_ms;
+    session.accent = config.accent;
+    session.width = inner.width / scale_now;
+    session.height = inner.height / scale_now;
+
+    double centre_x = session.width / 2, centre_y = session.height / 2;
+    const auto orb_now = window_centre(desktop, orb);
+    const auto pie_position = desktop.outer_position(pie_label);
+    const auto pie_scale = desktop.scale_factor(pie_label);
+    if (orb_now && pie_position && pie_scale) {
+        centre_x = static_cast<double>(std::int64_t{orb_now->x} - pie_position->x) / *pie_scale;
+        centre_y = static_cast<double>(std::int64_t{orb_now->y} - pie_position->y) / *pie_scale;
+    }
+    // The ring needs room on every side; the bottom keeps space for labels.
+    session.center_x = std::max(centre_margin, std::min(centre_x, session.width - centre_margin));
+    session.center_y = std::max(centre_margin, std::min(centre_y, session.height - centre_margin_bottom));
+
+    app.state.set_pie_session(session);
+    (void)desktop.broadcast("pie-session", config::write_json(to_json(session), config::Layout::compact));
+    return success();
+}
+
+void close_pie(host::App& app)
+{
+    if (app.desktop.has_window(pie_label)) (void)app.desktop.hide_window(pie_label);
+}
+
+config::Json get_pie_session(host::App& app)
+{
+    const auto session = app.state.pie_session();
+    return session ? to_json(*session) : config::Json(nullptr);
+}
+
+}  // namespace nimbrel::desktop

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "host/app_state.hpp"
+#include "platform/port.hpp"
+
+namespace nimbrel::host {
+
+// What every host operation works with: the shared state and the operating system.
+struct App {
+    AppState& state;
+    platform::Desktop& desktop;
+    platform::Services& services;
+};
+
+}  // namespace nimbrel::host

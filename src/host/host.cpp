@@ -1,0 +1,60 @@
+#include "host/host.hpp"
+
+#include "bridge/commands.hpp"
+#include "bridge/settings_window.hpp"
+#include "host/setup.hpp"
+
+namespace nimbrel::host {
+namespace {
+
+// The hidden window every program has from its start; its page renders nothing.
+platform::WindowSpec main_window_spec()
+{
+    platform::WindowSpec spec;
+    spec.label = "main";
+    spec.title = "Nimbrel";
+    spec.inner_width = 1;
+    spec.inner_height = 1;
+    spec.resizable = true;
+    spec.visible = false;
+    spec.take_focus = true;
+    spec.file_drops = true;
+    return spec;
+}
+
+}  // namespace
+
+Host::Host(AppState& state, platform::Desktop& desktop, platform::Services& services)
+    : m_state(state), m_desktop(desktop), m_services(services)
+{
+}
+
+Result<void> Host::start(bool first_run)
+{
+    NIMBREL_CHECK(m_desktop.create_window(main_window_spec()));
+    App app{m_state, m_desktop, m_services};
+    return run_setup(app, first_run);
+}
+
+Host::Answer Host::on_command(std::string_view name, std::string_view args_json)
+{
+    App app{m_state, m_desktop, m_services};
+    auto answer = bridge::dispatch(app, name, args_json);
+    return {answer.ok, std::move(answer.text)};
+}
+
+void Host::on_tray_item(std::string_view item_id)
+{
+    App app{m_state, m_desktop, m_services};
+    run_tray_item(app, item_id);
+}
+
+void Host::on_tray_double_click()
+{
+    App app{m_state, m_desktop, m_services};
+    (void)bridge::open_settings(app);
+}
+
+void Host::on_second_start() { on_tray_double_click(); }
+
+}  // namespace nimbrel::host

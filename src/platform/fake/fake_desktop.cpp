@@ -1,0 +1,248 @@
+#include "platform/fake/fake_desktop.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nimbrel::platform {
+namespace {
+
+bool contains(const MonitorBounds& m, PixelPoint p)
+{
+    return m.left <= p.x && p.x < m.left + static_cast<std::int64_t>(m.width) && m.top <= p.y &&
+           p.y < m.top + static_cast<std::int64_t>(m.height);
+}
+
+std::uint32_t physical(double logical, double scale)
+{
+    return static_cast<std::uint32_t>(std::lround(logical * scale));
+}
+
+}  // namespace
+
+FakeDesktop::FakeDesktop() { set_monitors({Monitor{{0, 0, 1920, 1080}, 1.0}}, 0); }
+
+void FakeDesktop::set_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary)
+{
+    m_monitors = std::move(monitors);
+    m_primary = primary && *primary < m_monitors.size() ? primary : std::nullopt;
+}
+
+// A window takes the scale of the monitor under its centre; off every screen, the primary's.
+double FakeDesktop::scale_at(PixelPoint point) const
+{
+    for (const auto& monitor : m_monitors)
+        if (contains(monitor.bounds, point)) return monitor.scale;
+    return m_primary ? m_monitors[*m_primary].scale : 1.0;
+}
+
+const FakeDesktop::Window* FakeDesktop::window(std::string_view label) const
+{
+    const auto it = m_windows.find(label);
+    return it == m_windows.end() ? nullptr : &it->second;
+}
+
+Result<FakeDesktop::Window*> FakeDesktop::begin(const char* operation, std::string_view label)
+{
+    calls.push_back(std::string(operation) + " " + std::string(label));
+    if (failing(operation)) return error(std::string(operation) + " failed");
+    const auto it = m_windows.find(label);
+    if (it == m_windows.end()) return error("no window " + std::string(label));
+    return &it->second;
+}
+
+Result<const FakeDesktop::Window*> FakeDesktop::measure(const char* operation, std::string_view label) const
+{
+    if (failing(operation)) return error(std::string(operation) + " failed");
+    const Window* found = window(label);
+    if (!found) return error("no window " + std::string(label));
+    return found;
+}
+
+bool FakeDesktop::has_window(std::string_view label) const { return window(label) != nullptr; }
+
+std::vector<std::string> FakeDesktop::window_labels() const
+{
+    std::vector<std::string> labels;
+    for (const auto& [label, _] : m_windows) labels.push_back(label);
+    return labels;
+}
+
+Result<void> FakeDesktop::create_window(const WindowSpec& spec)
+{
+    calls.push_back("create_window " + spec.label);
+    if (failing("create_window")) return error("create_window failed");
+    if (has_window(spec.label)) return error("a window labelled " + spec.label + " already exists");
+    Window created;
+    created.spec = spec;
+    const double scale = m_primary ? m_monitors[*m_primary].scale : 1.0;
+    if (spec.logical_position)
+        created.position = {static_cast<std::int32_t>(spec.logical_position->x * scale),
+                            static_cast<std::int32_t>(spec.logical_position->y * scale)};
+    created.size = {physical(spec.inner_width, scale), physical(spec.inner_height, scale)};
+    created.visible = spec.visible;
+    created.topmost = spec.always_on_top;
+    created.focused = spec.take_focus && spec.visible;
+    m_windows.emplace(spec.label, std::move(created));
+    return success();
+}
+
+Result<void> FakeDesktop::show_window(std::string_view label)
+{
+    NIMBREL_TRY(found, begin("show_window", label));
+    found->visible = true;
+    return success();
+}
+
+Result<void> FakeDesktop::hide_window(std::string_view label)
+{
+    NIMBREL_TRY(found, begin("hide_window", label));
+    found->visible = false;
+    found->focused = false;
+    return success();
+}
+
+Result<void> FakeDesktop::focus_window(std::string_view label)
+{
+    NIMBREL_TRY(found, begin("focus_window", label));
+    for (auto& [_, other] : m_windows) other.focused = false;
+    found->focused = true;
+    return success();
+}
+
+Result<void> FakeDesktop::close_window(std::string_view label)
+{
+    NIMBREL_TRY(found, begin("close_window", label));
+    (void)found;
+    m_windows.erase(m_windows.find(label));
+    return success();
+}
+
+void FakeDesktop::user_close(std::string_view label)
+{
+    const auto it = m_windows.find(label);
+    if (it == m_windows.end()) return;
+    if (it->second.spec.close_hides) {
+        it->second.visible = false;
+        it->second.focused = false;
+    } else {
+        m_windows.erase(it);
+    }
+}
+
+Result<void> FakeDesktop::set_always_on_top(std::string_view label, bool on_top)
+{
+    NIMBREL_TRY(found, begin("set_always_on_top", label));
+    found->topmost = on_top;
+    return success();
+}
+
+Result<void> FakeDesktop::set_outer_position(std::string_view label, PixelPoint position)
+{
+    NIMBREL_TRY(found, begin("set_outer_position", label));
+    found->position = position;
+    return success();
+}
+
+Result<void> FakeDesktop::set_logical_inner_size(std::string_view label, double width, double height)
+{
+    NIMBREL_TRY(found, begin("set_logical_inner_size", label));
+    const double scale = scale_at(found->position);
+    found->size = {physical(width, scale), physical(height, scale)};
+    return success();
+}
+
+Result<double> FakeDesktop::scale_factor(std::string_view label) const
+{
+    NIMBREL_TRY(found, measure("scale_factor", label));
+    return scale_at({found->position.x + static_cast<std::int32_t>(found->size.width / 2),
+                     found->position.y + static_cast<std::int32_t>(found->size.height / 2)});
+}
+
+Result<PixelPoint> FakeDesktop::outer_position(std::string_view label) const
+{
+    NIMBREL_TRY(found, measure("outer_position", label));
+    return found->position;
+}
+
+Result<PixelSize> FakeDesktop::outer_size(std::string_view label) const
+{
+    NIMBREL_TRY(found, measure("outer_size", label));
+    return found->size;
+}
+
+Result<PixelSize> FakeDesktop::inner_size(std::string_view label) const
+{
+    NIMBREL_TRY(found, measure("inner_size", label));
+    return found->size;
+}
+
+Result<void> FakeDesktop::raise_and_move(std::string_view label, PixelPoint position)
+{
+    NIMBREL_TRY(found, begin("raise_and_move", label));
+    found->position = position;
+    found->visible = true;
+    return success();
+}
+
+void FakeDesktop::apply_tool_window_style(std::string_view label)
+{
+    if (auto found = begin("apply_tool_window_style", label)) (*found)->tool_window = true;
+}
+
+Result<std::vector<MonitorBounds>> FakeDesktop::monitors() const
+{
+    if (failing("monitors")) return error("monitors failed");
+    std::vector<MonitorBounds> bounds;
+    for (const auto& monitor : m_monitors) bounds.push_back(monitor.bounds);
+    return bounds;
+}
+
+Result<std::optional<MonitorBounds>> FakeDesktop::primary_monitor() const
+{
+    if (failing("primary_monitor")) return error("primary_monitor failed");
+    if (!m_primary) return std::optional<MonitorBounds>{};
+    return std::optional<MonitorBounds>(m_monitors[*m_primary].bounds);
+}
+
+VirtualScreen FakeDesktop::virtual_screen() const
+{
+    if (m_monitors.empty()) return {};
+    std::int64_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (const auto& m : m_monitors) {
+        left = std::min<std::int64_t>(left, m.bounds.left);
+        top = std::min<std::int64_t>(top, m.bounds.top);
+        right = std::max<std::int64_t>(right, m.bounds.left + static_cast<std::int64_t>(m.bounds.width));
+        bottom = std::max<std::int64_t>(bottom, m.bounds.top + static_cast<std::int64_t>(m.bounds.height));
+    }
+    return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right - left),
+            static_cast<std::int32_t>(bottom - top)};
+}
+
+Result<PixelPoint> FakeDesktop::cursor_position() const
+{
+    if (failing("cursor_position")) return error("cursor_position failed");
+    return m_cursor;
+}
+
+Result<void> FakeDesktop::broadcast(std::string_view event, std::string_view payload_json)
+{
+    if (failing("broadcast")) return error("broadcast failed");
+    broadcasts.push_back({std::string(event), std::string(payload_json)});
+    return success();
+}
+
+Result<void> FakeDesktop::install_tray(const TrayMenu& menu)
+{
+    calls.push_back("install_tray");
+    if (failing("install_tray")) return error("install_tray failed");
+    tray = menu;
+    return success();
+}
+
+void FakeDesktop::request_exit(int code)
+{
+    calls.push_back("request_exit");
+    exit_code = code;
+}
+
+}  // namespace nimbrel::platform

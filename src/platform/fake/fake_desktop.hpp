@@ -1,0 +1,89 @@
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "platform/port.hpp"
+
+namespace nimbrel::platform {
+
+// A scripted desktop: monitors with scale factors, a cursor, windows kept in a table,
+// any operation made to fail on demand, and a log of every call for tests to read.
+class FakeDesktop final : public Desktop {
+public:
+    struct Window {
+        WindowSpec spec;
+        PixelPoint position;  // outer, physical
+        PixelSize size;       // inner = outer: the fake draws no frame
+        bool visible = false;
+        bool topmost = false;
+        bool focused = false;
+        bool tool_window = false;
+    };
+
+    struct Monitor {
+        MonitorBounds bounds;
+        double scale = 1.0;
+    };
+
+    struct Broadcast {
+        std::string event;
+        std::string payload_json;
+    };
+
+    FakeDesktop();
+
+    // Script the desktop.
+    void set_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary);
+    void set_cursor(PixelPoint cursor) { m_cursor = cursor; }
+    // Makes the named operation fail from now on ("create_window", "monitors", "cursor_position", ...).
+    void fail(const std::string& operation) { m_failing.insert(operation); }
+    // A user closing a window with its frame's close button.
+    void user_close(std::string_view label);
+
+    const std::map<std::string, Window, std::less<>>& windows() const { return m_windows; }
+    const Window* window(std::string_view label) const;
+    std::vector<std::string> calls;  // "operation label" for every window operation, in order
+    std::vector<Broadcast> broadcasts;
+    std::optional<TrayMenu> tray;
+    std::optional<int> exit_code;
+
+    bool has_window(std::string_view label) const override;
+    std::vector<std::string> window_labels() const override;
+    Result<void> create_window(const WindowSpec& spec) override;
+    Result<void> show_window(std::string_view label) override;
+    Result<void> hide_window(std::string_view label) override;
+    Result<void> focus_window(std::string_view label) override;
+    Result<void> close_window(std::string_view label) override;
+    Result<void> set_always_on_top(std::string_view label, bool on_top) override;
+    Result<void> set_outer_position(std::string_view label, PixelPoint position) override;
+    Result<void> set_logical_inner_size(std::string_view label, double width, double height) override;
+    Result<double> scale_factor(std::string_view label) const override;
+    Result<PixelPoint> outer_position(std::string_view label) const override;
+    Result<PixelSize> outer_size(std::string_view label) const override;
+    Result<PixelSize> inner_size(std::string_view label) const override;
+    Result<void> raise_and_move(std::string_view label, PixelPoint position) override;
+    void apply_tool_window_style(std::string_view label) override;
+    Result<std::vector<MonitorBounds>> monitors() const override;
+    Result<std::optional<MonitorBounds>> primary_monitor() const override;
+    VirtualScreen virtual_screen() const override;
+    Result<PixelPoint> cursor_position() const override;
+    Result<void> broadcast(std::string_view event, std::string_view payload_json) override;
+    Result<void> install_tray(const TrayMenu& menu) override;
+    void request_exit(int code) override;
+
+private:
+    // Records the call and finds its window, or answers why it cannot.
+    Result<Window*> begin(const char* operation, std::string_view label);
+    Result<const Window*> measure(const char* operation, std::string_view label) const;
+    bool failing(const std::string& operation) const { return m_failing.count(operation) > 0; }
+    double scale_at(PixelPoint point) const;
+
+    std::map<std::string, Window, std::less<>> m_windows;
+    std::vector<Monitor> m_monitors;
+    std::optional<std::size_t> m_primary;
+    PixelPoint m_cursor;
+    std::set<std::string> m_failing;
+};
+
+}  // namespace nimbrel::platform

@@ -1,0 +1,171 @@
+#include "config/hub_operations.hpp"
+#include "config/rings.hpp"
+#include "testing/host_fixture.hpp"
+
+using namespace nimbrel;
+using namespace nimbrel::config;
+
+namespace {
+
+class HubOperations : public nimbrel::testing::HostFixture {
+protected:
+    // Each successful change sends exactly one `config-updated`, carrying what it answered.
+    void expect_one_update_matching(const bridge::Answer& answer)
+    {
+        ASSERT_TRUE(answer.ok) << answer.text;
+        ASSERT_EQ(event_names(), std::vector<std::string>{"config-updated"});
+        EXPECT_EQ(desktop.broadcasts[0].payload_json, answer.text);
+        EXPECT_EQ(parse_config_file(file_text()).value(), state.snapshot_config());
+        desktop.broadcasts.clear();
+    }
+
+    static std::string ring_json(std::size_t shortcuts, std::size_t in_folder = 0)
+    {
+        Ring ring;
+        for (std::size_t i = 0; i < shortcuts; ++i) ring.push_back(MenuItem{"s", "S", std::nullopt, Shortcut{"/s"}});
+        if (in_folder) {
+            Ring inner;
+            for (std::size_t i = 0; i < in_folder; ++i) inner.push_back(MenuItem{"t", "T", std::nullopt, Shortcut{"/t"}});
+            ring.push_back(MenuItem{"f", "F", std::nullopt, Folder{inner}});
+        }
+        return write_json(to_json(ring), Layout::compact);
+    }
+
+    bridge::Answer set_items(const std::string& id, const std::string& ring)
+    {
+        return call("set_hub_items", R"({"id":")" + id + R"(","items":)" + ring + "}");
+    }
+};
+
+}  // namespace
+
+TEST_F(HubOperations, CreatingTheFirstHubShowsItsOrbAndOpensItsEditor)
+{
+    const auto answer = call("create_hub");
+    ASSERT_TRUE(answer.ok) << answer.text;
+    const Hub created = state.snapshot_config().hubs.at(0);
+    EXPECT_EQ(created.name, "Hub 1");
+    EXPECT_EQ(created.x, 0.82);
+    EXPECT_EQ(created.y, 0.25);
+    EXPECT_EQ(created.monitor, 0u);
+    EXPECT_EQ(answer.text, write_json(to_json(created), Layout::compact));
+    EXPECT_TRUE(desktop.window("orb-" + created.id)->visible);
+    EXPECT_EQ(event_names(), (std::vector<std::string>{"config-updated", "pie-session"}));
+    EXPECT_EQ(desktop.broadcasts[0].payload_json, write_json(to_json(state.snapshot_config()), Layout::compact));
+    EXPECT_NE(desktop.broadcasts[1].payload_json.find("\"edit\":true"), std::string::npos);
+    EXPECT_TRUE(desktop.window("pie")->focused);
+}
+
+TEST_F(HubOperations, NewHubsAreNumberedByCountNotKeptUnique)
+{
+    std::vector<Hub> six;
+    for (int i = 1; i <= 6; ++i) six.push_back(hub(std::to_string(i)));
+    set_hubs(six);
+    ASSERT_TRUE(call("create_hub").ok);
+    EXPECT_EQ(state.snapshot_config().hubs.back().name, "Hub 7");
+    EXPECT_NEAR(state.snapshot_config().hubs.back().y, 0.22, 1e-12);
+
+    set_hubs({hub("1"), hub("2"), hub("3")});
+    ASSERT_TRUE(call("delete_hub", R"({"id":"2"})").ok);
+    ASSERT_TRUE(call("create_hub").ok);
+    EXPECT_EQ(state.snapshot_config().hubs.back().name, "Hub 3");
+}
+
+TEST_F(HubOperations, RenamingTrimsAndCutsAtTwentyFourCharacters)
+{
+    set_hubs({hub("a")});
+    const struct {
+        std::string typed;
+        std::string stored;
+    } cases[] = {
+        {"   ", "Hub"},
+        {"  Work  ", "Work"},
+        {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwx"},
+        {"\xC3\xA9t\xC3\xA9 \xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93"
+         "\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93"
+         "\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93",
+         "\xC3\xA9t\xC3\xA9 \xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93"
+         "\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93"
+         "\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93"},
+    };
+    for (const auto& c : cases) {
+        const Json args = {{"id", "a"}, {"name", c.typed}};
+        expect_one_update_matching(call("rename_hub", write_json(args, Layout::compact)));
+        EXPECT_EQ(state.snapshot_config().hubs[0].name, c.stored);
+    }
+    EXPECT_EQ(call("rename_hub", R"({"id":"b","name":"x"})").text, "Unknown hub b");
+    EXPECT_TRUE(desktop.broadcasts.empty());
+    EXPECT_EQ(desktop.calls, std::vector<std::string>{}) << "renaming touches no window";
+}
+
+TEST_F(HubOperations, AnOverFullRingBlocksEverySaveUntilMended)
+{
+    set_hubs({hub("a"), hub("b")});
+    expect_one_update_matching(set_items("a", ring_json(12)));
+    const std::string saved = file_text();
+    for (const auto& ring : {ring_json(13), ring_json(2, 13)}) {
+        EXPECT_EQ(set_items("a", ring).text, ring_too_full_text);
+        EXPECT_EQ(call("rename_hub", R"({"id":"b","name":"Other"})").text, ring_too_full_text);
+        EXPECT_EQ(file_text(), saved);
+        EXPECT_TRUE(desktop.broadcasts.empty());
+    }
+    expect_one_update_matching(set_items("a", ring_json(11, 12)));
+    expect_one_update_matching(call("rename_hub", R"({"id":"b","name":"Other"})"));
+    EXPECT_EQ(set_items("zz", ring_json(1)).text, "Unknown hub zz");
+}
+
+TEST_F(HubOperations, SettingsAreClampedAndTheAccentKeptAsGiven)
+{
+    const struct {
+        int given;
+        std::uint64_t stored;
+    } cases[] = {{50, 80}, {1000, 800}, {250, 250}, {80, 80}, {800, 800}};
+    for (const auto& c : cases) {
+        const auto answer = call("save_settings", R"({"dwellMs":)" + std::to_string(c.given) + R"(,"accent":""})");
+        expect_one_update_matching(answer);
+        EXPECT_EQ(state.snapshot_config().dwell_ms, c.stored);
+        EXPECT_EQ(state.snapshot_config().accent, "");
+    }
+}
+
+TEST_F(HubOperations, DeletingClosesTheOrbHidesThePieAndAlwaysAnnounces)
+{
+    set_hubs({hub("a"), hub("b")});
+    ASSERT_TRUE(desktop::ensure_orb_window(app, hub("a")));
+    ASSERT_TRUE(call("open_pie", R"({"id":"a","edit":false})").ok);
+    desktop.broadcasts.clear();
+    expect_one_update_matching(call("delete_hub", R"({"id":"a"})"));
+    EXPECT_FALSE(desktop.has_window("orb-a"));
+    EXPECT_FALSE(desktop.window("pie")->visible);
+    ASSERT_EQ(state.snapshot_config().hubs.size(), 1u);
+
+    expect_one_update_matching(call("delete_hub", R"({"id":"nobody"})"));
+    EXPECT_EQ(state.snapshot_config().hubs.size(), 1u);
+}
+
+TEST_F(HubOperations, AFailedSaveKeepsTheChangeInMemoryAndSendsNothing)
+{
+    set_hubs({hub("a")});
+    ASSERT_TRUE(call("rename_hub", R"({"id":"a","name":"Before"})").ok);
+    desktop.broadcasts.clear();
+    const std::string saved = file_text();
+    std::filesystem::remove_all(root.path() / "Nimbrel" / "icons");
+    nimbrel::testing::write_file(root.path() / "Nimbrel" / "icons", "a file in the way");
+
+    const auto answer = call("rename_hub", R"({"id":"a","name":"After"})");
+    EXPECT_FALSE(answer.ok);
+    EXPECT_NE(answer.text.find("(os error "), std::string::npos) << answer.text;
+    EXPECT_EQ(state.snapshot_config().hubs[0].name, "After");
+    EXPECT_EQ(file_text(), saved);
+    EXPECT_TRUE(desktop.broadcasts.empty());
+}
+
+TEST_F(HubOperations, AnOrbThatCannotBeMadeFailsCreationAfterTheSave)
+{
+    desktop.fail("create_window");
+    const auto answer = call("create_hub");
+    EXPECT_EQ(answer.text, "create_window failed");
+    EXPECT_EQ(state.snapshot_config().hubs.size(), 1u);
+    EXPECT_EQ(parse_config_file(file_text())->hubs.size(), 1u);
+    EXPECT_TRUE(desktop.broadcasts.empty());
+}

@@ -1,0 +1,125 @@
+#include "desktop/pie_window.hpp"
+#include "testing/host_fixture.hpp"
+
+using namespace nimbrel;
+using platform::PixelPoint;
+
+namespace {
+
+class Pie : public nimbrel::testing::HostFixture {
+protected:
+    void SetUp() override { set_hubs({hub("a"), hub("b", 0.25, 0.25)}); }
+
+    // Puts the orb of hub "a" at a corner, as a drag would have left it.
+    void orb_at(PixelPoint corner, const char* id = "a")
+    {
+        if (!desktop.has_window(std::string("orb-") + id)) {
+            ASSERT_TRUE(desktop::ensure_orb_window(app, hub(id)));
+        }
+        (void)desktop.raise_and_move(std::string("orb-") + id, corner);
+    }
+
+    config::Json session() const { return config::read_json(desktop.broadcasts.back().payload_json).value(); }
+};
+
+}  // namespace
+
+TEST_F(Pie, OpensOverTheOrbInsideItsMonitor)
+{
+    const struct {
+        const char* what;
+        double scale;
+        PixelPoint orb;
+        PixelPoint pie;
+        double centre_x, centre_y;
+    } cases[] = {
+        {"orb away from the edges", 1.0, {914, 494}, {760, 350}, 200, 185},
+        {"orb at the top-left corner", 1.0, {0, 0}, {0, 0}, 180, 180},
+        {"orb at the bottom-right corner", 1.0, {1828, 988}, {1520, 650}, 220, 185},
+        {"scale 1.5", 1.5, {891, 471}, {660, 255}, 200, 185},
+    };
+    for (const auto& c : cases) {
+        set_monitors({{{0, 0, 1920, 1080}, c.scale}});
+        if (desktop.has_window("orb-a")) (void)desktop.close_window("orb-a");  // made anew at this scale
+        orb_at(c.orb);
+        ASSERT_TRUE(desktop::open_pie(app, "a", false)) << c.what;
+        const auto* pie = desktop.window("pie");
+        EXPECT_EQ(pie->position, c.pie) << c.what;
+        EXPECT_EQ(pie->size, (platform::PixelSize{static_cast<std::uint32_t>(400 * c.scale),
+                                                  static_cast<std::uint32_t>(430 * c.scale)}))
+            << c.what;
+        const auto s = session();
+        EXPECT_EQ(s["centerX"].get<double>(), c.centre_x) << c.what;
+        EXPECT_EQ(s["centerY"].get<double>(), c.centre_y) << c.what;
+        EXPECT_EQ(s["width"].get<double>(), 400.0) << c.what;
+        EXPECT_EQ(s["height"].get<double>(), 430.0) << c.what;
+    }
+}
+
+TEST_F(Pie, TheSessionHasItsKeysInOrder)
+{
+    orb_at({914, 494});
+    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    EXPECT_EQ(desktop.broadcasts.back().event, "pie-session");
+    EXPECT_EQ(desktop.broadcasts.back().payload_json,
+              R"({"hub":{"id":"a","name":"Hub a","x":0.5,"y":0.5,"monitor":0,"items":[]},"edit":false,)"
+              R"("dwellMs":250,"accent":"#7EB8D4","screenshot":null,"centerX":200.0,"centerY":185.0,)"
+              R"("width":400.0,"height":430.0})");
+    EXPECT_EQ(config::write_json(desktop::get_pie_session(app), config::Layout::compact),
+              desktop.broadcasts.back().payload_json);
+}
+
+TEST_F(Pie, WindowWorkComesInOrderAndFocusOnlyWhenEditing)
+{
+    orb_at({914, 494});
+    desktop.calls.clear();
+    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    const std::vector<std::string> expected{"create_window pie", "hide_window pie", "apply_tool_window_style pie",
+                                            "set_always_on_top pie", "set_outer_position pie",
+                                            "set_logical_inner_size pie", "show_window pie"};
+    EXPECT_EQ(desktop.calls, expected);
+    EXPECT_FALSE(desktop.window("pie")->focused);
+    ASSERT_TRUE(desktop::open_pie(app, "a", true));
+    EXPECT_EQ(desktop.calls.back(), "focus_window pie");
+    EXPECT_TRUE(desktop.window("pie")->focused);
+}
+
+TEST_F(Pie, UnknownHubsAndMissingOrbs)
+{
+    EXPECT_EQ(desktop::open_pie(app, "zzz", false).error(), "Unknown hub zzz");
+    EXPECT_FALSE(desktop.has_window("pie")) << "nothing shown or moved";
+
+    ASSERT_TRUE(desktop::open_pie(app, "b", false));  // no orb window for "b"
+    EXPECT_EQ(desktop.window("pie")->position, (PixelPoint{0, 0}));
+    EXPECT_EQ(session()["centerX"].get<double>(), 200.0);
+    EXPECT_EQ(session()["centerY"].get<double>(), 185.0);
+}
+
+TEST_F(Pie, MovesBetweenOrbsAndKeepsTheLastSessionWhenClosed)
+{
+    EXPECT_TRUE(desktop::get_pie_session(app).is_null());
+    desktop::close_pie(app);  // before the window exists
+    orb_at({914, 494});
+    orb_at({100, 100}, "b");
+    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    ASSERT_TRUE(desktop::open_pie(app, "b", false));
+    EXPECT_EQ(desktop.broadcasts.size(), 2u);
+    EXPECT_EQ(desktop.window("pie")->position, (PixelPoint{0, 0}));
+    desktop::close_pie(app);
+    EXPECT_FALSE(desktop.window("pie")->visible);
+    EXPECT_EQ(desktop::get_pie_session(app)["hub"]["id"], "b");
+}
+
+TEST_F(Pie, FailuresAfterShowingKeepTheLastSession)
+{
+    orb_at({914, 494});
+    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    desktop.fail("inner_size");
+    EXPECT_EQ(desktop::open_pie(app, "b", false).error(), "inner_size failed");
+    EXPECT_EQ(desktop::get_pie_session(app)["hub"]["id"], "a");
+
+    platform::FakeDesktop broken;
+    broken.fail("create_window");
+    host::App bare{state, broken, services};
+    EXPECT_EQ(desktop::open_pie(bare, "a", false).error(), "create_window failed");
+}

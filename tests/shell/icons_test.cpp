@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "platform/fake/fake_services.hpp"
+#include "platform/linux/linux_services.hpp"
+#include "shell/icons.hpp"
+#include "testing/png_reading.hpp"
+#include "testing/temp_folder.hpp"
+
+using namespace nimbrel;
+using nimbrel::testing::decode_data_url;
+using nimbrel::testing::pixel;
+using nimbrel::testing::Rgba;
+using nimbrel::testing::write_file;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real desktop services with the data folder in a temporary place, counting how
+// often an icon is extracted.
+class CountingServices final : public platform::Services {
+public:
+    explicit CountingServices(fs::path root) : m_root(std::move(root)) {}
+    Result<fs::path> user_data_root() override { return m_root; }
+    Result<void> random_bytes(std::span<std::uint8_t> out) override { return m_real.random_bytes(out); }
+    Result<platform::RgbaImage> file_icon(std::string_view path) override
+    {
+        extractions.emplace_back(path);
+        return m_real.file_icon(path);
+    }
+    Result<void> launch(std::string_view path) override { return m_real.launch(path); }
+    Result<void> open_folder(const fs::path& folder) override { return m_real.open_folder(folder); }
+
+    std::vector<std::string> extractions;
+
+private:
+    fs::path m_root;
+    platform::LinuxServices m_real;
+};
+
+constexpr Rgba accent_square{0x7E, 0xB8, 0xD4, 0xFF};
+
+bool is_fallback(const platform::RgbaImage& image)
+{
+    if (image.width != 64 || image.height != 64) return false;
+    for (std::uint32_t y = 0; y < 64; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x)
+            if (pixel(image, x, y) != accent_square) return false;
+    return true;
+}
+
+class Icons : public ::testing::Test {
+protected:
+    nimbrel::testing::TempFolder data_root;
+    nimbrel::testing::TempFolder files;
+    CountingServices services{data_root.path()};
+    fs::path icons = data_root.path() / "Nimbrel" / "icons";
+
+    std::string file(const std::string& name, const std::string& text = "some text\n") const
+    {
+        write_file(files.path() / name, text);
+        return (files.path() / name).string();
+    }
+    fs::path cache_file(std::string_view path) const { return icons / (platform::sha256_hex(path) + ".png"); }
+    std::size_t cached_count() const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(icons), fs::directory_iterator()));
+    }
+};
+
+}  // namespace
+
+TEST_F(Icons, ThePathIsExtractedOnceAndThenAnsweredFromItsCacheFile)
+{
+    const std::string path = file("notes.txt");
+    const auto first = shell::get_icon(services, path);
+    ASSERT_TRUE(first) << first.error();
+    const auto second = shell::get_icon(services, path);
+    ASSERT_TRUE(second) << second.error();
+
+    EXPECT_EQ(*second, *first);
+    EXPECT_EQ(services.extractions, std::vector<std::string>{path});
+    // The answer is exactly the cache file, named by the SHA-256 of the path.
+    EXPECT_EQ(*first, "data:image/png;base64," + platform::base64_encode(nimbrel::testing::read_file(cache_file(path))));
+    EXPECT_EQ(cached_count(), 1u);
+}
+
+TEST_F(Icons, CaseAndTrailingBlankVariantsAreSeparateEntries)
+{
+    const std::string lower = file("report.txt");
+    const std::string upper = file("REPORT.txt");
+    const std::string blank = lower + " ";
+    for (const auto& path : {lower, upper, blank}) ASSERT_TRUE(shell::get_icon(services, path));
+    for (const auto& path : {lower, upper, blank}) EXPECT_TRUE(fs::is_regular_file(cache_file(path))) << path;
+    EXPECT_EQ(services.extractions, (std::vector<std::string>{lower, upper, blank}));
+    EXPECT_EQ(cached_count(), 3u);
+    // The trailing blank names no file, so its entry is the square and the others are not.
+    EXPECT_TRUE(is_fallback(*decode_data_url(*shell::get_icon(services, blank))));
+    EXPECT_FALSE(is_fallback(*decode_data_url(*shell::get_icon(services, lower))));
+}
+
+TEST_F(Icons, AMissingFileKeepsTheSquareUntilItsCacheFileIsDeleted)
+{
+    const std::string path = (files.path() / "later.txt").string();
+    const auto missing = shell::get_icon(services, path);
+    ASSERT_TRUE(missing) << missing.error();
+    const auto square = decode_data_url(*missing);
+    ASSERT_TRUE(square);
+    EXPECT_TRUE(is_fallback(*square));
+
+    file("later.txt");
+    EXPECT_EQ(shell::get_icon(services, path).value(), *missing);
+    EXPECT_EQ(services.extractions.size(), 1u);
+
+    fs::remove(cache_file(path));
+    const auto drawn = decode_data_url(shell::get_icon(services, path).value());
+    ASSERT_TRUE(drawn);
+    EXPECT_FALSE(is_fallback(*drawn));
+    EXPECT_EQ(services.extractions.size(), 2u);
+}
+
+TEST_F(Icons, ACacheFileIsAnsweredAsItsBytesWhateverTheyAre)
+{
+    const std::string path = file("notes.txt");
+    ASSERT_TRUE(shell::get_icon(services, path));
+    write_file(cache_file(path), "hello");
+    EXPECT_EQ(shell::get_icon(services, path).value(), "data:image/png;base64,aGVsbG8=");
+    write_file(cache_file(path), "");
+    EXPECT_EQ(shell::get_icon(services, path).value(), "data:image/png;base64,");
+    EXPECT_EQ(services.extractions.size(), 1u);
+}
+
+TEST_F(Icons, FolderAndCacheFailuresRejectWithTheSystemsText)
+{
+    const std::string path = file("notes.txt");
+
+    // A folder where the cache file belongs cannot be read, and is left alone.
+    fs::create_directories(cache_file(path));
+    EXPECT_EQ(shell::get_icon(services, path).error(), "Is a directory (os error 21)");
+    EXPECT_TRUE(fs::is_directory(cache_file(path)));
+
+    // A file where the icons folder belongs.
+    fs::remove_all(icons);
+    write_file(icons, "not a folder");
+    EXPECT_EQ(shell::get_icon(services, path).error(), "Not a directory (os error 20)");
+
+    platform::FakeServices no_root;
+    EXPECT_EQ(shell::get_icon(no_root, path).error(), "Could not resolve AppData");
+    EXPECT_TRUE(services.extractions.empty());
+}
+
+TEST_F(Icons, ACacheFileThatCannotBeWrittenRejectsAndLeavesNothing)
+{
+    const std::string path = file("notes.txt");
+    ASSERT_TRUE(shell::get_icon(services, file("warm.txt")));  // the folders exist now
+    // A file-size limit makes the write fail even for root, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit original{};
+    getrlimit(RLIMIT_FSIZE, &original);
+    rlimit limited = original;
+    limited.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const auto answer = shell::get_icon(services, path);
+    setrlimit(RLIMIT_FSIZE, &original);
+
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "File too large (os error 27)");
+    EXPECT_FALSE(fs::exists(cache_file(path)));
+    EXPECT_EQ(cached_count(), 1u);
+}
+
+TEST_F(Icons, ADesktopEntryShowsTheIconItNamesTopRowFirst)
+{
+    const Rgba red{0xE0, 0x10, 0x10, 0xFF}, blue{0x10, 0x10, 0xE0, 0xFF};
+    const fs::path picture = files.path() / "app.png";
+    write_file(picture, platform::encode_png(nimbrel::testing::two_band_image(32, red, blue)).value());
+    const std::string entry = file("tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\nIcon=" +
+                                                       picture.string() + "\n");
+
+    const auto icon = decode_data_url(shell::get_icon(services, entry).value());
+    ASSERT_TRUE(icon);
+    ASSERT_EQ(icon->width, 128u);
+    ASSERT_EQ(icon->height, 128u);
+    EXPECT_EQ(pixel(*icon, 64, 10), red);
+    EXPECT_EQ(pixel(*icon, 64, 118), blue);
+}
+
+TEST_F(Icons, FilesShowTheirKindsThemeIconNeverTheirContent)
+{
+    const Rgba red{0xE0, 0x10, 0x10, 0xFF};
+    const auto picture_png = platform::encode_png(nimbrel::testing::two_band_image(128, red, red)).value();
+    const std::string picture = file("photo.png", picture_png);
+    const std::string text = file("notes.txt");
+    const std::string script = file("run.sh", "#!/bin/sh\ntrue\n");
+    const std::string runnable = file("tool.sh", "#!/bin/sh\ntrue\n");
+    fs::permissions(runnable, fs::perms::owner_all);
+
+    const auto icon_of = [&](const std::string& path) {
+        const auto answer = shell::get_icon(services, path);
+        EXPECT_TRUE(answer) << answer.error();
+        return decode_data_url(answer ? *answer : "").value_or(platform::RgbaImage{});
+    };
+    const auto picture_icon = icon_of(picture);
+    const auto text_icon = icon_of(text);
+    const auto script_icon = icon_of(script);
+    const auto runnable_icon = icon_of(runnable);
+    const auto folder_icon = icon_of(files.path().string());
+    const auto program_icon = icon_of("/bin/true");
+
+    for (const auto* icon : {&picture_icon, &text_icon, &script_icon, &runnable_icon, &folder_icon, &program_icon}) {
+        ASSERT_EQ(icon->width, 128u);
+        ASSERT_EQ(icon->height, 128u);
+        // Theme icons have a transparent margin; a square fills its corners.
+        EXPECT_EQ(pixel(*icon, 0, 0).a, 0);
+    }
+    EXPECT_NE(pixel(picture_icon, 64, 64), red);
+    EXPECT_NE(text_icon.pixels, folder_icon.pixels);
+    // An executable script is drawn as a program, the same script without the bit is not.
+    EXPECT_EQ(runnable_icon.pixels, program_icon.pixels);
+    EXPECT_NE(script_icon.pixels, program_icon.pixels);
+}

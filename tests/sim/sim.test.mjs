@@ -1,0 +1,105 @@
+// Drives nimbrel-sim as any script would: JSON lines in, JSON lines out.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const simulator = process.env.NIMBREL_SIM ?? 'build/src/nimbrel-sim';
+
+// Runs one session of the simulator over the given lines in a fresh configuration folder.
+function session(lines, folder = mkdtempSync(join(tmpdir(), 'nimbrel-sim-'))) {
+  const run = spawnSync(simulator, {
+    input: lines.map((line) => JSON.stringify(line)).join('\n') + '\n',
+    env: { ...process.env, XDG_CONFIG_HOME: folder },
+    encoding: 'utf8',
+  });
+  const out = run.stdout.trim().split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  return { out, status: run.status, folder, config: () => JSON.parse(readFileSync(join(folder, 'Nimbrel', 'config.json'), 'utf8')) };
+}
+
+const windowsOf = (answer) => Object.fromEntries(answer.ok.map((w) => [w.label, w]));
+
+test('a first start shows Hub 1, its orb and the settings window, and Quit exits 0', () => {
+  const { out, status, folder, config } = session([
+    { call: 'get_config' },
+    { sim: 'windows' },
+    { sim: 'tray', item: 'quit' },
+    { call: 'get_config' },
+  ]);
+  try {
+    assert.equal(status, 0);
+    assert.equal(out.length, 3, 'nothing is answered after Quit');
+    const hub = out[0].ok.hubs[0];
+    assert.equal(hub.name, 'Hub 1');
+    assert.deepEqual(config(), out[0].ok);
+    const windows = windowsOf(out[1]);
+    assert.deepEqual(Object.keys(windows).sort(), ['main', `orb-${hub.id}`, 'pie', 'settings']);
+    assert.deepEqual([windows[`orb-${hub.id}`].x, windows[`orb-${hub.id}`].y], [1528, 224]);
+    assert.equal(windows.settings.focused, true);
+    assert.equal(windows.pie.visible, false);
+  } finally {
+    rmSync(folder, { recursive: true });
+  }
+});
+
+test('the desktop set up before start is the one the orbs land on', () => {
+  const { out, folder } = session([
+    { sim: 'monitors', monitors: [{ left: 0, top: 0, width: 1920, height: 1080, scale: 1.5 }], primary: 0 },
+    { sim: 'start' },
+    { sim: 'windows' },
+    { call: 'move_hub', args: { id: 'x', x: 0.5, y: 0.5, monitor: 0 } },
+  ]);
+  try {
+    assert.deepEqual(out.slice(0, 2), [{ ok: null }, { ok: null }]);
+    const orb = out[2].ok.find((w) => w.label.startsWith('orb-'));
+    // 0.82 and 0.25 of the monitor, less half of an orb of 92 × 1.5 = 138 pixels.
+    assert.deepEqual([orb.x, orb.y, orb.width, orb.scale], [1574 - 69, 270 - 69, 138, 1.5]);
+    assert.deepEqual(out[3], { err: 'Unknown hub x' });
+  } finally {
+    rmSync(folder, { recursive: true });
+  }
+});
+
+test('events come before the answer that caused them, in order', () => {
+  const { out, folder } = session([{ call: 'create_hub' }, { call: 'nope' }, { sim: 'second-start' }]);
+  try {
+    assert.deepEqual(out.map((line) => line.event ?? Object.keys(line)[0]), ['config-updated', 'pie-session', 'ok', 'err', 'ok']);
+    assert.equal(out[1].payload.edit, true);
+    assert.equal(out[2].ok.name, 'Hub 2');
+    assert.deepEqual(out[3], { err: 'Command nope not found' });
+  } finally {
+    rmSync(folder, { recursive: true });
+  }
+});
+
+test('a drag moves the orb under the cursor and stores fractions without an event', () => {
+  const { out, folder, config } = session([
+    { call: 'get_config' },
+    { sim: 'cursor', x: 1000, y: 600 },
+    { call: 'drag_orb', args: { id: 'ID' } },
+  ]);
+  try {
+    const id = out[0].ok.hubs[0].id;
+    const run = session([
+      { sim: 'cursor', x: 1000, y: 600 },
+      { call: 'drag_orb', args: { id } },
+      { call: 'finish_orb_drag', args: { id } },
+      { sim: 'windows' },
+      { sim: 'fail', op: 'cursor_position' },
+      { call: 'drag_orb', args: { id } },
+    ], folder);
+    assert.deepEqual(out[2], { err: 'missing orb' });
+    assert.deepEqual(run.out.slice(0, 3), [{ ok: null }, { ok: null }, { ok: null }]);
+    const orb = windowsOf(run.out[3])[`orb-${id}`];
+    assert.deepEqual([orb.x, orb.y], [954, 554]);
+    assert.equal(run.out[5].err, 'cursor_position failed');
+    const stored = config().hubs[0];
+    assert.equal(stored.x, 0.5208333333333334);
+    assert.equal(stored.y, 0.5555555555555556);
+    assert.match(readFileSync(join(folder, 'Nimbrel', 'config.json'), 'utf8'), /"x": 0\.5208333333333334,/);
+  } finally {
+    rmSync(folder, { recursive: true });
+  }
+});

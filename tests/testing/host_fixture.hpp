@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "bridge/commands.hpp"
+#include "config/config_file.hpp"
+#include "config/json_form.hpp"
+#include "desktop/orb_windows.hpp"
+#include "host/app.hpp"
+#include "platform/fake/fake_desktop.hpp"
+#include "platform/fake/fake_services.hpp"
+#include "testing/temp_folder.hpp"
+
+namespace nimbrel::testing {
+
+// The real host on the scripted desktop, with its data folder in a temporary folder.
+class HostFixture : public ::testing::Test {
+protected:
+    TempFolder root;
+    platform::FakeServices services{root.path()};
+    platform::FakeDesktop desktop;
+    host::AppState state{config::AppConfig{}};
+    host::App app{state, desktop, services};
+
+    static config::Hub hub(std::string id, double x = 0.5, double y = 0.5, std::uint32_t monitor = 0)
+    {
+        config::Hub made;
+        made.id = std::move(id);
+        made.name = "Hub " + made.id;
+        made.x = x;
+        made.y = y;
+        made.monitor = monitor;
+        return made;
+    }
+
+    void set_hubs(std::vector<config::Hub> hubs)
+    {
+        state.with_config([&](config::AppConfig& config) { config.hubs = std::move(hubs); });
+    }
+
+    // A one-monitor desktop, or any other, in physical pixels.
+    void set_monitors(std::vector<platform::FakeDesktop::Monitor> monitors, std::size_t primary = 0)
+    {
+        desktop.set_monitors(std::move(monitors), primary);
+    }
+
+    bridge::Answer call(std::string_view name, std::string_view args = "{}")
+    {
+        return bridge::dispatch(app, name, args);
+    }
+
+    platform::PixelPoint position_of(const std::string& label) const { return desktop.window(label)->position; }
+
+    std::string file_text() const { return read_file(root.path() / "Nimbrel" / "config.json"); }
+
+    std::vector<std::string> event_names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& sent : desktop.broadcasts) names.push_back(sent.event);
+        return names;
+    }
+};
+
+}  // namespace nimbrel::testing

@@ -1,0 +1,241 @@
+// Shared test harness: a static server for views/, Debian's chromium driven
+// by playwright-core, and a fake host installed before the page's scripts.
+import http from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { join, extname, normalize, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const VIEWS = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'views');
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png' };
+
+export const WINDOW = {
+  pie: { width: 400, height: 430 },
+  orb: { width: 92, height: 92 },
+  settings: { width: 460, height: 680 },
+  main: { width: 100, height: 100 },
+};
+
+export async function startServer() {
+  const server = http.createServer(async (req, res) => {
+    const rel = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
+    const file = join(VIEWS, rel === '/' ? 'index.html' : rel);
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' });
+      res.end(body);
+    } catch {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}/index.html`, close: () => new Promise((r) => server.close(r)) };
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--no-first-run'],
+  });
+}
+
+// Runs in the page before its scripts. Answers come from a table keyed by
+// command (or "dialog" / "autostart:<action>"); an entry is {value: v},
+// {reject: text} or {defer: true} (settled later from the test).
+function installFakeHost(setup) {
+  if (!setup) {
+    try {
+      setup = JSON.parse(decodeURIComponent(location.hash.slice(1)));
+    } catch {
+      return;
+    }
+  }
+  const { label, answers, noHost } = setup;
+  // Counts pointer input reaching the page: mouse moves are delivered with
+  // the next frame, after Playwright's call has already returned.
+  window.__moves = 0;
+  for (const type of ['pointermove', 'pointerout']) {
+    window.addEventListener(type, () => { window.__moves++; }, true);
+  }
+  if (noHost) {
+    window.__calls = [];
+    return;
+  }
+  const listeners = new Set();
+  const calls = [];
+  const deferred = [];
+  const table = answers;
+  // An array is a sequence: one entry per call, the last one repeating.
+  const pick = (key) => {
+    const entry = table[key];
+    if (Array.isArray(entry)) return entry.length > 1 ? entry.shift() : entry[0];
+    return entry ?? { value: null };
+  };
+  const fake = {
+    calls,
+    deferred,
+    answer(key, entry) {
+      table[key] = entry;
+    },
+    push(message) {
+      for (const fn of [...listeners]) fn(JSON.parse(JSON.stringify(message)));
+    },
+    settle(index, outcome) {
+      const d = deferred[index];
+      if ('reject' in outcome) d.reject(outcome.reject);
+      else d.resolve(outcome.value);
+    },
+    listenerCount: () => listeners.size,
+  };
+  window.__fake = fake;
+  window.__calls = calls;
+  window.__nimbrel = {
+    label,
+    request(kind, body) {
+      const key = kind === 'invoke' ? body.cmd : kind === 'autostart' ? `autostart:${body.action}` : kind;
+      calls.push({ kind, key, ...(kind === 'invoke' ? { args: body.args } : { body }), t: performance.now() });
+      const entry = pick(key);
+      const copy = (v) => (v === undefined ? null : JSON.parse(JSON.stringify(v)));
+      if (entry.defer) {
+        return new Promise((resolve, reject) => deferred.push({ key, resolve, reject }));
+      }
+      if ('reject' in entry) return Promise.reject(entry.reject);
+      return Promise.resolve(copy(entry.value));
+    },
+    listen(fn) {
+      listeners.add(fn);
+      return () => listeners.delete(fn);
+    },
+    deliver(message) {
+      fake.push(message);
+    },
+  };
+}
+
+function roleOf(label) {
+  if (label === 'pie' || label === 'settings') return label;
+  return label?.startsWith('orb-') ? 'orb' : 'main';
+}
+
+function helpers(page, errors, close) {
+  return {
+    page,
+    errors,
+    calls: (key) => page.evaluate((k) => window.__calls.filter((c) => !k || c.key === k).map(({ t, ...c }) => c), key),
+    keys: () => page.evaluate(() => window.__calls.map((c) => c.key)),
+    clearCalls: () => page.evaluate(() => window.__calls.splice(0)),
+    answer: (key, entry) => page.evaluate(([k, e]) => window.__fake.answer(k, e), [key, entry]),
+    push: (message) => page.evaluate((m) => window.__fake.push(m), message),
+    event: (name, payload) => page.evaluate((m) => window.__fake.push(m), { type: 'event', name, payload }),
+    drop: (phase, paths = [], x = 200, y = 185) =>
+      page.evaluate((m) => window.__fake.push(m), { type: 'drop', phase, paths, x, y }),
+    settle: (index, outcome) => page.evaluate(([i, o]) => window.__fake.settle(i, o), [index, outcome]),
+    tick: (ms) => page.clock.runFor(ms),
+    // Moves the mouse and waits until the page has seen it.
+    async move(x, y) {
+      const before = await page.evaluate(() => window.__moves);
+      await page.mouse.move(x, y);
+      await page.waitForFunction((n) => window.__moves > n, before, { polling: 5 });
+    },
+    // One round trip: every promise chain already settled in the page has run.
+    flush: () => page.evaluate(() => 0),
+    close,
+  };
+}
+
+// Opens the page in a fresh context as the window `label`, the fake host
+// answering from `answers`. Used where a test needs a page of its own.
+export async function openView(browser, url, { label, answers = {}, clock = true, size, noHost = false, background } = {}) {
+  const context = await browser.newContext({ viewport: size ?? WINDOW[roleOf(label)], deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  if (clock) {
+    // Paused: page time moves only when a test runs it forward.
+    await page.clock.install({ time: 0 });
+    await page.clock.pauseAt(1000);
+  }
+  await page.addInitScript(installFakeHost, { label, answers, noHost });
+  if (background) {
+    await page.addInitScript((bg) => {
+      document.addEventListener('DOMContentLoaded', () => {
+        document.documentElement.style.background = bg;
+      });
+    }, background);
+  }
+  await page.goto(url);
+  await page.waitForFunction(() => document.readyState === 'complete');
+  return helpers(page, errors, () => context.close());
+}
+
+// A page reused across the tests of one file: each test navigates it anew
+// with its own window label and answers carried in the URL, which is much
+// cheaper than a fresh browser context per test.
+export async function sharedPage(browser) {
+  const context = await browser.newContext({ deviceScaleFactor: 1 });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  await page.clock.install({ time: 0 });
+  await page.clock.pauseAt(1000);
+  await page.addInitScript(installFakeHost, null);
+  let visits = 0;
+  return {
+    async open(url, { label, answers = {}, noHost = false, size } = {}) {
+      errors.length = 0;
+      await page.setViewportSize(size ?? WINDOW[roleOf(label)]);
+      const setup = encodeURIComponent(JSON.stringify({ label, answers, noHost }));
+      await page.goto(`${url}?visit=${++visits}#${setup}`);
+      await page.waitForFunction(() => document.readyState === 'complete');
+      return helpers(page, errors, async () => {});
+    },
+    close: () => context.close(),
+  };
+}
+
+// --- fixtures ---
+
+let n = 0;
+export const shortcut = (name, path = `C:\\Apps\\${name}.lnk`, id = `s-${name}-${++n}`) =>
+  ({ type: 'shortcut', id, name, path, icon: null });
+export const folder = (name, items = [], id = `f-${name}-${++n}`) => ({ type: 'folder', id, name, icon: null, items });
+export const hub = (items = [], name = 'Work', id = 'hub-1') => ({ id, name, x: 0.5, y: 0.5, monitor: 0, items });
+export const session = (h, extra = {}) => ({
+  hub: h, edit: false, dwellMs: 250, accent: '#7EB8D4', screenshot: null,
+  centerX: 200, centerY: 185, width: 400, height: 430, ...extra,
+});
+export const config = (hubs, extra = {}) => ({ dwellMs: 250, accent: '#7EB8D4', hubs, ...extra });
+
+// Pie centre used by the fixtures, and a point at distance d, `deg` degrees
+// clockwise from straight up.
+export const CX = 200;
+export const CY = 185;
+export function at(d, deg, cx = CX, cy = CY) {
+  const a = ((deg - 90) * Math.PI) / 180;
+  return [cx + d * Math.cos(a), cy + d * Math.sin(a)];
+}
+
+// One browser, one server and one reused page per test file.
+export function suite({ before, after }) {
+  const env = {};
+  before(async () => {
+    env.server = await startServer();
+    env.browser = await launchBrowser();
+    env.shared = await sharedPage(env.browser);
+  });
+  after(async () => {
+    await env.shared?.close();
+    await env.browser?.close();
+    await env.server?.close();
+  });
+  env.open = (options) => env.shared.open(env.server.url, options);
+  env.with = async (options, fn) => {
+    const v = await env.open(options);
+    await fn(v);
+    if (v.errors.length) throw v.errors[0];
+  };
+  return env;
+}

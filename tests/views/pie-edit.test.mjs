@@ -1,0 +1,298 @@
+// The pie in edit mode: adding by dialog and drop with the room rules,
+// folders, rename, delete, the context menu, reordering, writes into folders.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { suite, at, shortcut, folder, hub, session, config } from './harness.mjs';
+
+const env = suite({ before, after });
+const FULL = 'This ring is full. Add a folder first.';
+const NONE = 'No supported shortcuts were selected.';
+
+const S = (name) => shortcut(name, `C:\\${name}.lnk`, name);
+const ring = (n) => Array.from({ length: n }, (_, i) => S(`e${i}`));
+const editPie = (items, answers = {}, h = hub(items)) => ({
+  label: 'pie',
+  answers: { get_pie_session: { value: session(h, { edit: true }) }, set_hub_items: { value: config([]) }, ...answers },
+});
+const meta = (name) => ({ value: S(name) });
+const notice = async (v) => ((await v.page.isVisible('.pie-notice')) ? v.page.textContent('.pie-notice') : '');
+const lastItems = async (v) => (await v.calls('set_hub_items')).at(-1)?.args.items;
+const ids = (items) => items?.map((x) => x.id);
+const click = (v, d, deg, opts) => v.page.mouse.click(...at(d, deg), opts);
+const menu = (v) => v.page.locator('.ctx li').allTextContents();
+const choose = (v, label) => v.page.locator('.ctx li', { hasText: label }).click();
+
+test('the dialog adds as many resolved files as the ring has room for', async () => {
+  const cases = [
+    // [entries, chosen paths, meta answers, expected notice, added ids]
+    [10, ['C:\\x', 'C:\\y', 'C:\\z'], [meta('x'), meta('y'), meta('z')], '2 shortcuts added.', ['x', 'y']],
+    [11, 'C:\\x', [meta('x')], '1 shortcut added.', ['x']],
+    // Every path is resolved first and the resolved ones are cut to the room.
+    [11, ['C:\\bad', 'C:\\y'], [{ reject: 'Empty path' }, meta('y')], '1 shortcut added.', ['y']],
+    [3, ['C:\\bad', 'C:\\worse'], [{ reject: 'Empty path' }], NONE, null],
+  ];
+  for (const [n, chosen, metas, expected, added] of cases) {
+    await env.with(editPie(ring(n), { dialog: { value: chosen }, shortcut_meta: metas }), async (v) => {
+      await click(v, 120, -360 / (n + 1)); // the add wedge, last, left of wedge 0
+      await v.flush();
+      const [dialog] = await v.calls('dialog');
+      assert.deepEqual(dialog.body, {
+        options: {
+          multiple: true, directory: false, title: 'Add shortcuts to Nimbrel',
+          filters: [{ name: 'Shortcuts and applications', extensions: ['lnk', 'exe', 'url'] }],
+        },
+      });
+      assert.equal(await notice(v), expected, `n=${n}`);
+      const items = await lastItems(v);
+      assert.deepEqual(items ? ids(items).slice(n) : null, added, `n=${n}`);
+      if (added) assert.deepEqual(ids(items).slice(0, n), ids(ring(n)));
+    });
+  }
+});
+
+test('a full ring, a cancelled dialog and failures report as they should', async () => {
+  // Twelve entries: no add wedge; the empty-area menu still offers the dialog.
+  await env.with(editPie(ring(12), { dialog: { value: ['C:\\x'] }, shortcut_meta: meta('x') }), async (v) => {
+    assert.equal(await v.page.locator('path.wedge.plus').count(), 0);
+    await click(v, 190, 90, { button: 'right' });
+    await choose(v, 'Add shortcuts…');
+    await v.flush();
+    assert.equal(await notice(v), FULL);
+    assert.equal((await v.calls('set_hub_items')).length, 0);
+  });
+  await env.with(editPie([], { dialog: { value: null } }), async (v) => {
+    await click(v, 120, 0);
+    await v.flush();
+    assert.deepEqual(await v.keys(), ['get_pie_session', 'dialog']);
+    assert.equal(await notice(v), '');
+  });
+  const failures = [
+    [{ dialog: { reject: 'no portal' } }, 'Could not open file picker: no portal'],
+    [{ dialog: { value: 'C:\\x' }, shortcut_meta: meta('x'), set_hub_items: { reject: 'A ring can hold at most 12 items. Make a subfolder.' } },
+      'Could not open file picker: A ring can hold at most 12 items. Make a subfolder.'],
+  ];
+  for (const [answers, expected] of failures) {
+    await env.with(editPie([], answers), async (v) => {
+      await v.page.click('.empty-add');
+      await v.flush();
+      assert.equal(await notice(v), expected);
+    });
+  }
+});
+
+test('drops: overlay only in edit mode, added at the end of the ring, room checked after resolving', async () => {
+  await env.with(editPie(ring(11), { shortcut_meta: [{ reject: 'Empty path' }, meta('y'), meta('z')] }), async (v) => {
+    await v.drop('enter', ['C:\\bad', 'C:\\y', 'C:\\z']);
+    assert.equal(await v.page.isVisible('.drop-overlay'), true);
+    await v.drop('over');
+    await v.drop('drop', ['C:\\bad', 'C:\\y', 'C:\\z']);
+    await v.flush();
+    assert.equal(await v.page.isVisible('.drop-overlay'), false);
+    assert.equal((await v.calls('shortcut_meta')).length, 3);
+    assert.deepEqual(ids(await lastItems(v)), [...ids(ring(11)), 'y']);
+    assert.equal(await notice(v), '1 shortcut added.');
+  });
+  await env.with(editPie(ring(12), { shortcut_meta: meta('x') }), async (v) => {
+    await v.drop('drop', ['C:\\x']);
+    await v.flush();
+    assert.equal(await notice(v), FULL);
+  });
+  // A failed write after a drop shows nothing.
+  await env.with(editPie(ring(2), { shortcut_meta: meta('x'), set_hub_items: { reject: 'disk full' } }), async (v) => {
+    await v.drop('drop', ['C:\\x']);
+    await v.flush();
+    assert.equal(await notice(v), '');
+    assert.equal(await v.page.locator('.wedge-name').first().textContent(), 'e0');
+  });
+  await env.with({ label: 'pie', answers: { get_pie_session: { value: session(hub(ring(2))) } } }, async (v) => {
+    await v.drop('enter', ['C:\\x']);
+    assert.equal(await v.page.isVisible('.drop-overlay'), false);
+    await v.drop('drop', ['C:\\x']);
+    await v.flush();
+    assert.equal((await v.calls('shortcut_meta')).length, 0);
+  });
+});
+
+test('a new folder is added last with its rename field open; a blank name becomes "Item"', async () => {
+  await env.with(editPie([]), async (v) => {
+    await v.page.click('.empty-folder');
+    await v.flush();
+    const [first] = await v.calls('set_hub_items');
+    assert.equal(first.args.items.length, 1);
+    const made = first.args.items[0];
+    assert.deepEqual({ ...made, id: '' }, { type: 'folder', id: '', name: 'Folder', icon: null, items: [] });
+    const input = v.page.locator('.rename input');
+    assert.equal(await input.inputValue(), 'Folder');
+    assert.equal(await input.evaluate((el) => el === document.activeElement), true);
+    await input.fill('   ');
+    await input.press('Enter');
+    await v.flush();
+    const second = await lastItems(v);
+    assert.deepEqual(second.map((x) => [x.id, x.name]), [[made.id, 'Item']]);
+    assert.equal(await v.page.locator('.rename').count(), 0);
+    assert.equal((await v.calls('set_hub_items')).length, 2, 'Enter then blur commits once');
+  });
+  // With twelve entries "New folder" does nothing.
+  await env.with(editPie(ring(12)), async (v) => {
+    await click(v, 190, 90, { button: 'right' });
+    await choose(v, 'New folder');
+    await v.flush();
+    assert.equal((await v.calls('set_hub_items')).length, 0);
+  });
+});
+
+test('renaming the hub: 32 characters at most, blank becomes "Hub", a rejection keeps the field', async () => {
+  await env.with(editPie(ring(2), { rename_hub: [{ reject: 'Unknown hub hub-1' }, { value: config([]) }] }), async (v) => {
+    await click(v, 30, 0); // the centre at the top level
+    const input = v.page.locator('.rename input');
+    assert.equal(await input.inputValue(), 'Work');
+    await input.fill('');
+    await input.pressSequentially('x'.repeat(40));
+    assert.equal((await input.inputValue()).length, 32);
+    await input.fill('  ');
+    await input.press('Enter');
+    await v.flush();
+    assert.deepEqual((await v.calls('rename_hub'))[0].args, { id: 'hub-1', name: 'Hub' });
+    assert.equal(await input.inputValue(), '  ', 'the field stays open with its text');
+    await input.press('Enter');
+    await v.flush();
+    assert.equal(await v.page.locator('.rename').count(), 0);
+    assert.equal(await v.page.textContent('.center-title'), 'Hub');
+  });
+  // Escape closes the field without committing, and closes the pie.
+  await env.with(editPie(ring(2)), async (v) => {
+    await click(v, 30, 0);
+    await v.page.locator('.rename input').fill('New');
+    await v.page.keyboard.press('Escape');
+    await v.flush();
+    assert.deepEqual((await v.keys()).filter((k) => k !== 'get_icon'), ['get_pie_session', 'close_pie']);
+    assert.equal(await v.page.locator('.rename').count(), 0);
+  });
+});
+
+test('the context menu offers what its target allows', async () => {
+  const items = [S('A'), folder('Tools', [], 'F'), S('C')];
+  // Wedges with the add wedge: 0 A (up), 1 Tools (right), 2 C (down), 3 add (left).
+  await env.with(editPie(items), async (v) => {
+    const cases = [
+      [30, 0, ['Rename hub', 'Delete hub', 'Done']],
+      [120, 0, ['Rename', 'Delete']],
+      [120, 90, ['Rename', 'Delete', 'Open folder']],
+      [120, 270, ['New folder']],
+      [60, 0, ['Add shortcuts…', 'New folder', 'Done']], // the rim
+      [120, 45, ['Add shortcuts…', 'New folder', 'Done']], // a gap
+      [185, 0, ['Add shortcuts…', 'New folder', 'Done']],
+    ];
+    for (const [d, deg, expected] of cases) {
+      await click(v, d, deg, { button: 'right' });
+      assert.deepEqual(await menu(v), expected, `d=${d} deg=${deg}`);
+    }
+    // The menu opens at the pointer, and a click elsewhere closes it.
+    const [x, y] = at(120, 90);
+    await click(v, 120, 90, { button: 'right' });
+    const box = await v.page.locator('.ctx').boundingBox();
+    assert.deepEqual([Math.round(box.x), Math.round(box.y)], [Math.round(x), Math.round(y)]);
+    await choose(v, 'Open folder');
+    assert.equal(await v.page.textContent('.center-title'), 'Tools');
+    assert.equal(await v.page.locator('.ctx').count(), 0);
+  });
+  // An empty ring: the single layout wedge is the add wedge; its bottom gap is empty area.
+  await env.with(editPie([]), async (v) => {
+    await click(v, 140, 180, { button: 'right' });
+    assert.deepEqual(await menu(v), ['Add shortcuts…', 'New folder', 'Done']);
+    await click(v, 140, 0, { button: 'right' });
+    assert.deepEqual(await menu(v), ['New folder']);
+  });
+  // View mode opens no menu and still cancels the web view's own.
+  await env.with({ label: 'pie', answers: { get_pie_session: { value: session(hub(items)) } } }, async (v) => {
+    const prevented = await v.page.evaluate(([x, y]) => {
+      const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 2 });
+      document.elementFromPoint(x, y).dispatchEvent(e);
+      return e.defaultPrevented;
+    }, at(120, 0));
+    assert.equal(prevented, true);
+    assert.equal(await v.page.locator('.ctx').count(), 0);
+  });
+});
+
+test('deleting: an entry without asking, the hub with close at once', async () => {
+  const tools = folder('Tools', [S('deep'), folder('Sub', [S('deeper')], 'G')], 'F');
+  await env.with(editPie([S('A'), tools, S('C')]), async (v) => {
+    await click(v, 120, 120, { button: 'right' }); // Tools, a folder with a subtree
+    await choose(v, 'Delete');
+    await v.flush();
+    assert.deepEqual(ids(await lastItems(v)), ['A', 'C']);
+  });
+  await env.with(editPie([S('A')], { delete_hub: { defer: true } }), async (v) => {
+    await click(v, 30, 0, { button: 'right' });
+    await choose(v, 'Delete hub');
+    await v.flush();
+    assert.deepEqual((await v.calls()).filter((c) => c.key.endsWith('_hub') || c.key === 'close_pie'),
+      [{ kind: 'invoke', key: 'delete_hub', args: { id: 'hub-1' } }, { kind: 'invoke', key: 'close_pie', args: {} }]);
+  });
+});
+
+test('reordering [A, B, C, D] by dragging one wedge onto another', async () => {
+  // Five wedges with the add wedge, 72° apart: A 0°, B 72°, C 144°, D 216°, add 288°.
+  const cases = [
+    [0, 2, 'BACD'],
+    [3, 1, 'ADBC'],
+    [0, 1, null],
+    [0, 4, 'BCDA'],
+  ];
+  for (const [from, to, expected] of cases) {
+    await env.with(editPie(['A', 'B', 'C', 'D'].map(S)), async (v) => {
+      await v.page.mouse.move(...at(110, from * 72));
+      await v.page.mouse.down();
+      await v.page.mouse.move(...at(110, to * 72), { steps: 4 });
+      await v.page.mouse.up();
+      await v.flush();
+      const items = await lastItems(v);
+      assert.equal(items ? ids(items).join('') : null, expected, `${from} onto ${to}`);
+    });
+  }
+  // Press and release count only on the drawn shape: the hit annulus beyond 160 does not.
+  await env.with(editPie(['A', 'B', 'C', 'D'].map(S)), async (v) => {
+    await v.page.mouse.move(...at(170, 0));
+    await v.page.mouse.down();
+    await v.page.mouse.move(...at(110, 144), { steps: 4 });
+    await v.page.mouse.up();
+    await v.flush();
+    assert.equal((await v.calls('set_hub_items')).length, 0);
+  });
+});
+
+test('inside a folder every write replaces only that ring in the hub tree', async () => {
+  const inner = [S('x'), S('y')];
+  const tools = folder('Tools', inner, 'F');
+  const tree = [S('A'), tools, S('C')];
+  await env.with(editPie(tree, { shortcut_meta: meta('z') }), async (v) => {
+    await click(v, 120, 90); // a click on a folder opens it in edit mode too
+    assert.equal(await v.page.textContent('.center-kicker'), 'Back');
+    await click(v, 120, 0, { button: 'right' }); // x
+    await choose(v, 'Delete');
+    await v.flush();
+    const afterDelete = await lastItems(v);
+    assert.deepEqual(afterDelete, [tree[0], { ...tools, items: [inner[1]] }, tree[2]]);
+    await v.drop('drop', ['C:\\z.lnk']);
+    await v.flush();
+    assert.deepEqual(ids((await lastItems(v))[1].items), ['y', 'z']);
+    assert.deepEqual(ids(await lastItems(v)), ['A', 'F', 'C']);
+  });
+});
+
+test('a new session closes the menu and the rename field and clears the notice', async () => {
+  await env.with(editPie(ring(12), { shortcut_meta: meta('x') }), async (v) => {
+    await v.drop('drop', ['C:\\x']);
+    await v.flush();
+    assert.equal(await notice(v), FULL);
+    await click(v, 120, 0, { button: 'right' });
+    await v.event('pie-session', session(hub(ring(1)), { edit: true }));
+    assert.deepEqual([await notice(v), await v.page.locator('.ctx').count()], ['', 0]);
+    await click(v, 30, 0);
+    assert.equal(await v.page.locator('.rename').count(), 1);
+    await v.event('pie-session', session(hub(ring(1)), { edit: true }));
+    assert.equal(await v.page.locator('.rename').count(), 0);
+    assert.equal((await v.calls('rename_hub')).length, 0, 'the field closes without committing');
+  });
+});

@@ -1,0 +1,260 @@
+// The pie in view mode: hit testing, hover, dwell, close timers, navigation,
+// launching and Escape.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { suite, at, shortcut, folder, hub, session } from './harness.mjs';
+
+const env = suite({ before, after });
+const A = shortcut('Alpha', 'C:\\a.lnk');
+const B = shortcut('beta', 'C:\\b.lnk');
+const C = shortcut('Gamma', 'C:\\c.lnk');
+const F = folder('Tools', [shortcut('Inner', 'C:\\in.lnk')]);
+const G = folder('Games', [shortcut('Chess', 'C:\\chess.lnk')]);
+
+const pie = (items, extra) => ({ label: 'pie', answers: { get_pie_session: { value: session(hub(items), extra) } } });
+const text = (v, sel) => v.page.textContent(sel);
+const click = (v, d, deg, opts) => v.page.mouse.click(...at(d, deg), opts);
+const move = (v, d, deg) => v.move(...at(d, deg));
+
+test('a click lands by distance and angle: centre, rim, drawn wedge, glass edge, gap', async () => {
+  // Wedges: 0 Alpha (up), 1 beta (right), 2 Gamma (down), 3 Tools (left).
+  const cases = [
+    [58, 0, ['close_pie']], // the centre at the top level closes
+    [60, 0, ['close_pie']], // the rim of the centre disc hits nothing
+    [62, 0, ['launch_path']],
+    [170, 90, ['launch_path']], // past the drawn wedge, inside the glass
+    [178, 180, ['launch_path']],
+    [179, 180, ['close_pie']],
+    [120, 45, ['close_pie']], // a gap
+  ];
+  for (const [d, deg, expected] of cases) {
+    await env.with(pie([A, B, C, F]), async (v) => {
+      await click(v, d, deg);
+      await v.flush();
+      const keys = (await v.keys()).filter((k) => k === 'launch_path' || k === 'close_pie');
+      // A launch is followed by a close once answered; only the first call matters here.
+      assert.deepEqual(keys.slice(0, 1), expected, `d=${d} deg=${deg}`);
+    });
+  }
+});
+
+test('a single-wedge ring is live all round except the gap straight below', async () => {
+  for (const [deg, expected] of [[180, 'close_pie'], [184, 'launch_path'], [225, 'launch_path'], [90, 'launch_path']]) {
+    await env.with(pie([A]), async (v) => {
+      await click(v, 120, deg);
+      await v.flush();
+      assert.equal((await v.keys()).filter((k) => k !== 'get_pie_session' && k !== 'get_icon')[0], expected, `deg=${deg}`);
+    });
+  }
+});
+
+test('an empty view-mode ring shows one blank wedge that does nothing on click', async () => {
+  await env.with(pie([]), async (v) => {
+    assert.equal(await v.page.locator('path.wedge').count(), 1);
+    assert.equal(await text(v, '.wedge-ui'), '');
+    await click(v, 120, 0);
+    await v.flush();
+    assert.deepEqual(await v.keys(), ['get_pie_session']);
+    await click(v, 190, 90);
+    await v.flush();
+    assert.deepEqual(await v.keys(), ['get_pie_session', 'close_pie']);
+  });
+});
+
+test('launching closes the pie only after the host has answered, and not after a failure', async () => {
+  await env.with({ ...pie([A, B]), answers: { ...pie([A, B]).answers, launch_path: { defer: true } } }, async (v) => {
+    await click(v, 120, 0);
+    await v.flush();
+    assert.deepEqual(await v.calls('launch_path'), [{ kind: 'invoke', key: 'launch_path', args: { path: 'C:\\a.lnk' } }]);
+    assert.equal((await v.calls('close_pie')).length, 0);
+    await v.settle(0, { value: null });
+    await v.flush();
+    assert.equal((await v.calls('close_pie')).length, 1);
+  });
+  await env.with({ ...pie([A]), answers: { ...pie([A]).answers, launch_path: { reject: 'Could not launch C:\\a.lnk' } } }, async (v) => {
+    await click(v, 120, 0);
+    await v.tick(1000);
+    assert.equal((await v.calls('launch_path')).length, 1);
+    assert.equal((await v.calls('close_pie')).length, 0);
+    assert.equal(await v.page.locator('.pie-notice:not([hidden])').count(), 0);
+  });
+});
+
+test('dwell opens a folder; moving within it keeps the timer, moving to another restarts it', async () => {
+  // Wedges: 0 Tools (up), 1 Games (right), 2 Alpha (down).
+  await env.with(pie([F, G, A], { dwellMs: 300 }), async (v) => {
+    await move(v, 100, 0);
+    await v.tick(200);
+    await move(v, 140, 10); // same wedge
+    await v.tick(99);
+    assert.equal(await text(v, '.center-kicker'), 'Nimbrel');
+    await v.tick(1);
+    assert.equal(await text(v, '.center-kicker'), 'Back');
+    assert.equal(await text(v, '.center-title'), 'Tools');
+  });
+  await env.with(pie([F, G, A], { dwellMs: 300 }), async (v) => {
+    await move(v, 100, 0);
+    await v.tick(200);
+    await move(v, 100, 120); // onto Games: restart
+    await v.tick(299);
+    assert.equal(await text(v, '.center-title'), 'Work');
+    await v.tick(1);
+    assert.equal(await text(v, '.center-title'), 'Games');
+  });
+  await env.with(pie([F, G, A], { dwellMs: 300 }), async (v) => {
+    await move(v, 100, 0);
+    await v.tick(200);
+    await move(v, 30, 0); // the centre cancels
+    await move(v, 100, 240); // a shortcut starts nothing
+    await v.tick(1000);
+    assert.equal(await text(v, '.center-kicker'), 'Nimbrel');
+  });
+});
+
+test('the hot wedge follows the pointer without rebuilding the ring', async () => {
+  await env.with(pie([A, B, C, F]), async (v) => {
+    await v.page.evaluate(() => document.querySelectorAll('path.wedge').forEach((p) => { p.__kept = true; }));
+    for (const deg of [0, 90, 180, 270, 0]) await move(v, 120, deg);
+    await move(v, 120, 90);
+    const state = await v.page.evaluate(() => ({
+      kept: [...document.querySelectorAll('path.wedge')].every((p) => p.__kept),
+      hot: [...document.querySelectorAll('path.wedge.hot')].map((p) => p.dataset.index),
+      hotLabel: [...document.querySelectorAll('.wedge-ui')].findIndex((x) => x.classList.contains('hot')),
+    }));
+    assert.deepEqual(state, { kept: true, hot: ['1'], hotLabel: 1 });
+    await move(v, 30, 0);
+    assert.equal(await v.page.locator('.hot').count(), 0);
+  });
+});
+
+test('straying beyond 196 px closes after 180 ms of the last move; leaving closes after 220 ms', async () => {
+  await env.with(pie([A, B]), async (v) => {
+    await move(v, 197, 90);
+    await v.tick(100);
+    await move(v, 200, 100); // re-arms
+    await v.tick(179);
+    assert.equal((await v.calls('close_pie')).length, 0);
+    await v.tick(1);
+    assert.equal((await v.calls('close_pie')).length, 1);
+  });
+  await env.with(pie([A, B]), async (v) => {
+    await move(v, 196, 90); // not beyond
+    await v.tick(500);
+    assert.equal((await v.calls('close_pie')).length, 0);
+    await v.move(200, -30); // out of the window
+    await v.tick(219);
+    assert.equal((await v.calls('close_pie')).length, 0);
+    await v.tick(1);
+    assert.equal((await v.calls('close_pie')).length, 1);
+  });
+  await env.with(pie([A, B]), async (v) => {
+    await v.move(200, 100);
+    await v.move(200, -30);
+    await v.tick(150);
+    await v.move(200, 100); // back in time
+    await v.tick(1000);
+    assert.equal((await v.calls('close_pie')).length, 0);
+  });
+});
+
+test('in edit mode dwell never opens and the pointer never closes', async () => {
+  await env.with(pie([F, A], { edit: true, dwellMs: 100 }), async (v) => {
+    await move(v, 100, 0);
+    await v.tick(500);
+    assert.equal(await text(v, '.center-kicker'), 'Edit');
+    await move(v, 199, 90);
+    await v.tick(500);
+    await v.move(200, -30);
+    await v.tick(1000);
+    assert.equal((await v.calls('close_pie')).length, 0);
+  });
+});
+
+test('the centre steps back out of folders and closes at the top level', async () => {
+  const deep = folder('Deep', [shortcut('X')]);
+  const outer = folder('Outer', [deep]);
+  await env.with(pie([outer, A]), async (v) => {
+    await click(v, 120, 0); // open Outer (wedge 0)
+    await click(v, 120, 0); // open Deep, now wedge 0 of Outer
+    assert.equal(await text(v, '.center-title'), 'Deep');
+    await click(v, 20, 0);
+    assert.deepEqual([await text(v, '.center-kicker'), await text(v, '.center-title')], ['Back', 'Outer']);
+    await click(v, 20, 0);
+    assert.deepEqual([await text(v, '.center-kicker'), await text(v, '.center-title')], ['Nimbrel', 'Work']);
+    assert.equal((await v.calls('close_pie')).length, 0);
+    await click(v, 20, 0);
+    assert.equal((await v.calls('close_pie')).length, 1);
+  });
+});
+
+test('a folder path that no longer resolves shows the deepest ring reachable, still with "Back"', async () => {
+  // A dwell started on a folder of the old session fires after a new session
+  // without that folder: the path holds an id the new hub does not have.
+  await env.with(pie([F, A], { dwellMs: 300 }), async (v) => {
+    await move(v, 100, 0);
+    await v.event('pie-session', session(hub([B, C], 'Home', 'hub-2')));
+    await v.tick(300);
+    assert.deepEqual([await text(v, '.center-kicker'), await text(v, '.center-title')], ['Back', 'Home']);
+    assert.deepEqual(await v.page.locator('.wedge-name').allTextContents(), ['beta', 'Gamma']);
+    await click(v, 20, 0);
+    assert.equal(await text(v, '.center-kicker'), 'Nimbrel');
+  });
+});
+
+test('Escape closes the pie from either mode', async () => {
+  for (const edit of [false, true]) {
+    await env.with(pie([A], { edit }), async (v) => {
+      await v.page.keyboard.press('Escape');
+      await v.flush();
+      assert.equal((await v.calls('close_pie')).length, 1, `edit=${edit}`);
+    });
+  }
+});
+
+test('sessions: the start answer, later events, idle without a hub, and bloom once per page', async () => {
+  await env.with({ label: 'pie', answers: { get_pie_session: { value: null } } }, async (v) => {
+    assert.equal(await v.page.getAttribute('#root > div', 'class'), 'pie-root idle');
+    assert.equal(await v.page.locator('.pie-root > *').count(), 0);
+    await v.event('pie-session', session(hub([A, B])));
+    const first = await v.page.evaluate(() => {
+      const root = document.querySelector('.pie-root');
+      root.__first = true;
+      return { cls: root.className, animations: root.getAnimations().map((a) => a.animationName) };
+    });
+    assert.match(first.cls, /\bsparse\b/);
+    assert.deepEqual(first.animations, ['bloom']);
+    await v.page.waitForFunction(() => document.querySelector('.pie-root').getAnimations().length === 0);
+    await v.event('pie-session', session(hub([A, B, C, F, G]), { accent: '#ff0000' }));
+    const second = await v.page.evaluate(() => {
+      const root = document.querySelector('.pie-root');
+      return { same: !!root.__first, animations: root.getAnimations().length, cls: root.className, accent: root.style.getPropertyValue('--accent') };
+    });
+    assert.deepEqual(second, { same: true, animations: 0, cls: 'pie-root medium', accent: '#ff0000' });
+  });
+  // A rejected start leaves the pie idle until an event arrives.
+  await env.with({ label: 'pie', answers: { get_pie_session: { reject: 'boom' } } }, async (v) => {
+    assert.equal(await v.page.getAttribute('.pie-root', 'class'), 'pie-root idle');
+  });
+});
+
+test('labels: letter tiles upper-cased, lower blocks below the horizon, density at once', async () => {
+  const twelve = Array.from({ length: 12 }, (_, i) => shortcut(`n${i}`, ''));
+  await env.with(pie(twelve), async (v) => {
+    assert.match(await v.page.getAttribute('.pie-root', 'class'), /^pie-root dense\b/);
+    const lower = await v.page.evaluate(() => [...document.querySelectorAll('.wedge-ui')].map((x, i) => x.classList.contains('lower') ? i : -1).filter((i) => i >= 0));
+    assert.deepEqual(lower, [4, 5, 6, 7, 8]);
+    assert.equal(await text(v, '.wedge-ui .letter'), 'N');
+    // Lower blocks show the name above the icon, on the side nearer the centre.
+    const order = await v.page.evaluate(() => {
+      const block = document.querySelectorAll('.wedge-ui')[6];
+      return block.querySelector('.wedge-name').getBoundingClientRect().top < block.querySelector('.icon-wrap').getBoundingClientRect().top;
+    });
+    assert.equal(order, true);
+  });
+  await env.with(pie([A, B, C, F], { edit: true }), async (v) => {
+    // Five wedges with the add wedge, but four entries: still sparse.
+    assert.equal(await v.page.locator('path.wedge').count(), 5);
+    assert.match(await v.page.getAttribute('.pie-root', 'class'), /\bsparse\b/);
+    assert.equal(await v.page.evaluate(() => document.querySelector('.icon-wrap').offsetWidth), 64);
+  });
+});

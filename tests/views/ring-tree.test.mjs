@@ -1,0 +1,73 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { walkPath, replaceRing, moveEntry, renameEntry, initialOf, addedNotice, newFolder } from '../../views/ring-tree.js';
+
+const S = (id) => ({ type: 'shortcut', id, name: id, path: `C:\\${id}.lnk`, icon: null });
+const F = (id, items = []) => ({ type: 'folder', id, name: id, icon: null, items });
+
+test('reordering [A, B, C, D] by dropping an entry on a wedge', () => {
+  const ring = ['A', 'B', 'C', 'D'].map(S);
+  const names = (r) => r && r.map((x) => x.id).join('');
+  const cases = [
+    // [dragged, target wedge index, result or null for no change]
+    ['A', 2, 'BACD'], // onto C
+    ['D', 1, 'ADBC'], // onto B
+    ['A', 1, null], // onto the wedge right after it
+    ['A', 0, null], // onto itself
+    ['A', 4, 'BCDA'], // onto the add wedge
+    ['C', 0, 'CABD'],
+    ['Z', 1, null], // no longer in the ring
+  ];
+  for (const [id, target, expected] of cases) {
+    assert.equal(names(moveEntry(ring, id, target)), expected, `${id} onto ${target}`);
+  }
+  assert.equal(names(ring), 'ABCD', 'the ring itself is left alone');
+});
+
+test('replacing a ring touches only the ring at the path', () => {
+  const inner = F('G', [S('x')]);
+  const tree = [S('a'), F('F', [S('b'), inner]), S('c')];
+  const next = replaceRing(tree, ['F', 'G'], [S('y')]);
+  assert.deepEqual(next[1].items[1].items, [S('y')]);
+  assert.equal(next[0], tree[0]);
+  assert.equal(next[2], tree[2]);
+  assert.equal(next[1].items[0], tree[1].items[0]);
+  assert.deepEqual(tree[1].items[1].items, [S('x')], 'the old tree is unchanged');
+  assert.deepEqual(replaceRing(tree, [], [S('z')]), [S('z')]);
+  // A path that no longer resolves, or runs through a shortcut, loses the change.
+  assert.deepEqual(replaceRing(tree, ['gone'], [S('z')]), tree);
+  assert.deepEqual(replaceRing(tree, ['a'], [S('z')]), tree);
+});
+
+test('walking a folder path stops at the deepest ring still reachable', () => {
+  const hub = { name: 'Hub', items: [S('a'), F('F', [F('G', [S('x')])])] };
+  const cases = [
+    [[], 'Hub', ['a', 'F']],
+    [['F'], 'F', ['G']],
+    [['F', 'G'], 'G', ['x']],
+    [['F', 'deleted', 'G'], 'F', ['G']],
+    [['a'], 'Hub', ['a', 'F']], // a shortcut is not a folder
+  ];
+  for (const [path, title, ids] of cases) {
+    const r = walkPath(hub, path);
+    assert.equal(r.title, title, path.join('/'));
+    assert.deepEqual(r.ring.map((x) => x.id), ids, path.join('/'));
+  }
+  assert.deepEqual(walkPath(null, ['x']).ring, []);
+});
+
+test('hub initials and notices', () => {
+  const cases = [['Work', 'W'], ['  bob', 'B'], ['   ', 'N'], ['', 'N'], [undefined, 'N'], ['élan', 'É']];
+  for (const [name, initial] of cases) assert.equal(initialOf(name), initial, JSON.stringify(name));
+  assert.equal(addedNotice(1), '1 shortcut added.');
+  assert.equal(addedNotice(2), '2 shortcuts added.');
+  assert.deepEqual(renameEntry([S('a'), S('b')], 'b', 'Bee').map((x) => x.name), ['a', 'Bee']);
+});
+
+test('a new folder is an empty folder named "Folder" with a fresh v4 id', () => {
+  const a = newFolder();
+  const b = newFolder();
+  assert.deepEqual({ ...a, id: 0 }, { type: 'folder', id: 0, name: 'Folder', icon: null, items: [] });
+  assert.match(a.id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  assert.notEqual(a.id, b.id);
+});

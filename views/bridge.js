@@ -1,0 +1,101 @@
+// The page's only way to the host. The host injects `window.__nimbrel`
+// before any page script runs (docs/transport.md); without it the page is
+// not inside Nimbrel and every call fails quietly.
+
+function host() {
+  return globalThis.__nimbrel ?? null;
+}
+
+export function hasHost() {
+  return host() !== null;
+}
+
+// The label of the window this page runs in, '' without a host.
+export function windowLabel() {
+  const h = host();
+  return h && typeof h.label === 'string' ? h.label : '';
+}
+
+function request(kind, body) {
+  const h = host();
+  if (!h) return Promise.reject('No host');
+  try {
+    return Promise.resolve(h.request(kind, body));
+  } catch (err) {
+    return Promise.reject(err);
+  }
+}
+
+export function invoke(cmd, args = {}) {
+  return request('invoke', { cmd, args });
+}
+
+// Turns a rejection into the text the user may be shown: the host rejects
+// with its error text, anything else is described as well as we can.
+export function errorText(err) {
+  if (typeof err === 'string') return err;
+  if (err && typeof err.message === 'string') return err.message;
+  return String(err);
+}
+
+export const getConfig = () => invoke('get_config');
+export const getIcon = (path) => invoke('get_icon', { path });
+export const saveSettings = (dwellMs, accent) => invoke('save_settings', { dwellMs, accent });
+export const createHub = () => invoke('create_hub');
+export const deleteHub = (id) => invoke('delete_hub', { id });
+export const renameHub = (id, name) => invoke('rename_hub', { id, name });
+export const setHubItems = (id, items) => invoke('set_hub_items', { id, items });
+export const launch = (path) => invoke('launch_path', { path });
+export const openPie = (id, edit) => invoke('open_pie', { id, edit });
+export const closePie = () => invoke('close_pie');
+export const shortcutMeta = (path) => invoke('shortcut_meta', { path });
+export const getPieSession = () => invoke('get_pie_session');
+export const dragOrb = (id) => invoke('drag_orb', { id });
+export const finishOrbDrag = (id) => invoke('finish_orb_drag', { id });
+
+function subscribe(filter) {
+  const h = host();
+  if (!h || typeof h.listen !== 'function') return () => {};
+  const off = h.listen((message) => {
+    if (message && typeof message === 'object') filter(message);
+  });
+  let done = false;
+  return () => {
+    if (done) return;
+    done = true;
+    if (typeof off === 'function') off();
+  };
+}
+
+// Subscribes to one host event by name; returns the function that ends it.
+export function listen(name, fn) {
+  return subscribe((m) => {
+    if (m.type === 'event' && m.name === name) fn(m.payload);
+  });
+}
+
+export const DROP_PHASES = ['enter', 'over', 'drop', 'leave'];
+
+// File drag-and-drop over this window: fn({phase, paths, x, y}).
+export function onFileDrop(fn) {
+  return subscribe((m) => {
+    if (m.type !== 'drop' || !DROP_PHASES.includes(m.phase)) return;
+    fn({
+      phase: m.phase,
+      paths: Array.isArray(m.paths) ? m.paths.filter((p) => typeof p === 'string') : [],
+      x: m.x,
+      y: m.y,
+    });
+  });
+}
+
+// Native file-open dialog; resolves with null, one path or a list of paths.
+export function openFileDialog({ title, filters, multiple = true, directory = false }) {
+  return request('dialog', { options: { multiple, directory, title, filters } });
+}
+
+export const startAtSignIn = {
+  isEnabled: () => request('autostart', { action: 'query' }),
+  enable: () => request('autostart', { action: 'enable' }),
+  disable: () => request('autostart', { action: 'disable' }),
+};

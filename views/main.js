@@ -1,0 +1,38 @@
+// Page shell: every window loads this page and renders the role its label
+// names. Without the host's transport the page stays an invisible placeholder.
+import { h } from './dom.js';
+import { hasHost, windowLabel } from './bridge.js';
+import { mountPie } from './pie.js';
+import { mountOrb } from './orb.js';
+import { mountSettings } from './settings.js';
+
+export function roleFor(label) {
+  if (label === 'pie') return { role: 'pie' };
+  if (label === 'settings') return { role: 'settings' };
+  if (label.startsWith('orb-')) return { role: 'orb', hubId: label.slice(4) };
+  return { role: 'placeholder' };
+}
+
+function start() {
+  const root = document.getElementById('root');
+  // Only the pie shows a menu of its own; elsewhere the web view's menu is
+  // never wanted. The label is read at each request.
+  document.addEventListener('contextmenu', (e) => {
+    if (windowLabel() !== 'pie') e.preventDefault();
+  });
+  const { role, hubId } = hasHost() ? roleFor(windowLabel()) : { role: 'placeholder' };
+  switch (role) {
+    case 'pie':
+      return mountPie(root);
+    case 'settings':
+      return mountSettings(root);
+    case 'orb':
+      return mountOrb(root, hubId);
+    default:
+      root.replaceChildren(h('div', { class: 'hidden-main' }));
+      return () => root.replaceChildren();
+  }
+}
+
+const teardown = start();
+window.addEventListener('pagehide', () => teardown());

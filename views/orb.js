@@ -1,0 +1,156 @@
+// The orb: a disc with the hub's initial. Hover opens the pie, right-click
+// opens the editor, dragging moves the window, dropped files join the ring.
+import { h } from './dom.js';
+import * as bridge from './bridge.js';
+import { initialOf } from './ring-tree.js';
+import { MAX_PER_RING } from './pie-geometry.js';
+
+export const HOVER_DELAY_MS = 160;
+export const DRAG_THRESHOLD_PX = 4;
+
+export function mountOrb(container, hubId) {
+  const el = h('div', { class: 'orb dead' });
+  const initial = h('span', { class: 'orb-initial' });
+  const disc = h('div', { class: 'orb-disc' }, initial);
+  container.replaceChildren(el);
+
+  let hub = null;
+  let accent = '';
+  // The drop handler is registered once and reads the hub through this.
+  const latest = { hub: null };
+  let filesOver = false;
+  let hoverTimer = null;
+  let dragging = false;
+  let press = null;
+
+  function render() {
+    if (!hub) {
+      el.className = 'orb dead';
+      el.removeAttribute('style');
+      el.replaceChildren();
+      return;
+    }
+    el.className = filesOver ? 'orb files-over' : 'orb';
+    el.style.setProperty('--accent', accent);
+    initial.textContent = initialOf(hub.name);
+    if (disc.parentNode !== el) el.replaceChildren(disc);
+  }
+
+  let seenConfig = false;
+  function applyConfig(config) {
+    if (!config || typeof config !== 'object') return;
+    seenConfig = true;
+    accent = String(config.accent ?? '');
+    hub = (Array.isArray(config.hubs) ? config.hubs : []).find((x) => x && x.id === hubId) ?? null;
+    latest.hub = hub;
+    render();
+  }
+
+  function cancelHover() {
+    clearTimeout(hoverTimer);
+    hoverTimer = null;
+  }
+
+  const ignore = () => {};
+
+  el.addEventListener('pointerenter', () => {
+    if (!hub || dragging) return;
+    cancelHover();
+    hoverTimer = setTimeout(() => {
+      hoverTimer = null;
+      if (hub) bridge.openPie(hub.id, false).catch(ignore);
+    }, HOVER_DELAY_MS);
+  });
+  el.addEventListener('pointerleave', () => {
+    if (hub) cancelHover();
+  });
+  el.addEventListener('contextmenu', (e) => {
+    e.preventDefault();
+    if (!hub) return;
+    cancelHover();
+    bridge.openPie(hub.id, true).catch(ignore);
+  });
+  el.addEventListener('pointerdown', (e) => {
+    if (!hub || e.button !== 0) return;
+    dragging = false;
+    press = { x: e.screenX, y: e.screenY };
+    // Keep moves and the release coming while the window moves under the pointer.
+    try {
+      el.setPointerCapture(e.pointerId);
+    } catch {
+      // A pointer that is already gone cannot be captured.
+    }
+  });
+  el.addEventListener('pointermove', (e) => {
+    if (!hub || !press) return;
+    if (!dragging && Math.hypot(e.screenX - press.x, e.screenY - press.y) > DRAG_THRESHOLD_PX) {
+      dragging = true;
+      cancelHover();
+    }
+    if (dragging) bridge.dragOrb(hub.id).catch(ignore);
+  });
+  const release = () => {
+    const wasDragging = dragging;
+    dragging = false;
+    press = null;
+    if (wasDragging && hub) bridge.finishOrbDrag(hub.id).catch(ignore);
+  };
+  el.addEventListener('pointerup', release);
+  el.addEventListener('pointercancel', release);
+
+  async function dropFiles(paths) {
+    const target = latest.hub;
+    if (!target) return;
+    const items = Array.isArray(target.items) ? target.items : [];
+    const room = MAX_PER_RING - items.length;
+    if (room <= 0) {
+      bridge.openPie(target.id, true).catch(ignore);
+      return;
+    }
+    // Cut to the free room before asking the host about any of them.
+    const added = [];
+    for (const path of paths.slice(0, room)) {
+      try {
+        added.push(await bridge.shortcutMeta(path));
+      } catch {
+        // Skipped without a message.
+      }
+    }
+    if (added.length === 0) return;
+    let config;
+    try {
+      config = await bridge.setHubItems(target.id, [...items, ...added]);
+    } catch {
+      return;
+    }
+    if (config && Array.isArray(config.hubs)) {
+      hub = config.hubs.find((x) => x && x.id === hubId) ?? null;
+      latest.hub = hub;
+      render();
+    }
+    bridge.openPie(target.id, true).catch(ignore);
+  }
+
+  let torn = false;
+  let offConfig = () => {};
+  let offDrop = () => {};
+  if (hubId) {
+    offConfig = bridge.listen('config-updated', applyConfig);
+    offDrop = bridge.onFileDrop((drop) => {
+      if (drop.phase === 'enter' || drop.phase === 'over') filesOver = true;
+      else filesOver = false;
+      if (latest.hub) render();
+      if (drop.phase === 'drop') dropFiles(drop.paths);
+    });
+    // An update that arrived first is newer than this answer.
+    bridge.getConfig().then((config) => !torn && !seenConfig && applyConfig(config), ignore);
+  }
+
+  return function teardown() {
+    torn = true;
+    offConfig();
+    offDrop();
+    cancelHover();
+    container.replaceChildren();
+  };
+}

@@ -1,0 +1,306 @@
+// Edit mode of the pie: adding by dialog or drop, folders, rename, delete,
+// the context menu and reordering by drag. Every change of entries is sent as
+// the hub's whole tree with only the current ring replaced.
+import { h } from './dom.js';
+import * as bridge from './bridge.js';
+import { MAX_PER_RING } from './pie-geometry.js';
+import { replaceRing, moveEntry, renameEntry, addedNotice, newFolder as makeFolder, isFolder } from './ring-tree.js';
+
+export const NOTICE_NONE_SUPPORTED = 'No supported shortcuts were selected.';
+export const NOTICE_RING_FULL = 'This ring is full. Add a folder first.';
+export const NOTICE_PICKER_FAILED = 'Could not open file picker: ';
+export const RENAME_MAX = 32;
+
+const DIALOG = {
+  title: 'Add shortcuts to Nimbrel',
+  filters: [{ name: 'Shortcuts and applications', extensions: ['lnk', 'exe', 'url'] }],
+};
+
+export function createEditing(view) {
+  const { st } = view;
+  let menuEl = null;
+  let renameEl = null;
+
+  // Sends the hub's tree with the current ring replaced; the view's copy
+  // takes the tree only once the host has accepted it. Rejections propagate.
+  async function writeRing(newRing) {
+    const session = st.session;
+    const hub = st.hub;
+    const items = replaceRing(hub.items ?? [], st.path, newRing);
+    await bridge.setHubItems(hub.id, items);
+    if (st.session === session && st.hub) {
+      st.hub = { ...st.hub, items };
+      view.render();
+    }
+  }
+
+  async function addPaths(paths) {
+    if (!view.edit()) return;
+    const resolved = [];
+    for (const path of paths) {
+      try {
+        resolved.push(await bridge.shortcutMeta(path));
+      } catch {
+        // A file that cannot become a shortcut is skipped.
+      }
+    }
+    if (resolved.length === 0) {
+      view.setNotice(NOTICE_NONE_SUPPORTED);
+      return;
+    }
+    const ring = view.ring();
+    const room = MAX_PER_RING - ring.length;
+    const taken = room > 0 ? resolved.slice(0, room) : [];
+    if (taken.length === 0) {
+      view.setNotice(NOTICE_RING_FULL);
+      return;
+    }
+    await writeRing([...ring, ...taken]);
+    closeMenu();
+    view.setNotice(addedNotice(taken.length));
+  }
+
+  async function addViaDialog() {
+    view.cancelClose();
+    closeMenu();
+    view.setNotice('');
+    try {
+      const chosen = await bridge.openFileDialog(DIALOG);
+      if (chosen === null || chosen === undefined) return;
+      await addPaths(Array.isArray(chosen) ? chosen : [chosen]);
+    } catch (err) {
+      view.setNotice(NOTICE_PICKER_FAILED + bridge.errorText(err));
+    }
+  }
+
+  async function newFolder() {
+    const ring = view.ring();
+    if (ring.length >= MAX_PER_RING) return;
+    const folder = makeFolder();
+    try {
+      await writeRing([...ring, folder]);
+    } catch {
+      return;
+    }
+    closeMenu();
+    openRename({ id: folder.id, text: folder.name });
+  }
+
+  function deleteAt(index) {
+    const ring = view.ring();
+    closeMenu();
+    if (!ring[index]) return;
+    writeRing(ring.filter((_, i) => i !== index)).catch(() => {});
+  }
+
+  // --- rename field ---
+
+  function openRename({ hub = false, id = null, text = '' }) {
+    st.rename = { hub, id, text: String(text).slice(0, RENAME_MAX), busy: false };
+    renderRename();
+  }
+
+  function closeRename() {
+    st.rename = null;
+    renderRename();
+  }
+
+  async function commitRename() {
+    const r = st.rename;
+    if (!r || !st.hub || r.busy) return;
+    const name = r.text.trim() || (r.hub ? 'Hub' : 'Item');
+    r.busy = true;
+    try {
+      if (r.hub) {
+        const session = st.session;
+        await bridge.renameHub(st.hub.id, name);
+        if (st.session === session && st.hub) st.hub = { ...st.hub, name };
+      } else {
+        await writeRing(renameEntry(view.ring(), r.id, name));
+      }
+    } catch {
+      r.busy = false; // the field stays open with its text
+      return;
+    }
+    if (st.rename === r) st.rename = null;
+    view.render();
+  }
+
+  function renderRename() {
+    const r = st.rename;
+    if (!r) {
+      // Drop the reference first: removing a focused input fires blur.
+      const old = renameEl;
+      renameEl = null;
+      old?.remove();
+      return;
+    }
+    const [cx, cy] = view.center();
+    if (renameEl && renameEl.__state === r) {
+      renameEl.style.left = `${cx}px`;
+      renameEl.style.top = `${cy}px`;
+      return;
+    }
+    renameEl?.remove();
+    const input = h('input', {
+      type: 'text',
+      maxlength: RENAME_MAX,
+      value: r.text,
+      'aria-label': 'Name',
+      onInput: () => {
+        r.text = input.value;
+      },
+      onBlur: () => {
+        if (st.rename === r) commitRename();
+      },
+    });
+    const form = h('form', {
+      class: 'rename',
+      style: { left: `${cx}px`, top: `${cy}px` },
+      onSubmit: (e) => {
+        e.preventDefault();
+        commitRename();
+      },
+    }, input);
+    for (const type of ['pointerdown', 'pointerup', 'click', 'contextmenu']) {
+      form.addEventListener(type, (e) => e.stopPropagation());
+    }
+    form.__state = r;
+    renameEl = form;
+    view.el.append(form);
+    input.focus();
+    input.select();
+  }
+
+  // --- context menu ---
+
+  function menuEntries(target) {
+    const finish = () => view.closePie();
+    switch (target.kind) {
+      case 'center':
+        return [
+          ['Rename hub', () => openRename({ hub: true, text: st.hub.name ?? '' })],
+          ['Delete hub', () => {
+            bridge.deleteHub(st.hub.id).catch(() => {});
+            view.closePie();
+          }],
+          ['Done', finish],
+        ];
+      case 'entry': {
+        const entry = view.ring()[target.index];
+        if (!entry) return [];
+        return [
+          ['Rename', () => openRename({ id: entry.id, text: entry.name ?? '' })],
+          ['Delete', () => deleteAt(target.index)],
+          ...(isFolder(entry) ? [['Open folder', () => view.openFolder(entry)]] : []),
+        ];
+      }
+      case 'add':
+        return [['New folder', newFolder]];
+      default:
+        return [
+          ['Add shortcuts\u2026', addViaDialog],
+          ['New folder', newFolder],
+          ['Done', finish],
+        ];
+    }
+  }
+
+  function openMenu(x, y, target) {
+    st.menu = { x, y, target };
+    renderMenu();
+  }
+
+  function closeMenu() {
+    if (!st.menu && !menuEl) return;
+    st.menu = null;
+    renderMenu();
+  }
+
+  function renderMenu() {
+    menuEl?.remove();
+    menuEl = null;
+    const m = st.menu;
+    if (!m) return;
+    const items = menuEntries(m.target).map(([label, action]) =>
+      h('li', {
+        onClick: (e) => {
+          e.stopPropagation();
+          closeMenu();
+          action();
+        },
+      }, label),
+    );
+    menuEl = h('ul', { class: 'ctx', role: 'menu', style: { left: `${m.x}px`, top: `${m.y}px` } }, items);
+    for (const type of ['pointerdown', 'pointerup', 'click']) {
+      menuEl.addEventListener(type, (e) => e.stopPropagation());
+    }
+    menuEl.addEventListener('contextmenu', (e) => {
+      e.preventDefault();
+      e.stopPropagation();
+    });
+    // Kept below the rename field, which must stay on top.
+    if (renameEl) view.el.insertBefore(menuEl, renameEl);
+    else view.el.append(menuEl);
+  }
+
+  // --- empty ring ---
+
+  function emptyActions(cx, cy) {
+    const swallow = (e) => e.stopPropagation();
+    const button = (cls, action, ...children) =>
+      h('button', {
+        type: 'button',
+        class: cls,
+        onPointerdown: swallow,
+        onPointerup: swallow,
+        onClick: (e) => {
+          e.stopPropagation();
+          action();
+        },
+      }, ...children);
+    return h('div', { class: 'empty-actions', style: { left: `${cx}px`, top: `${cy + 76}px` } },
+      button('empty-add', addViaDialog, h('span', { class: 'glyph' }, '+'), ' Add shortcuts'),
+      button('empty-folder', newFolder, 'New folder'));
+  }
+
+  // --- reorder by drag: only the drawn wedge shapes count ---
+
+  function wedgeIndexOf(e) {
+    const t = e.target;
+    if (!(t instanceof SVGPathElement) || !t.classList.contains('wedge')) return null;
+    return Number(t.dataset.index);
+  }
+
+  function onWedgePress(e) {
+    if (!view.edit() || e.button !== 0) return;
+    const index = wedgeIndexOf(e);
+    const entry = index === null ? undefined : view.ring()[index];
+    if (entry) st.dragged = entry.id;
+  }
+
+  function onWedgeRelease(e) {
+    if (!view.edit() || st.dragged === null) return;
+    const index = wedgeIndexOf(e);
+    if (index === null) return; // released off every wedge: the mark stays
+    const id = st.dragged;
+    st.dragged = null;
+    const next = moveEntry(view.ring(), id, index);
+    if (next) writeRing(next).catch(() => {});
+  }
+
+  // --- files dropped on the window ---
+
+  function onDrop(drop) {
+    if (!st.session?.edit) return;
+    if (drop.phase === 'enter' || drop.phase === 'over') st.filesOver = true;
+    else st.filesOver = false;
+    view.renderOverlay();
+    if (drop.phase === 'drop') addPaths(drop.paths).catch(() => {});
+  }
+
+  return {
+    addViaDialog, addPaths, newFolder, openRename, closeRename, openMenu, closeMenu,
+    renderMenu, renderRename, emptyActions, onWedgePress, onWedgeRelease, onDrop,
+  };
+}

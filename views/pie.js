@@ -1,0 +1,361 @@
+// The pie view: a ring of up to 12 wedges around a centre disc, following
+// the pointer, opening folders on dwell, launching on click and asking the
+// host to close the pie when the pointer strays. Pointer moves only toggle
+// the hot wedge and timers; the ring is rebuilt only when what it shows
+// changes.
+import { h, s, toggleClass } from './dom.js';
+import * as bridge from './bridge.js';
+import { itemIcon } from './item-icon.js';
+import {
+  MAX_PER_RING, R, LABEL_RADIUS, wedgeLayout, densityClass, labelSide, pointAt, wedgePath, hitTest,
+} from './pie-geometry.js';
+import { walkPath, isFolder } from './ring-tree.js';
+import { createEditing } from './pie-edit.js';
+
+export const CLOSE_AFTER_STRAY_MS = 180;
+export const CLOSE_AFTER_LEAVE_MS = 220;
+
+export function mountPie(container) {
+  const st = {
+    session: null,
+    hub: null, // the view's own copy; edits replace it once the host answers
+    path: [],
+    hot: null,
+    dwellTimer: null,
+    closeTimer: null,
+    notice: '',
+    menu: null,
+    rename: null,
+    dragged: null,
+    filesOver: false,
+  };
+
+  const el = h('div', { class: 'pie-root idle' });
+  container.replaceChildren(el);
+  let live = false;
+  let bloomed = false;
+  let layoutCache = { n: 0, wedges: [] };
+  let wedgeEls = [];
+  let labelEls = [];
+
+  // Parts built once and kept, so re-rendering never detaches a focused input.
+  const glass = s('circle', { class: 'glass-disc', r: R.glass, filter: 'url(#soft)' });
+  const wedgeGroup = s('g', { class: 'wedges' });
+  const centerDisc = s('circle', { class: 'center-disc', r: R.centerDisc });
+  const svg = s('svg', { class: 'pie-svg', width: '100%', height: '100%' },
+    s('defs', null,
+      s('filter', { id: 'soft', x: '-20%', y: '-20%', width: '140%', height: '140%' },
+        s('feGaussianBlur', { in: 'SourceGraphic', stdDeviation: 8, result: 'blur' }),
+        s('feMerge', null,
+          s('feMergeNode', { in: 'blur' }),
+          s('feMergeNode', { in: 'SourceGraphic' })))),
+    glass, wedgeGroup, centerDisc);
+  const kicker = h('div', { class: 'center-kicker' });
+  const title = h('div', { class: 'center-title' });
+  const done = h('button', { class: 'center-done', type: 'button' }, 'Done');
+  const centerLabel = h('div', { class: 'center-label' }, kicker, title);
+  const emptySlot = h('div', { class: 'empty-slot' });
+  const notice = h('div', { class: 'pie-notice' });
+  const overlay = h('div', { class: 'drop-overlay' }, 'Drop to add');
+  const labels = h('div', { class: 'wedge-labels' });
+
+  const view = {
+    st,
+    el,
+    ring: () => walkPath(st.hub, st.path).ring,
+    edit: () => !!st.session?.edit,
+    center: () => [Number(st.session?.centerX) || 0, Number(st.session?.centerY) || 0],
+    layout,
+    render,
+    renderNotice,
+    renderOverlay,
+    setNotice(text) {
+      st.notice = text;
+      renderNotice();
+    },
+    cancelClose,
+    openFolder,
+    closePie: () => bridge.closePie().catch(() => {}),
+  };
+  const editing = createEditing(view);
+
+  function layout() {
+    const ring = view.ring();
+    const addShown = view.edit() && ring.length < MAX_PER_RING;
+    const n = Math.max(1, ring.length + (addShown ? 1 : 0));
+    if (layoutCache.n !== n) layoutCache = { n, wedges: wedgeLayout(n) };
+    return { ring, addShown, n, wedges: layoutCache.wedges };
+  }
+
+  function cancelDwell() {
+    clearTimeout(st.dwellTimer);
+    st.dwellTimer = null;
+  }
+
+  function cancelClose() {
+    clearTimeout(st.closeTimer);
+    st.closeTimer = null;
+  }
+
+  function startClose(ms) {
+    cancelClose();
+    st.closeTimer = setTimeout(() => {
+      st.closeTimer = null;
+      view.closePie();
+    }, ms);
+  }
+
+  function setHot(index) {
+    if (st.hot === index) return;
+    if (st.hot !== null) {
+      toggleClass(wedgeEls[st.hot], 'hot', false);
+      toggleClass(labelEls[st.hot], 'hot', false);
+    }
+    st.hot = index;
+    if (index !== null) {
+      toggleClass(wedgeEls[index], 'hot', true);
+      toggleClass(labelEls[index], 'hot', true);
+    }
+  }
+
+  function openFolder(item) {
+    if (!isFolder(item)) return;
+    cancelDwell();
+    st.path = [...st.path, item.id];
+    st.hot = null;
+    st.menu = null;
+    render();
+  }
+
+  function applySession(session) {
+    st.session = session && typeof session === 'object' ? session : null;
+    st.hub = st.session?.hub ?? null;
+    st.path = [];
+    st.hot = null;
+    st.menu = null;
+    st.rename = null;
+    st.notice = '';
+    render();
+  }
+
+  function goLive() {
+    if (live) return;
+    live = true;
+    el.replaceChildren(svg, centerLabel, emptySlot, notice, overlay, labels);
+    if (!bloomed) {
+      // Bloom plays once per page: the element outlives sessions.
+      bloomed = true;
+      el.classList.add('bloom');
+      el.addEventListener('animationend', () => el.classList.remove('bloom'), { once: true });
+    }
+  }
+
+  function goIdle() {
+    if (!live) return;
+    live = false;
+    el.className = 'pie-root idle';
+    el.removeAttribute('style');
+    el.replaceChildren();
+  }
+
+  function render() {
+    if (!st.session || !st.hub) {
+      goIdle();
+      return;
+    }
+    goLive();
+    const edit = view.edit();
+    const { ring, addShown, wedges } = layout();
+    const density = densityClass(ring.length);
+    el.className = ['pie-root', edit && 'edit', density, el.classList.contains('bloom') && 'bloom']
+      .filter(Boolean).join(' ');
+    el.style.setProperty('--accent', String(st.session.accent ?? ''));
+    const [cx, cy] = view.center();
+    el.style.setProperty('--pie-cx', `${cx}px`);
+    el.style.setProperty('--pie-cy', `${cy}px`);
+    for (const c of [glass, centerDisc]) {
+      c.setAttribute('cx', cx);
+      c.setAttribute('cy', cy);
+    }
+
+    const emptyEdit = edit && ring.length === 0;
+    wedgeEls = [];
+    labelEls = [];
+    if (emptyEdit) {
+      wedgeGroup.replaceChildren(s('circle', { class: 'empty-ring', cx, cy, r: 111 }));
+      labels.replaceChildren();
+    } else {
+      const radius = LABEL_RADIUS[density];
+      for (const w of wedges) {
+        const entry = ring[w.index];
+        const isAdd = addShown && w.index === wedges.length - 1;
+        const path = s('path', {
+          class: ['wedge', w.index === st.hot && 'hot', isAdd && 'plus', isFolder(entry) && 'folder'],
+          d: wedgePath(cx, cy, w),
+          'data-index': w.index,
+        });
+        wedgeEls.push(path);
+        const [lx, ly] = pointAt(cx, cy, radius, w.mid);
+        const block = h('div', {
+          class: ['wedge-ui', labelSide(w.mid), w.index === st.hot && 'hot'],
+          style: { left: `${lx}px`, top: `${ly}px` },
+        });
+        if (entry) {
+          block.append(itemIcon(entry).el);
+          if (isFolder(entry)) block.append(h('span', { class: 'folder-pip' }));
+          block.append(h('span', { class: 'wedge-name' }, entry.name ?? ''));
+        } else if (isAdd) {
+          block.append(h('span', { class: 'plus-mark' }, '+'), h('span', { class: 'wedge-name' }, 'Add files'));
+        }
+        labelEls.push(block);
+      }
+      wedgeGroup.replaceChildren(...wedgeEls);
+      labels.replaceChildren(...labelEls);
+    }
+
+    const { title: name } = walkPath(st.hub, st.path);
+    kicker.textContent = st.path.length ? 'Back' : edit ? 'Edit' : 'Nimbrel';
+    title.textContent = name ?? '';
+    if (edit) centerLabel.append(done);
+    else done.remove();
+    for (const part of [centerLabel, overlay]) {
+      part.style.left = `${cx}px`;
+      part.style.top = `${cy}px`;
+    }
+    emptySlot.replaceChildren(...(emptyEdit ? [editing.emptyActions(cx, cy)] : []));
+    renderNotice();
+    renderOverlay();
+    editing.renderMenu();
+    editing.renderRename();
+  }
+
+  function renderNotice() {
+    notice.textContent = st.notice;
+    notice.hidden = !st.notice;
+  }
+
+  function renderOverlay() {
+    overlay.hidden = !(st.filesOver && view.edit());
+  }
+
+  function onMove(e) {
+    if (!live) return;
+    cancelClose();
+    const [cx, cy] = view.center();
+    const hit = hitTest(e.clientX, e.clientY, cx, cy, layout().wedges);
+    if (hit.center) {
+      cancelDwell();
+      setHot(null);
+      return;
+    }
+    const index = hit.wedge ?? null;
+    if (index !== st.hot) {
+      cancelDwell();
+      setHot(index);
+      const entry = index === null ? undefined : view.ring()[index];
+      if (!view.edit() && isFolder(entry)) {
+        // The timer opens the folder it was started for, whatever happens to the ring.
+        st.dwellTimer = setTimeout(() => {
+          st.dwellTimer = null;
+          openFolder(entry);
+        }, Number(st.session.dwellMs) || 0);
+      }
+    }
+    if (!view.edit() && hit.d > R.closeDistance) startClose(CLOSE_AFTER_STRAY_MS);
+  }
+
+  function onLeave() {
+    if (!live || view.edit()) return;
+    startClose(CLOSE_AFTER_LEAVE_MS);
+  }
+
+  function onClick(e) {
+    if (!live || e.button !== 0) return;
+    editing.closeMenu();
+    const edit = view.edit();
+    const [cx, cy] = view.center();
+    const { ring, wedges } = layout();
+    const hit = hitTest(e.clientX, e.clientY, cx, cy, wedges);
+    if (hit.center) {
+      if (st.path.length) {
+        st.path = st.path.slice(0, -1);
+        st.hot = null;
+        render();
+      } else if (edit) {
+        editing.openRename({ hub: true, text: st.hub.name ?? '' });
+      } else {
+        view.closePie();
+      }
+      return;
+    }
+    if (hit.wedge === undefined) {
+      if (!edit) view.closePie();
+      return;
+    }
+    if (st.dragged !== null) return;
+    const entry = ring[hit.wedge];
+    if (!entry) {
+      if (edit) editing.addViaDialog();
+    } else if (isFolder(entry)) {
+      openFolder(entry);
+    } else if (!edit) {
+      // Close only once the host has launched it; a failed launch keeps the pie open.
+      bridge.launch(entry.path).then(() => view.closePie(), () => {});
+    }
+  }
+
+  function onContextMenu(e) {
+    e.preventDefault();
+    if (!live || !view.edit()) return;
+    const [cx, cy] = view.center();
+    const { ring, wedges } = layout();
+    const hit = hitTest(e.clientX, e.clientY, cx, cy, wedges);
+    let target = { kind: 'empty' };
+    if (hit.center) target = { kind: 'center' };
+    else if (hit.wedge !== undefined) {
+      target = ring[hit.wedge] ? { kind: 'entry', index: hit.wedge } : { kind: 'add' };
+    }
+    editing.openMenu(e.clientX, e.clientY, target);
+  }
+
+  function onKey(e) {
+    if (e.key !== 'Escape' || !live) return;
+    editing.closeRename();
+    editing.closeMenu();
+    view.closePie();
+  }
+
+  el.addEventListener('pointermove', onMove);
+  el.addEventListener('pointerleave', onLeave);
+  el.addEventListener('click', onClick);
+  el.addEventListener('contextmenu', onContextMenu);
+  el.addEventListener('pointerdown', (e) => live && editing.onWedgePress(e));
+  el.addEventListener('pointerup', (e) => live && editing.onWedgeRelease(e));
+  done.addEventListener('pointerdown', (e) => e.stopPropagation());
+  done.addEventListener('click', (e) => {
+    e.stopPropagation();
+    view.closePie();
+  });
+  window.addEventListener('keydown', onKey);
+
+  let torn = false;
+  const offSession = bridge.listen('pie-session', applySession);
+  const offDrop = bridge.onFileDrop((drop) => editing.onDrop(drop));
+  bridge.getPieSession().then(
+    (session) => {
+      // A session event that arrived first is newer than this answer.
+      if (!torn && session && !st.session) applySession(session);
+    },
+    () => {},
+  );
+
+  return function teardown() {
+    torn = true;
+    offSession();
+    offDrop();
+    cancelDwell();
+    cancelClose();
+    window.removeEventListener('keydown', onKey);
+    container.replaceChildren();
+  };
+}
