@@ -24,3 +24,6 @@ if [ -f package.json ]; then
   echo "== page tests in Chromium"
   npm test --silent
 fi
+
+echo "== end-to-end tests of the program on an X server"
+tests/e2e/run.sh

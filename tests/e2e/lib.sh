@@ -1,0 +1,80 @@
+# Helpers for driving the real program on an X server. Sourced by run.sh.
+
+# The screen every test runs on: one monitor, scale factor 1.
+SCREEN_W=1280
+SCREEN_H=800
+
+fail() {
+  echo "    FAIL: $*" >&2
+  FAILED=1
+  return 1
+}
+
+check() {  # check <description> <command...>
+  local what=$1
+  shift
+  if "$@"; then echo "    ok: $what"; else fail "$what"; fi
+}
+
+# Waits until a command succeeds, up to $2 seconds (default 15).
+wait_for() {
+  local what=$1 limit=${2:-15} start=$SECONDS
+  while ! eval "$what" >/dev/null 2>&1; do
+    ((SECONDS - start >= limit)) && return 1
+    sleep 0.1
+  done
+}
+
+# A fresh user: home, configuration and runtime folders of its own.
+fresh_user() {
+  TEST_HOME=$(mktemp -d /tmp/nimbrel-e2e-XXXXXX)
+  export HOME=$TEST_HOME
+  export XDG_CONFIG_HOME=$TEST_HOME/.config
+  export XDG_RUNTIME_DIR=$TEST_HOME/run
+  export XDG_DATA_HOME=$TEST_HOME/.local/share
+  export XDG_CACHE_HOME=$TEST_HOME/.cache
+  mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  CONFIG=$XDG_CONFIG_HOME/Nimbrel/config.json
+}
+
+start_program() {
+  "$NIMBREL" >"$TEST_HOME/program.log" 2>&1 &
+  PROGRAM_PID=$!
+}
+
+# Ends the program with SIGTERM and answers its exit code.
+stop_program() {
+  [ -n "${PROGRAM_PID:-}" ] || return 0
+  kill -TERM "$PROGRAM_PID" 2>/dev/null
+  local code=0
+  wait "$PROGRAM_PID" || code=$?
+  PROGRAM_PID=
+  return $code
+}
+
+# The visible window whose title is exactly $1 (the first, if several).
+visible_window() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# "X Y W H" of a window on the screen.
+geometry() {
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+shot() {
+  import -window root "$OUTPUT/$1.png"
+}
+
+# The colour of one screen pixel, as ImageMagick names it (srgb(r,g,b)).
+pixel() {  # pixel <png> <x> <y>
+  convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null
+}
+
+# Reads a value from the configuration file with a Python expression over `c`.
+config_value() {
+  python3 -c "import json,sys; c=json.load(open(sys.argv[1])); print($1)" "$CONFIG"
+}

@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real program on an X server (Xvfb) with a window manager
+# (openbox) and a compositing manager (xcompmgr). Every test starts from a fresh user
+# folder; screenshots of each state are kept in tests/e2e/output/.
+#   tests/e2e/run.sh            the program at build/src/nimbrel
+#   NIMBREL=path tests/e2e/run.sh
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+NIMBREL=${NIMBREL:-$root/build/src/nimbrel}
+if [ ! -x "$NIMBREL" ]; then
+  echo "SKIP end-to-end tests: no program at $NIMBREL (build it with scripts/build.sh)"
+  exit 0
+fi
+for tool in Xvfb openbox xcompmgr xdotool import convert python3; do
+  command -v "$tool" >/dev/null || { echo "end-to-end tests need $tool (scripts/install-deps.sh)" >&2; exit 1; }
+done
+# One session bus for the run, so the tray library has one to talk to.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec dbus-run-session -- "$0" "$@" 2> >(grep -v -e "^dbus-daemon" -e "^SpiRegistry" >&2)
+fi
+
+# The accessibility bus is of no use here and only adds noise.
+export NO_AT_BRIDGE=1
+source "$here/lib.sh"
+OUTPUT=$here/output
+mkdir -p "$OUTPUT"
+FAILED=0
+
+# --- the desktop -------------------------------------------------------------------
+display_number=$((90 + RANDOM % 100))
+while [ -e "/tmp/.X11-unix/X$display_number" ]; do display_number=$((display_number + 1)); done
+export DISPLAY=:$display_number
+Xvfb "$DISPLAY" -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  [ -n "${PROGRAM_PID:-}" ] && kill -KILL "$PROGRAM_PID" 2>/dev/null
+  kill "${compositor_pid:-}" "${wm_pid:-}" 2>/dev/null
+  kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+wait_for "xdotool getdisplaygeometry" 10 || { echo "Xvfb did not start" >&2; exit 1; }
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+xcompmgr >"$OUTPUT/.xcompmgr.log" 2>&1 &
+compositor_pid=$!
+sleep 1
+kill -0 $compositor_pid 2>/dev/null || { echo "xcompmgr did not start:" >&2; cat "$OUTPUT/.xcompmgr.log" >&2; exit 1; }
+
+# Where the host puts things on this screen (integer pixels, scale factor 1):
+# "Hub 1" at x 0.82, y 0.25: centre (1049, 200), the 92-pixel orb window at (1003, 154).
+ORB_X=1003 ORB_Y=154 ORB_CX=1049 ORB_CY=200
+# Its pie, 400 × 430, with the orb's centre 200 from the left and 190 from the top,
+# kept on the monitor: (849, 10); the ring's centre is then (200, 185) inside it.
+PIE_X=849 PIE_Y=10 RING_CX=1049 RING_CY=195
+
+orb_is_drawn() {  # the orb's middle is painted, its corners show the desktop behind
+  local png=$1 x=$2 y=$3
+  local middle corner background
+  middle=$(pixel "$png" $((x + 46)) $((y + 46)))
+  corner=$(pixel "$png" $((x + 2)) $((y + 2)))
+  background=$(pixel "$png" 5 $((SCREEN_H - 5)))
+  [ "$corner" = "$background" ] && [ "$middle" != "$background" ]
+}
+
+# --- the tests ---------------------------------------------------------------------
+test_first_start() {
+  echo "first start: configuration, the orb of Hub 1 and the settings window"
+  fresh_user
+  start_program
+  wait_for '[ -n "$(visible_window "Hub 1")" ]' || fail "no orb window for Hub 1"
+  wait_for '[ -n "$(visible_window "Nimbrel Settings")" ]' || fail "no settings window"
+  check "config.json names Hub 1" [ "$(config_value 'c["hubs"][0]["name"]')" = "Hub 1" ]
+  check "exactly one hub" [ "$(config_value 'len(c["hubs"])')" = 1 ]
+  local orb
+  orb=$(visible_window "Hub 1")
+  check "orb at ($ORB_X, $ORB_Y), 92 × 92" [ "$(geometry "$orb")" = "$ORB_X $ORB_Y 92 92" ]
+  check "settings inner size 460 × 680" \
+    [ "$(geometry "$(visible_window "Nimbrel Settings")" | cut -d' ' -f3-)" = "460 680" ]
+  sleep 1.5
+  shot first-start
+  check "the orb is drawn round on the desktop" orb_is_drawn "$OUTPUT/first-start.png" $ORB_X $ORB_Y
+  check "SIGTERM ends the program with code 0" stop_program
+}
+
+test_hover_opens_pie_and_click_launches() {
+  echo "hover: the pie opens over the orb; a click on a shortcut launches it"
+  fresh_user
+  local marker=$TEST_HOME/launched.marker script=$TEST_HOME/make-marker.sh
+  printf '#!/bin/sh\necho launched > "%s"\n' "$marker" >"$script"
+  chmod +x "$script"
+  mkdir -p "$(dirname "$CONFIG")"
+  cat >"$CONFIG" <<JSON
+{
+  "dwellMs": 250,
+  "accent": "#7EB8D4",
+  "hubs": [
+    {
+      "id": "0b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c11",
+      "name": "Tools",
+      "x": 0.82,
+      "y": 0.25,
+      "monitor": 0,
+      "items": [
+        {"type": "shortcut", "id": "5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f70", "name": "Marker", "path": "$script", "icon": null}
+      ]
+    }
+  ]
+}
+JSON
+  start_program
+  wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
+  check "no settings window on a start with hubs" [ -z "$(visible_window "Nimbrel Settings")" ]
+  sleep 1.5
+  xdotool mousemove $((ORB_X + 46)) $((ORB_Y + 46))
+  wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "the pie did not open"
+  local pie
+  pie=$(visible_window "Nimbrel")
+  check "pie at ($PIE_X, $PIE_Y), 400 × 430" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y 400 430" ]
+  sleep 0.6
+  shot pie-open
+  # The one shortcut fills the ring; its middle is straight above the centre.
+  xdotool mousemove $RING_CX $((RING_CY - 60))
+  sleep 0.2
+  xdotool mousemove $RING_CX $((RING_CY - 110))
+  sleep 0.4
+  shot pie-hot-wedge
+  xdotool click 1
+  wait_for '[ -f "$marker" ]' 5
+  check "the shortcut's script ran" [ "$(cat "$marker" 2>/dev/null)" = launched ]
+  wait_for '[ -z "$(visible_window "Nimbrel")" ]' 5
+  check "the pie closed after the launch" [ -z "$(visible_window "Nimbrel")" ]
+  shot pie-closed
+  check "SIGTERM ends the program with code 0" stop_program
+}
+
+test_drag_moves_orb() {
+  echo "drag: the orb follows the pointer and its new place is stored"
+  fresh_user
+  start_program
+  wait_for '[ -n "$(visible_window "Hub 1")" ]' || fail "no orb window"
+  sleep 1.5
+  local orb
+  orb=$(visible_window "Hub 1")
+  # Press and move away at once, before the hover delay opens the pie.
+  xdotool mousemove $ORB_CX $ORB_CY mousedown 1 mousemove $((ORB_CX - 10)) $((ORB_CY + 10))
+  local step x y
+  for step in $(seq 1 20); do
+    x=$((ORB_CX - 10 - step * 22))
+    y=$((ORB_CY + 10 + step * 10))
+    xdotool mousemove $x $y
+    sleep 0.03
+  done
+  xdotool mousemove 600 400
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
+  shot orb-dragged
+  check "the orb stands centred under the pointer" [ "$(geometry "$orb")" = "554 354 92 92" ]
+  check "x stored as 600/1280" [ "$(config_value 'round(c["hubs"][0]["x"], 6)')" = 0.46875 ]
+  check "y stored as 400/800" [ "$(config_value 'round(c["hubs"][0]["y"], 6)')" = 0.5 ]
+  check "monitor 0" [ "$(config_value 'c["hubs"][0]["monitor"]')" = 0 ]
+  check "SIGTERM ends the program with code 0" stop_program
+}
+
+test_second_start_and_settings_hiding() {
+  echo "second start: hands over, exits 0, the running copy shows settings"
+  fresh_user
+  start_program
+  wait_for '[ -n "$(visible_window "Nimbrel Settings")" ]' || fail "no settings window"
+  local settings first_pid=$PROGRAM_PID
+  settings=$(visible_window "Nimbrel Settings")
+  # Closing the settings window only hides it.
+  xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4
+  wait_for '[ -z "$(visible_window "Nimbrel Settings")" ]' 5
+  check "closing the settings window hides it" [ -z "$(visible_window "Nimbrel Settings")" ]
+  check "the program still runs" kill -0 "$first_pid"
+  shot settings-closed
+  local code=0
+  timeout 20 "$NIMBREL" >"$TEST_HOME/second.log" 2>&1 || code=$?
+  check "the second start exits 0" [ "$code" = 0 ]
+  wait_for '[ -n "$(visible_window "Nimbrel Settings")" ]' 5
+  check "the same settings window is shown again" [ "$(visible_window "Nimbrel Settings")" = "$settings" ]
+  check "still one orb" [ "$(xdotool search --onlyvisible --name '^Hub 1$' | wc -l)" = 1 ]
+  check "still one hub" [ "$(config_value 'len(c["hubs"])')" = 1 ]
+  sleep 0.5
+  shot second-start
+  check "SIGTERM ends the program with code 0" stop_program
+}
+
+test_sigterm_leaves_config_whole() {
+  echo "SIGTERM: exit 0, configuration untouched"
+  fresh_user
+  start_program
+  wait_for '[ -n "$(visible_window "Hub 1")" ]' || fail "no orb window"
+  sleep 1
+  local before
+  before=$(sha256sum "$CONFIG")
+  local code=0
+  stop_program || code=$?
+  check "exit code 0" [ "$code" = 0 ]
+  check "config.json is the file it was" [ "$(sha256sum "$CONFIG")" = "$before" ]
+  check "config.json is valid JSON" python3 -c "import json,sys; json.load(open(sys.argv[1]))" "$CONFIG"
+  check "no window is left" [ -z "$(xdotool search --onlyvisible --name 'Hub 1|Nimbrel')" ]
+}
+
+tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_orb
+       test_second_start_and_settings_hiding test_sigterm_leaves_config_whole)
+[ $# -gt 0 ] && tests=("$@")
+for t in "${tests[@]}"; do
+  "$t"
+  [ -n "${PROGRAM_PID:-}" ] && { kill -KILL "$PROGRAM_PID" 2>/dev/null; wait "$PROGRAM_PID" 2>/dev/null; PROGRAM_PID=; }
+done
+if [ "$FAILED" = 0 ]; then echo "end-to-end tests passed"; else echo "end-to-end tests FAILED"; fi
+exit $FAILED
