@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Whole-program start-up time and memory against a minimal WebKitGTK program, in the
+# same run on the same X server (Xvfb + openbox + xcompmgr):
+#   - start-up: from exec to every orb's page painted on the screen (for the baseline:
+#     its one page painted), found by reading the screen every few milliseconds;
+#   - memory: PSS summed over the process and all its descendants (the web and network
+#     processes), two seconds after everything was painted.
+#   bench/startup-memory.sh [build-folder] [runs]      (defaults: build, 5)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+runs=${2:-5}
+nimbrel=$build/src/nimbrel
+minimal=$build/bench/minimal-webview
+for program in "$nimbrel" "$minimal"; do
+  [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
+done
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  exec dbus-run-session -- "$0" "$@" 2>/dev/null
+fi
+export NO_AT_BRIDGE=1
+
+display_number=$((190 + RANDOM % 50))
+while [ -e "/tmp/.X11-unix/X$display_number" ]; do display_number=$((display_number + 1)); done
+export DISPLAY=:$display_number
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids=($!)
+trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null' EXIT
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 & pids+=($!)
+xcompmgr >/dev/null 2>&1 & pids+=($!)
+sleep 1
+
+python3 - "$nimbrel" "$minimal" "$runs" <<'PY'
+import json, os, shutil, signal, statistics, subprocess, sys, tempfile, time
+
+nimbrel, minimal, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+W, H = 1280, 800
+
+def screen():
+    raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], capture_output=True).stdout
+    return raw
+
+def pixel(raw, x, y):
+    i = (y * W + x) * 3
+    return tuple(raw[i:i + 3])
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                text = f.read()
+        except OSError:
+            continue
+        ppid = int(text[text.rindex(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo.extend(children.get(p, []))
+    return found
+
+def pss_kib(pid):
+    total = 0
+    for p in descendants(pid):
+        try:
+            with open(f"/proc/{p}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+def user_folder(hubs):
+    home = tempfile.mkdtemp(prefix="nimbrel-bench-")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/.config", XDG_RUNTIME_DIR=f"{home}/run",
+               XDG_DATA_HOME=f"{home}/.local/share", XDG_CACHE_HOME=f"{home}/.cache")
+    os.makedirs(f"{home}/run", mode=0o700)
+    if hubs:
+        os.makedirs(f"{home}/.config/Nimbrel")
+        config = {"dwellMs": 250, "accent": "#7EB8D4", "hubs": [
+            {"id": f"00000000-0000-4000-8000-{i:012d}", "name": f"Hub {i + 1}",
+             "x": 0.08 + 0.11 * i, "y": 0.5, "monitor": 0, "items": []} for i in range(hubs)]}
+        with open(f"{home}/.config/Nimbrel/config.json", "w") as f:
+            json.dump(config, f, indent=2)
+    return home, env
+
+def measure(command, env, probes, painted):
+    background = pixel(screen(), 5, H - 5)
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = start + 60
+    while True:
+        raw = screen()
+        if all(painted(pixel(raw, x, y), background) for x, y in probes):
+            elapsed = time.monotonic() - start
+            break
+        if time.monotonic() > deadline:
+            process.kill()
+            raise SystemExit(f"{command[0]} never painted")
+    time.sleep(2)
+    memory = pss_kib(process.pid)
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=20)
+    time.sleep(0.5)
+    return elapsed, memory
+
+results = {}
+cases = [("minimal WebKitGTK program, one page", 0), ("Nimbrel, 1 hub", 1), ("Nimbrel, 8 hubs", 8)]
+for run in range(runs):
+    for name, hubs in cases:
+        if hubs == 0:
+            home, env = user_folder(0)
+            red = lambda p, bg: p[0] > 150 and p[1] < 100
+            sample = measure([minimal], env, [(50, 50)], red)
+        else:
+            home, env = user_folder(hubs)
+            # Each orb's centre: its page has painted once it differs from the desktop.
+            probes = [(int(W * (0.08 + 0.11 * i)), H // 2) for i in range(hubs)]
+            sample = measure([nimbrel], env, probes, lambda p, bg: p != bg)
+        shutil.rmtree(home, ignore_errors=True)
+        results.setdefault(name, []).append(sample)
+
+base_time = statistics.median(t for t, _ in results[cases[0][0]])
+base_mem = statistics.median(m for _, m in results[cases[0][0]])
+print(f"median of {runs} runs; ratio against the minimal program")
+print("| program | start-up to painted | ratio | PSS of the process tree | ratio |")
+print("|---|---|---|---|---|")
+for name, _ in cases:
+    t = statistics.median(x for x, _ in results[name])
+    m = statistics.median(y for _, y in results[name])
+    print(f"| {name} | {t:.2f} s | {t / base_time:.2f}× | {m / 1024:.1f} MB | {m / base_mem:.2f}× |")
+PY
