@@ -231,6 +231,13 @@ test('sessions: the start answer, later events, idle without a hub, and bloom on
     });
     assert.deepEqual(second, { same: true, animations: 0, cls: 'pie-root medium', accent: '#ff0000' });
   });
+  // An event that arrives before the start answer is newer: the answer is dropped.
+  await env.with({ label: 'pie', answers: { get_pie_session: { defer: true } } }, async (v) => {
+    await v.event('pie-session', session(hub([A], 'Newer')));
+    await v.settle(0, { value: session(hub([A, B], 'Older')) });
+    await v.flush();
+    assert.equal(await v.page.textContent('.center-title'), 'Newer');
+  });
   // A rejected start leaves the pie idle until an event arrives.
   await env.with({ label: 'pie', answers: { get_pie_session: { reject: 'boom' } } }, async (v) => {
     assert.equal(await v.page.getAttribute('.pie-root', 'class'), 'pie-root idle');
