@@ -185,6 +185,14 @@ test('the centre steps back out of folders and closes at the top level', async (
     await click(v, 20, 0);
     assert.equal((await v.calls('close_pie')).length, 1);
   });
+  // Inside a folder the centre (58 px, inclusive) steps back; the rim just outside it closes.
+  await env.with(pie([outer, A]), async (v) => {
+    await click(v, 120, 0);
+    await click(v, 60, 0);
+    assert.deepEqual([await text(v, '.center-title'), (await v.calls('close_pie')).length], ['Outer', 1]);
+    await click(v, 58, 0);
+    assert.deepEqual([await text(v, '.center-title'), (await v.calls('close_pie')).length], ['Work', 1]);
+  });
 });
 
 test('a folder path that no longer resolves shows the deepest ring reachable, still with "Back"', async () => {
