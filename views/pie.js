@@ -146,7 +146,12 @@ export function mountPie(container) {
       // Bloom plays once per page: the element outlives sessions.
       bloomed = true;
       el.classList.add('bloom');
-      el.addEventListener('animationend', () => el.classList.remove('bloom'), { once: true });
+      const ended = (e) => {
+        if (e.target !== el) return;
+        el.classList.remove('bloom');
+        el.removeEventListener('animationend', ended);
+      };
+      el.addEventListener('animationend', ended);
     }
   }
 

@@ -185,6 +185,14 @@ test('the centre steps back out of folders and closes at the top level', async (
     await click(v, 20, 0);
     assert.equal((await v.calls('close_pie')).length, 1);
   });
+  // Inside a folder the centre (58 px, inclusive) steps back; the rim just outside it closes.
+  await env.with(pie([outer, A]), async (v) => {
+    await click(v, 120, 0);
+    await click(v, 60, 0);
+    assert.deepEqual([await text(v, '.center-title'), (await v.calls('close_pie')).length], ['Outer', 1]);
+    await click(v, 58, 0);
+    assert.deepEqual([await text(v, '.center-title'), (await v.calls('close_pie')).length], ['Work', 1]);
+  });
 });
 
 test('a folder path that no longer resolves shows the deepest ring reachable, still with "Back"', async () => {
@@ -230,6 +238,13 @@ test('sessions: the start answer, later events, idle without a hub, and bloom on
       return { same: !!root.__first, animations: root.getAnimations().length, cls: root.className, accent: root.style.getPropertyValue('--accent') };
     });
     assert.deepEqual(second, { same: true, animations: 0, cls: 'pie-root medium', accent: '#ff0000' });
+  });
+  // An event that arrives before the start answer is newer: the answer is dropped.
+  await env.with({ label: 'pie', answers: { get_pie_session: { defer: true } } }, async (v) => {
+    await v.event('pie-session', session(hub([A], 'Newer')));
+    await v.settle(0, { value: session(hub([A, B], 'Older')) });
+    await v.flush();
+    assert.equal(await v.page.textContent('.center-title'), 'Newer');
   });
   // A rejected start leaves the pie idle until an event arrives.
   await env.with({ label: 'pie', answers: { get_pie_session: { reject: 'boom' } } }, async (v) => {
