@@ -128,6 +128,8 @@ export function mountPie(container) {
   }
 
   function applySession(session) {
+    // A close still pending from the pie's last opening must not close the new one.
+    cancelClose();
     st.session = session && typeof session === 'object' ? session : null;
     st.hub = st.session?.hub ?? null;
     st.path = [];

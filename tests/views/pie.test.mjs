@@ -157,6 +157,18 @@ test('straying beyond 196 px closes after 180 ms of the last move; leaving close
   });
 });
 
+test('a close pending from the last opening does not close a newly opened pie', async () => {
+  await env.with(pie([A, B]), async (v) => {
+    await v.move(200, 100);
+    await v.move(200, -30); // left: the close timer runs
+    await v.tick(100);
+    await v.event('pie-session', session(hub([A], 'Other', 'hub-2')));
+    await v.tick(1000);
+    assert.equal((await v.calls('close_pie')).length, 0);
+    assert.equal(await text(v, '.center-title'), 'Other');
+  });
+});
+
 test('in edit mode dwell never opens and the pointer never closes', async () => {
   await env.with(pie([F, A], { edit: true, dwellMs: 100 }), async (v) => {
     await move(v, 100, 0);
