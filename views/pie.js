@@ -128,6 +128,8 @@ export function mountPie(container) {
   }
 
   function applySession(session) {
+    // A close still pending from the pie's last opening must not close the new one.
+    cancelClose();
     st.session = session && typeof session === 'object' ? session : null;
     st.hub = st.session?.hub ?? null;
     st.path = [];
@@ -146,7 +148,12 @@ export function mountPie(container) {
       // Bloom plays once per page: the element outlives sessions.
       bloomed = true;
       el.classList.add('bloom');
-      el.addEventListener('animationend', () => el.classList.remove('bloom'), { once: true });
+      const ended = (e) => {
+        if (e.target !== el) return;
+        el.classList.remove('bloom');
+        el.removeEventListener('animationend', ended);
+      };
+      el.addEventListener('animationend', ended);
     }
   }
 

@@ -57,6 +57,17 @@ export function addedNotice(count) {
   return `${count} shortcut${count === 1 ? '' : 's'} added.`;
 }
 
+// A version-4 UUID in lower-case hyphenated form. Built from
+// getRandomValues, which, unlike randomUUID, is also there when the page's
+// origin is not treated as secure.
+export function uuidV4(bytes = crypto.getRandomValues(new Uint8Array(16))) {
+  const b = Uint8Array.from(bytes);
+  b[6] = (b[6] & 0x0f) | 0x40;
+  b[8] = (b[8] & 0x3f) | 0x80;
+  const hex = Array.from(b, (x) => x.toString(16).padStart(2, '0')).join('');
+  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
+}
+
 export function newFolder() {
-  return { type: 'folder', id: crypto.randomUUID(), name: 'Folder', icon: null, items: [] };
+  return { type: 'folder', id: uuidV4(), name: 'Folder', icon: null, items: [] };
 }

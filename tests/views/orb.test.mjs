@@ -123,6 +123,13 @@ test('the orb follows the configuration: initial, accent, and dead when its hub 
     await v.tick(500);
     assert.deepEqual(await v.keys(), ['get_config']);
   });
+  // An update that arrives before the start answer is newer: the answer is dropped.
+  await env.with({ label: 'orb-hub-1', answers: { get_config: { defer: true } } }, async (v) => {
+    await v.event('config-updated', config([hub([], 'Newer')]));
+    await v.settle(0, { value: config([hub([], 'Older')]) });
+    await v.flush();
+    assert.equal(await v.page.textContent('.orb-disc'), 'N');
+  });
   // A failed start leaves the orb dead until an update arrives.
   await env.with({ label: 'orb-hub-1', answers: { get_config: { reject: 'boom' } } }, async (v) => {
     assert.equal(await v.page.getAttribute('#root > div', 'class'), 'orb dead');

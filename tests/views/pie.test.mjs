@@ -157,6 +157,18 @@ test('straying beyond 196 px closes after 180 ms of the last move; leaving close
   });
 });
 
+test('a close pending from the last opening does not close a newly opened pie', async () => {
+  await env.with(pie([A, B]), async (v) => {
+    await v.move(200, 100);
+    await v.move(200, -30); // left: the close timer runs
+    await v.tick(100);
+    await v.event('pie-session', session(hub([A], 'Other', 'hub-2')));
+    await v.tick(1000);
+    assert.equal((await v.calls('close_pie')).length, 0);
+    assert.equal(await text(v, '.center-title'), 'Other');
+  });
+});
+
 test('in edit mode dwell never opens and the pointer never closes', async () => {
   await env.with(pie([F, A], { edit: true, dwellMs: 100 }), async (v) => {
     await move(v, 100, 0);
@@ -184,6 +196,14 @@ test('the centre steps back out of folders and closes at the top level', async (
     assert.equal((await v.calls('close_pie')).length, 0);
     await click(v, 20, 0);
     assert.equal((await v.calls('close_pie')).length, 1);
+  });
+  // Inside a folder the centre (58 px, inclusive) steps back; the rim just outside it closes.
+  await env.with(pie([outer, A]), async (v) => {
+    await click(v, 120, 0);
+    await click(v, 60, 0);
+    assert.deepEqual([await text(v, '.center-title'), (await v.calls('close_pie')).length], ['Outer', 1]);
+    await click(v, 58, 0);
+    assert.deepEqual([await text(v, '.center-title'), (await v.calls('close_pie')).length], ['Work', 1]);
   });
 });
 
@@ -230,6 +250,13 @@ test('sessions: the start answer, later events, idle without a hub, and bloom on
       return { same: !!root.__first, animations: root.getAnimations().length, cls: root.className, accent: root.style.getPropertyValue('--accent') };
     });
     assert.deepEqual(second, { same: true, animations: 0, cls: 'pie-root medium', accent: '#ff0000' });
+  });
+  // An event that arrives before the start answer is newer: the answer is dropped.
+  await env.with({ label: 'pie', answers: { get_pie_session: { defer: true } } }, async (v) => {
+    await v.event('pie-session', session(hub([A], 'Newer')));
+    await v.settle(0, { value: session(hub([A, B], 'Older')) });
+    await v.flush();
+    assert.equal(await v.page.textContent('.center-title'), 'Newer');
   });
   // A rejected start leaves the pie idle until an event arrives.
   await env.with({ label: 'pie', answers: { get_pie_session: { reject: 'boom' } } }, async (v) => {

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { walkPath, replaceRing, moveEntry, renameEntry, initialOf, addedNotice, newFolder } from '../../views/ring-tree.js';
+import { walkPath, replaceRing, moveEntry, renameEntry, initialOf, addedNotice, newFolder, uuidV4 } from '../../views/ring-tree.js';
 
 const S = (id) => ({ type: 'shortcut', id, name: id, path: `C:\\${id}.lnk`, icon: null });
 const F = (id, items = []) => ({ type: 'folder', id, name: id, icon: null, items });
@@ -70,4 +70,7 @@ test('a new folder is an empty folder named "Folder" with a fresh v4 id', () => 
   assert.deepEqual({ ...a, id: 0 }, { type: 'folder', id: 0, name: 'Folder', icon: null, items: [] });
   assert.match(a.id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
   assert.notEqual(a.id, b.id);
+  // The version and variant bits are forced whatever the random bytes are.
+  assert.equal(uuidV4(new Uint8Array(16).fill(0xff)), 'ffffffff-ffff-4fff-bfff-ffffffffffff');
+  assert.equal(uuidV4(new Uint8Array(16)), '00000000-0000-4000-8000-000000000000');
 });

@@ -48,7 +48,12 @@ test('Save sends the form, takes the answer, and clears "Saved" after 1200 ms', 
     await setColour(v, '#112233');
     assert.equal(await markAccent(v), '#112233', 'the mark follows at once');
     await v.page.locator('input[type=range]').focus();
-    await v.page.keyboard.press('ArrowRight');
+    // The slider stops at 80 and 600 and moves in steps of 10.
+    for (const [key, caption] of [['Home', 80], ['End', 600], ['ArrowLeft', 590], ['Home', 80], ['ArrowRight', 90]]) {
+      await v.page.keyboard.press(key);
+      assert.equal(await v.page.textContent('.field:nth-of-type(2) .caption'), `Folder dwell (${caption} ms)`, key);
+    }
+    for (let i = 0; i < 17; i++) await v.page.keyboard.press('ArrowRight');
     assert.equal(await v.page.textContent('.field:nth-of-type(2) .caption'), 'Folder dwell (260 ms)');
     assert.deepEqual(await v.keys(), ['get_config', 'autostart:query'], 'nothing is sent before Save');
     await v.page.click('text=Save');

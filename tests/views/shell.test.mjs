@@ -133,3 +133,38 @@ test('the bridge sends camelCase arguments and releases a subscription once', as
     ]);
   });
 });
+
+test('tearing a view down releases its subscriptions and key listener', async () => {
+  await env.with({ label: 'main' }, async (v) => {
+    const result = await v.page.evaluate(async (live) => {
+      const counts = {};
+      const escape = () => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+      const closes = () => window.__calls.filter((c) => c.key === 'close_pie').length;
+      for (const [name, mount, args] of [['pie', 'mountPie', []], ['orb', 'mountOrb', ['hub-1']], ['settings', 'mountSettings', []]]) {
+        const mod = await import(`./${name}.js`);
+        const box = document.createElement('div');
+        document.body.append(box);
+        const before = window.__fake.listenerCount();
+        const teardown = mod[mount](box, ...args);
+        const during = window.__fake.listenerCount();
+        teardown();
+        counts[name] = [during - before, window.__fake.listenerCount() - before, box.childElementCount];
+        box.remove();
+      }
+      // A live pie answers Escape until it is torn down.
+      const { mountPie } = await import('./pie.js');
+      const box = document.createElement('div');
+      document.body.append(box);
+      const teardown = mountPie(box);
+      window.__fake.push({ type: 'event', name: 'pie-session', payload: live });
+      escape();
+      const whileLive = closes();
+      teardown();
+      escape();
+      return { counts, whileLive, afterTeardown: closes() };
+    }, session(hub([shortcut('A')])));
+    // The pie hears sessions and drops, the orb updates and drops; settings hears nothing.
+    assert.deepEqual(result.counts, { pie: [2, 0, 0], orb: [2, 0, 0], settings: [0, 0, 0] });
+    assert.deepEqual([result.whileLive, result.afterTeardown], [1, 1]);
+  });
+});
