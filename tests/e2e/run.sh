@@ -113,6 +113,10 @@ JSON
   wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
   check "no settings window on a start with hubs" [ -z "$(visible_window "Nimbrel Settings")" ]
   sleep 1.5
+  # The orb's transparent corners let the pointer through: resting there opens nothing.
+  xdotool mousemove $((ORB_X + 4)) $((ORB_Y + 4))
+  sleep 0.6
+  check "a pointer on the orb's transparent corner opens no pie" [ -z "$(visible_window "Nimbrel")" ]
   xdotool mousemove $((ORB_X + 46)) $((ORB_Y + 46))
   wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "the pie did not open"
   local pie
