@@ -64,7 +64,6 @@ struct GtkDesktop::Native {
     std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<WebKitSettings> settings;
-    GObjectPtr<JSCContext> reply_context;  // one long-lived context in which replies are made
     std::unique_ptr<Tray> tray;
     std::unique_ptr<InstanceServer> instance_server;
     GMainLoop* loop = nullptr;

@@ -57,9 +57,19 @@ struct ReplyDeleter {
 };
 using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyDeleter>;
 
-void send(JSCContext* context, WebKitScriptMessageReply* reply, const std::string& text)
+// The context in which every reply value is made. It lives as long as the process:
+// a second JSC context made after the first was released crashes WebKit when it
+// serialises a reply (seen with two desktops in one test process), so exactly one is
+// ever made and it is never released.
+JSCContext* reply_context()
 {
-    auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context, text.c_str()));
+    static JSCContext* const context = jsc_context_new();
+    return context;
+}
+
+void send(WebKitScriptMessageReply* reply, const std::string& text)
+{
+    auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(reply_context(), text.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
 }
 
@@ -85,43 +95,41 @@ std::string answer_autostart(std::string_view body_json)
 gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data)
 {
     auto* entry = static_cast<WindowEntry*>(data);
-    JSCContext* context = entry->owner->reply_context.get();
     const char* uri = entry->view ? webkit_web_view_get_uri(entry->view) : nullptr;
     if (!uri || !g_str_has_prefix(uri, page_origin)) {
-        send(context, reply, reply_error("Calls are accepted only from the program's own page"));
+        send(reply, reply_error("Calls are accepted only from the program's own page"));
         return TRUE;
     }
     if (!jsc_value_is_string(message)) {
-        send(context, reply, reply_error("A request must be JSON text"));
+        send(reply, reply_error("A request must be JSON text"));
         return TRUE;
     }
     GCharPtr text(jsc_value_to_string(message));
     auto request = parse_page_request(text.get());
     if (!request) {
-        send(context, reply, reply_error(request.error()));
+        send(reply, reply_error(request.error()));
         return TRUE;
     }
     if (request->kind == "invoke") {
         auto call = parse_invocation(request->body_json);
         if (!call) {
-            send(context, reply, reply_error(call.error()));
+            send(reply, reply_error(call.error()));
         } else if (!entry->owner->events) {
-            send(context, reply, reply_error("Command " + call->command + " not found"));
+            send(reply, reply_error("Command " + call->command + " not found"));
         } else {
             // The command may close this very window; nothing of `entry` is used after it.
             const auto answer = entry->owner->events->on_command(call->command, call->args_json);
-            send(context, reply, answer.ok ? reply_value(answer.text) : reply_error(answer.text));
+            send(reply, answer.ok ? reply_value(answer.text) : reply_error(answer.text));
         }
     } else if (request->kind == "autostart") {
-        send(context, reply, answer_autostart(request->body_json));
+        send(reply, answer_autostart(request->body_json));
     } else if (request->kind == "dialog") {
         auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply), ReplyDeleter{});
-        auto keep_context = GObjectPtr<JSCContext>::ref(context);
-        open_file_dialog(*entry, request->body_json, [held, keep_context](std::string chosen) {
-            send(keep_context.get(), held.get(), reply_value(chosen));
+        open_file_dialog(*entry, request->body_json, [held](std::string chosen) {
+            send(held.get(), reply_value(chosen));
         });
     } else {
-        send(context, reply, reply_error("Unknown request " + request->kind));
+        send(reply, reply_error("Unknown request " + request->kind));
     }
     return TRUE;
 }

@@ -28,7 +28,6 @@ void ensure_web_context(GtkDesktop::Native& desktop)
     webkit_settings_set_enable_page_cache(settings.get(), FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), FALSE);
     desktop.settings = std::move(settings);
-    desktop.reply_context = GObjectPtr<JSCContext>::adopt(jsc_context_new());
 }
 
 // Any view still alive: new views join its web process.

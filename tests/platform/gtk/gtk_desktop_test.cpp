@@ -226,10 +226,82 @@ TEST_F(GtkDesktopTest, WindowsArePlacedAndMeasuredInPhysicalPixels)
     EXPECT_FALSE(desktop->close_window("orb-a").ok());
 }
 
+GtkFileChooser* open_chooser()
+{
+    GtkFileChooser* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            found = GTK_FILE_CHOOSER(w->data);
+    g_list_free(windows);
+    return found;
+}
+
+bool filter_takes(GtkFileFilter* filter, const char* name)
+{
+    GtkFileFilterInfo info{};
+    info.contains = static_cast<GtkFileFilterFlags>(GTK_FILE_FILTER_DISPLAY_NAME | GTK_FILE_FILTER_FILENAME);
+    info.display_name = name;
+    info.filename = name;
+    return gtk_file_filter_filter(filter, &info);
+}
+
+TEST_F(GtkDesktopTest, FileDialogOffersTheFiltersAndAnswersWithThePaths)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("nimbrel-dialog-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.exe", "b.desktop"}) std::ofstream(folder / name) << "x";
+
+    ASSERT_TRUE(desktop->create_window(tool_spec("pie")).ok());
+    ASSERT_TRUE(spin_until([&] { return !events.with("ready").empty(); }));
+
+    struct Case {
+        bool multiple;
+        int response;
+        json expected;
+    };
+    const Case cases[] = {
+        {true, GTK_RESPONSE_ACCEPT, json::array({(folder / "a.exe").string(), (folder / "b.desktop").string()})},
+        {false, GTK_RESPONSE_ACCEPT, (folder / "a.exe").string()},
+        {true, GTK_RESPONSE_CANCEL, nullptr},
+    };
+    std::size_t answered = 0;
+    for (const auto& c : cases) {
+        const json options = {{"options", {{"multiple", c.multiple}, {"directory", false}, {"title", "Add shortcuts"},
+                                           {"filters", {{{"name", "Programs"}, {"extensions", {"exe", "lnk"}}}}}}}};
+        ASSERT_TRUE(desktop->broadcast("open-dialog", options.dump()).ok());
+        ASSERT_TRUE(spin_until([] { return open_chooser() != nullptr; }));
+        GtkFileChooser* chooser = open_chooser();
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Add shortcuts");
+        EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_OPEN);
+        EXPECT_EQ(gtk_file_chooser_get_select_multiple(chooser), c.multiple);
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        ASSERT_EQ(g_slist_length(filters), 1u);
+        auto* filter = GTK_FILE_FILTER(filters->data);
+        g_slist_free(filters);
+        EXPECT_STREQ(gtk_file_filter_get_name(filter), "Programs");
+        for (const char* taken : {"a.exe", "A.EXE", "b.lnk", "c.desktop", "C.Desktop"}) EXPECT_TRUE(filter_takes(filter, taken)) << taken;
+        for (const char* refused : {"a.txt", "exe", "a.exe.txt"}) EXPECT_FALSE(filter_takes(filter, refused)) << refused;
+
+        gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+        spin_for(300);
+        // Both files pass the filter, so "all" is both of them.
+        if (c.multiple) gtk_file_chooser_select_all(chooser);
+        else gtk_file_chooser_select_filename(chooser, (folder / "a.exe").c_str());
+        spin_for(300);
+        gtk_dialog_response(GTK_DIALOG(chooser), c.response);
+        ASSERT_TRUE(spin_until([&] { return events.with("dialog").size() == answered + 1; }));
+        EXPECT_EQ(events.with("dialog")[answered]["data"], c.expected);
+        ++answered;
+        spin_until([] { return open_chooser() == nullptr; }, 2000);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(PageAssets, TableIsSortedAndFindsEveryFile)
 {
     const auto assets = all_assets();
-    ASSERT_EQ(assets.size(), 3u);
+    ASSERT_EQ(assets.size(), 3u);  // index.html, describe.js, probe.js
     for (std::size_t i = 1; i < assets.size(); ++i) EXPECT_LT(assets[i - 1].path, assets[i].path);
     const Asset* index = find_asset("/index.html");
     ASSERT_NE(index, nullptr);

@@ -7,6 +7,9 @@ const report = (what, data) => host.request('invoke', { cmd: 'report', args: { w
 host.listen((message) => {
   report('delivered', message);
   if (message.type === 'event' && message.name === 'navigate') window.location.href = message.payload;
+  if (message.type === 'event' && message.name === 'open-dialog') {
+    host.request('dialog', message.payload).then((chosen) => report('dialog', chosen), (e) => report('dialog-failed', e));
+  }
   if (message.type === 'event' && message.name === 'try-rewrite') {
     try { window.__nimbrel = null; } catch { /* frozen */ }
     report('after-rewrite', { same: typeof window.__nimbrel.request === 'function' });
