@@ -81,6 +81,15 @@ test_first_start() {
   sleep 1.5
   shot first-start
   check "the orb is drawn round on the desktop" orb_is_drawn "$OUTPUT/first-start.png" $ORB_X $ORB_Y
+  # "Launch at sign-in" writes and removes the user's autostart entry at once.
+  local entry=$XDG_CONFIG_HOME/autostart/nimbrel.desktop
+  xdotool mousemove --window "$(visible_window "Nimbrel Settings")" 424 378 click 1
+  wait_for '[ -f "$entry" ]' 5
+  check "switching start at sign-in on writes the autostart entry" grep -qx "Exec=$NIMBREL" "$entry"
+  shot autostart-on
+  xdotool click 1
+  wait_for '[ ! -f "$entry" ]' 5
+  check "switching it off removes the entry" [ ! -f "$entry" ]
   check "SIGTERM ends the program with code 0" stop_program
 }
 
