@@ -1,9 +1,10 @@
 // Files dragged onto a window. WebKit keeps the paths of dropped files from the page,
-// so the drag is taken natively on the web view and told to the page as four phases:
-// enter (with the paths), over, drop (with the paths) and leave.
+// so the drag is taken natively on the web view, before WebKit's own handlers, and
+// told to the page as the phases DropSequence works out.
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gtk/native.hpp"
@@ -12,6 +13,8 @@ namespace nimbrel::platform::gtk {
 
 namespace {
 
+// How long a leave waits for the drop that may follow it.
+constexpr guint leave_grace_ms = 50;
 
 GdkAtom uri_list_target(GtkWidget* widget, GdkDragContext* context)
 {
@@ -22,11 +25,13 @@ GdkAtom uri_list_target(GtkWidget* widget, GdkDragContext* context)
     return target;
 }
 
-void tell(WindowEntry& entry, const char* phase, const std::vector<std::string>* paths)
+void tell(WindowEntry& entry, const std::vector<DropMessage>& messages)
 {
-    nlohmann::json message = {{"type", "drop"}, {"phase", phase}, {"x", entry.drop.x}, {"y", entry.drop.y}};
-    if (paths) message["paths"] = *paths;
-    deliver_to_page(entry, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    for (const auto& m : messages) {
+        nlohmann::json message = {{"type", "drop"}, {"phase", m.phase}, {"x", m.x}, {"y", m.y}};
+        if (m.paths) message["paths"] = *m.paths;
+        deliver_to_page(entry, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
 }
 
 std::vector<std::string> paths_of(GtkSelectionData* data)
@@ -41,19 +46,18 @@ std::vector<std::string> paths_of(GtkSelectionData* data)
     return paths;
 }
 
-void end_drag(WindowEntry& entry)
+void cancel_leave_timer(WindowEntry& entry)
 {
-    if (entry.drop.pending_leave) g_source_remove(entry.drop.pending_leave);
-    entry.drop = DropState{};
+    if (entry.drop_timer) g_source_remove(std::exchange(entry.drop_timer, 0));
 }
 
-gboolean leave_now(gpointer data)
+gboolean on_leave_settled(gpointer data)
 {
     auto& entry = *static_cast<WindowEntry*>(data);
-    entry.drop.pending_leave = 0;
-    const bool told = entry.drop.inside;
-    end_drag(entry);
-    if (told) tell(entry, "leave", nullptr);
+    entry.drop_timer = 0;
+    std::vector<DropMessage> out;
+    entry.drop.leave_settled(out);
+    tell(entry, out);
     return G_SOURCE_REMOVE;
 }
 
@@ -62,19 +66,10 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
     auto& entry = *static_cast<WindowEntry*>(data);
     GdkAtom target = uri_list_target(widget, context);
     if (target == GDK_NONE) return FALSE;  // not files: WebKit's own drag handling
-    if (entry.drop.pending_leave) {
-        g_source_remove(entry.drop.pending_leave);
-        entry.drop.pending_leave = 0;
-    }
-    entry.drop.x = x;
-    entry.drop.y = y;
-    if (!entry.drop.asked) {
-        // The paths come with the data; "enter" is told once they have arrived.
-        entry.drop.asked = true;
-        gtk_drag_get_data(widget, context, target, time);
-    } else if (entry.drop.inside) {
-        tell(entry, "over", nullptr);
-    }
+    cancel_leave_timer(entry);
+    std::vector<DropMessage> out;
+    if (entry.drop.motion(x, y, out)) gtk_drag_get_data(widget, context, target, time);
+    tell(entry, out);
     gdk_drag_status(context, GDK_ACTION_COPY, time);
     return TRUE;
 }
@@ -82,10 +77,10 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, g
 void on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data)
 {
     auto& entry = *static_cast<WindowEntry*>(data);
-    if (!entry.drop.asked) return;
+    if (!entry.drop.active()) return;
     g_signal_stop_emission_by_name(widget, "drag-leave");
-    // GTK sends a leave right before every drop; a drop that follows cancels it.
-    if (!entry.drop.pending_leave) entry.drop.pending_leave = g_timeout_add(50, leave_now, &entry);
+    entry.drop.leave();
+    if (!entry.drop_timer) entry.drop_timer = g_timeout_add(leave_grace_ms, on_leave_settled, &entry);
 }
 
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data)
@@ -93,37 +88,28 @@ gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gui
     auto& entry = *static_cast<WindowEntry*>(data);
     GdkAtom target = uri_list_target(widget, context);
     if (target == GDK_NONE) return FALSE;
-    if (entry.drop.pending_leave) {
-        g_source_remove(entry.drop.pending_leave);
-        entry.drop.pending_leave = 0;
-    }
-    entry.drop.x = x;
-    entry.drop.y = y;
-    entry.drop.dropping = true;
+    cancel_leave_timer(entry);
+    entry.drop.drop(x, y);
     gtk_drag_get_data(widget, context, target, time);
     return TRUE;
 }
 
-void on_data(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint, guint time,
+void on_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint time,
              gpointer user)
 {
     auto& entry = *static_cast<WindowEntry*>(user);
-    if (!entry.drop.asked && !entry.drop.dropping) return;
+    if (!entry.drop.active()) return;
     g_signal_stop_emission_by_name(widget, "drag-data-received");
-    const auto paths = paths_of(data);
-    if (entry.drop.dropping) {
-        if (!entry.drop.inside) tell(entry, "enter", &paths);
-        entry.drop.x = x;
-        entry.drop.y = y;
-        tell(entry, "drop", &paths);
-        gtk_drag_finish(context, !paths.empty(), FALSE, time);
-        end_drag(entry);
-        return;
+    auto paths = paths_of(data);
+    std::vector<DropMessage> out;
+    if (entry.drop.dropping()) {
+        const bool any = !paths.empty();
+        entry.drop.dropped(std::move(paths), out);
+        gtk_drag_finish(context, any, FALSE, time);
+    } else {
+        entry.drop.paths_arrived(std::move(paths), out);
     }
-    if (!entry.drop.inside) {
-        entry.drop.inside = true;
-        tell(entry, "enter", &paths);
-    }
+    tell(entry, out);
 }
 
 }  // namespace

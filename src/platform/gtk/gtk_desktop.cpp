@@ -61,7 +61,7 @@ void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer data) { apply_shape(*s
 WindowEntry::~WindowEntry()
 {
     if (content) g_signal_handlers_disconnect_by_data(content.get(), this);
-    if (drop.pending_leave) g_source_remove(drop.pending_leave);
+    if (drop_timer) g_source_remove(drop_timer);
     if (window) {
         g_signal_handlers_disconnect_by_data(window, this);
         if (view) g_signal_handlers_disconnect_by_data(view, this);

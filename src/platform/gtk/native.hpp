@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gtk/drop_sequence.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 
@@ -29,15 +30,6 @@ struct WindowShape {
     double center_x = 0, center_y = 0, radius = 0;  // logical pixels, for `disc`
 };
 
-// A file drag over a window, as the page is told of it.
-struct DropState {
-    bool inside = false;        // "enter" has been told
-    bool asked = false;         // the dragged paths have been requested
-    bool dropping = false;      // a drop is waiting for its data
-    guint pending_leave = 0;    // GTK sends a leave right before a drop: held back briefly
-    int x = 0, y = 0;
-};
-
 struct WindowEntry {
     WindowEntry() = default;
     WindowEntry(const WindowEntry&) = delete;
@@ -52,7 +44,8 @@ struct WindowEntry {
     bool tool_style = false;          // refuses activation unless focused on purpose
     std::optional<PixelPoint> requested_position;  // logical; until the window manager confirms
     WindowShape shape;
-    DropState drop;
+    DropSequence drop;
+    guint drop_timer = 0;  // a leave waiting to see whether a drop follows
 };
 
 class Tray;
