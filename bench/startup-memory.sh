@@ -16,7 +16,8 @@ for program in "$nimbrel" "$minimal"; do
   [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
 done
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-  exec dbus-run-session -- "$0" "$@" 2>/dev/null
+  dbus-run-session -- "$0" "$@" 2>&1 | grep --line-buffered -v -e "^dbus-daemon" -e "^SpiRegistry"
+  exit "${PIPESTATUS[0]}"
 fi
 export NO_AT_BRIDGE=1
 

@@ -17,7 +17,9 @@ for tool in Xvfb openbox xcompmgr xdotool import convert python3; do
 done
 # One session bus for the run, so the tray library has one to talk to.
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-  exec dbus-run-session -- "$0" "$@" 2> >(grep -v -e "^dbus-daemon" -e "^SpiRegistry" >&2)
+  # Without the bus daemon's and the accessibility registry's chatter.
+  dbus-run-session -- "$0" "$@" 2>&1 | grep --line-buffered -v -e "^dbus-daemon" -e "^SpiRegistry"
+  exit "${PIPESTATUS[0]}"
 fi
 
 # The accessibility bus is of no use here and only adds noise.
@@ -218,12 +220,27 @@ test_sigterm_leaves_config_whole() {
   check "no window is left" [ -z "$(xdotool search --onlyvisible --name 'Hub 1|Nimbrel')" ]
 }
 
+test_no_display_is_fatal() {
+  echo "no display: the fatal message and exit code 1"
+  fresh_user
+  local code=0 message
+  message=$(DISPLAY=:9999 "$NIMBREL" 2>&1 >/dev/null) || code=$?
+  check "exit code 1" [ "$code" = 1 ]
+  check "the message names the failure" [ "$message" = "error while running Nimbrel: cannot open the X11 display" ]
+  check "no configuration was written" [ ! -e "$CONFIG" ]
+}
+
 tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_orb
-       test_second_start_and_settings_hiding test_sigterm_leaves_config_whole)
+       test_second_start_and_settings_hiding test_sigterm_leaves_config_whole test_no_display_is_fatal)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do
+  failed_before=$FAILED
+  FAILED=0
   "$t"
   [ -n "${PROGRAM_PID:-}" ] && { kill -KILL "$PROGRAM_PID" 2>/dev/null; wait "$PROGRAM_PID" 2>/dev/null; PROGRAM_PID=; }
+  # A failed test keeps its home folder (with program.log) for a look.
+  if [ "$FAILED" = 0 ]; then rm -rf "$TEST_HOME"; else echo "    kept $TEST_HOME"; fi
+  [ "$failed_before" = 1 ] && FAILED=1
 done
 if [ "$FAILED" = 0 ]; then echo "end-to-end tests passed"; else echo "end-to-end tests FAILED"; fi
 exit $FAILED
