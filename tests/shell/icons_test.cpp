@@ -221,3 +221,27 @@ TEST_F(Icons, FilesShowTheirKindsThemeIconNeverTheirContent)
     EXPECT_EQ(runnable_icon.pixels, program_icon.pixels);
     EXPECT_NE(script_icon.pixels, program_icon.pixels);
 }
+
+TEST(IconImages, TheDeliveredPixelsAreKeptExactlyAndBadImagesFallBack)
+{
+    nimbrel::testing::TempFolder root;
+    platform::FakeServices services(root.path());
+    // Translucent pixels: nothing may premultiply them or force them opaque.
+    const auto translucent = nimbrel::testing::two_band_image(48, {0x20, 0x40, 0x60, 0x80}, {0xFF, 0xEE, 0xDD, 0x01});
+    auto short_image = translucent;
+    short_image.pixels.resize(short_image.pixels.size() - 4);
+    services.set_icon("/exact", translucent);
+    services.set_icon("/short", short_image);
+    services.set_icon("/empty", platform::RgbaImage{});
+
+    const auto exact = decode_data_url(shell::get_icon(services, "/exact").value());
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->width, 48u);
+    EXPECT_EQ(exact->pixels, translucent.pixels);
+    for (const char* path : {"/short", "/empty", "/unknown"}) {
+        const auto image = decode_data_url(shell::get_icon(services, path).value());
+        ASSERT_TRUE(image) << path;
+        EXPECT_TRUE(is_fallback(*image)) << path;
+    }
+    EXPECT_EQ(services.icon_requests, (std::vector<std::string>{"/exact", "/short", "/empty", "/unknown"}));
+}
