@@ -21,7 +21,10 @@ namespace {
 
 fs::path g_home;  // the private XDG folders, the recorder and its log
 
-fs::path log_file() { return g_home / "opened.log"; }
+fs::path log_file()
+{
+    return g_home / "opened.log";
+}
 
 void install_recorder()
 {

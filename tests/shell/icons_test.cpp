@@ -83,7 +83,8 @@ TEST_F(Icons, ThePathIsExtractedOnceAndThenAnsweredFromItsCacheFile)
     EXPECT_EQ(*second, *first);
     EXPECT_EQ(services.extractions, std::vector<std::string>{path});
     // The answer is exactly the cache file, named by the SHA-256 of the path.
-    EXPECT_EQ(*first, "data:image/png;base64," + platform::base64_encode(nimbrel::testing::read_file(cache_file(path))));
+    EXPECT_EQ(*first,
+              "data:image/png;base64," + platform::base64_encode(nimbrel::testing::read_file(cache_file(path))));
     EXPECT_EQ(cached_count(), 1u);
 }
 
@@ -176,8 +177,8 @@ TEST_F(Icons, ADesktopEntryShowsTheIconItNamesTopRowFirst)
     const Rgba red{0xE0, 0x10, 0x10, 0xFF}, blue{0x10, 0x10, 0xE0, 0xFF};
     const fs::path picture = files.path() / "app.png";
     write_file(picture, platform::encode_png(nimbrel::testing::two_band_image(32, red, blue)).value());
-    const std::string entry = file("tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\nIcon=" +
-                                                       picture.string() + "\n");
+    const std::string entry = file(
+        "tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\nIcon=" + picture.string() + "\n");
 
     const auto icon = decode_data_url(shell::get_icon(services, entry).value());
     ASSERT_TRUE(icon);
