@@ -246,3 +246,21 @@ TEST(IconImages, TheDeliveredPixelsAreKeptExactlyAndBadImagesFallBack)
     }
     EXPECT_EQ(services.icon_requests, (std::vector<std::string>{"/exact", "/short", "/empty", "/unknown"}));
 }
+
+TEST_F(Icons, DesktopEntriesNamingAThemeIconShowIt)
+{
+    const auto icon_of = [&](const std::string& path) {
+        return decode_data_url(shell::get_icon(services, path).value()).value_or(platform::RgbaImage{});
+    };
+    // A folder is drawn with the theme's inode-directory; an entry's own content type
+    // would give a document icon instead.
+    const auto folder_icon = icon_of(files.path().string());
+    ASSERT_EQ(folder_icon.width, 128u);
+    // An application entry, and a link entry, which GIO does not treat as an application.
+    const std::string app =
+        file("app.desktop", "[Desktop Entry]\nType=Application\nName=A\nExec=true\nIcon=inode-directory\n");
+    const std::string link =
+        file("link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=https://a.invalid/\nIcon=inode-directory\n");
+    EXPECT_EQ(icon_of(app).pixels, folder_icon.pixels);
+    EXPECT_EQ(icon_of(link).pixels, folder_icon.pixels);
+}
