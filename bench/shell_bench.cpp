@@ -81,9 +81,18 @@ void first_call(benchmark::State& state, const std::string& path, bool cold)
     }
 }
 
-void BM_GetIconFirstExtractionColdTheme(benchmark::State& state) { first_call(state, fixture().text_file, true); }
-void BM_GetIconFirstExtractionWarmTheme(benchmark::State& state) { first_call(state, fixture().text_file, false); }
-void BM_GetIconFirstFallback(benchmark::State& state) { first_call(state, fixture().missing_file, false); }
+void BM_GetIconFirstExtractionColdTheme(benchmark::State& state)
+{
+    first_call(state, fixture().text_file, true);
+}
+void BM_GetIconFirstExtractionWarmTheme(benchmark::State& state)
+{
+    first_call(state, fixture().text_file, false);
+}
+void BM_GetIconFirstFallback(benchmark::State& state)
+{
+    first_call(state, fixture().missing_file, false);
+}
 
 void BM_NewIdBaseline(benchmark::State& state)
 {

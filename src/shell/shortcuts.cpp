@@ -6,8 +6,14 @@
 namespace nimbrel::shell {
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_separator(char c)
+{
+    return c == '/' || c == '\\';
+}
+bool is_ascii_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Removes what names a root rather than a file: a drive (`C:`) or a network share
 // (`\\server\share`), so that the bare root is left without a last component.

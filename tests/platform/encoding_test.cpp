@@ -25,8 +25,14 @@ TEST(Encoding, Base64IsTheStandardAlphabetWithPadding)
 {
     // The vectors of RFC 4648, then bytes that need `/` and `+` and a NUL.
     const std::pair<std::string, const char*> cases[] = {
-        {"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},      {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\xfe\x00", 3), "//4A"},
         {std::string("\xfb\xef", 2), "++8="},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(platform::base64_encode(bytes), text);

@@ -83,7 +83,8 @@ TEST_F(Icons, ThePathIsExtractedOnceAndThenAnsweredFromItsCacheFile)
     EXPECT_EQ(*second, *first);
     EXPECT_EQ(services.extractions, std::vector<std::string>{path});
     // The answer is exactly the cache file, named by the SHA-256 of the path.
-    EXPECT_EQ(*first, "data:image/png;base64," + platform::base64_encode(nimbrel::testing::read_file(cache_file(path))));
+    EXPECT_EQ(*first,
+              "data:image/png;base64," + platform::base64_encode(nimbrel::testing::read_file(cache_file(path))));
     EXPECT_EQ(cached_count(), 1u);
 }
 
@@ -176,8 +177,8 @@ TEST_F(Icons, ADesktopEntryShowsTheIconItNamesTopRowFirst)
     const Rgba red{0xE0, 0x10, 0x10, 0xFF}, blue{0x10, 0x10, 0xE0, 0xFF};
     const fs::path picture = files.path() / "app.png";
     write_file(picture, platform::encode_png(nimbrel::testing::two_band_image(32, red, blue)).value());
-    const std::string entry = file("tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\nIcon=" +
-                                                       picture.string() + "\n");
+    const std::string entry = file(
+        "tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\nIcon=" + picture.string() + "\n");
 
     const auto icon = decode_data_url(shell::get_icon(services, entry).value());
     ASSERT_TRUE(icon);
@@ -220,4 +221,46 @@ TEST_F(Icons, FilesShowTheirKindsThemeIconNeverTheirContent)
     // An executable script is drawn as a program, the same script without the bit is not.
     EXPECT_EQ(runnable_icon.pixels, program_icon.pixels);
     EXPECT_NE(script_icon.pixels, program_icon.pixels);
+}
+
+TEST(IconImages, TheDeliveredPixelsAreKeptExactlyAndBadImagesFallBack)
+{
+    nimbrel::testing::TempFolder root;
+    platform::FakeServices services(root.path());
+    // Translucent pixels: nothing may premultiply them or force them opaque.
+    const auto translucent = nimbrel::testing::two_band_image(48, {0x20, 0x40, 0x60, 0x80}, {0xFF, 0xEE, 0xDD, 0x01});
+    auto short_image = translucent;
+    short_image.pixels.resize(short_image.pixels.size() - 4);
+    services.set_icon("/exact", translucent);
+    services.set_icon("/short", short_image);
+    services.set_icon("/empty", platform::RgbaImage{});
+
+    const auto exact = decode_data_url(shell::get_icon(services, "/exact").value());
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->width, 48u);
+    EXPECT_EQ(exact->pixels, translucent.pixels);
+    for (const char* path : {"/short", "/empty", "/unknown"}) {
+        const auto image = decode_data_url(shell::get_icon(services, path).value());
+        ASSERT_TRUE(image) << path;
+        EXPECT_TRUE(is_fallback(*image)) << path;
+    }
+    EXPECT_EQ(services.icon_requests, (std::vector<std::string>{"/exact", "/short", "/empty", "/unknown"}));
+}
+
+TEST_F(Icons, DesktopEntriesNamingAThemeIconShowIt)
+{
+    const auto icon_of = [&](const std::string& path) {
+        return decode_data_url(shell::get_icon(services, path).value()).value_or(platform::RgbaImage{});
+    };
+    // A folder is drawn with the theme's inode-directory; an entry's own content type
+    // would give a document icon instead.
+    const auto folder_icon = icon_of(files.path().string());
+    ASSERT_EQ(folder_icon.width, 128u);
+    // An application entry, and a link entry, which GIO does not treat as an application.
+    const std::string app =
+        file("app.desktop", "[Desktop Entry]\nType=Application\nName=A\nExec=true\nIcon=inode-directory\n");
+    const std::string link =
+        file("link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=https://a.invalid/\nIcon=inode-directory\n");
+    EXPECT_EQ(icon_of(app).pixels, folder_icon.pixels);
+    EXPECT_EQ(icon_of(link).pixels, folder_icon.pixels);
 }

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "platform/fake/fake_services.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "shell/shortcuts.hpp"
 
@@ -80,4 +81,11 @@ TEST(ShortcutMeta, BlankPathsAreRefused)
     // Unicode blanks count: no-break space, em space, line separator.
     for (const char* blank : {"", "   ", "\t\r\n", "\xc2\xa0", "\xe2\x80\x83 \xe2\x80\xa8"})
         EXPECT_EQ(shell::shortcut_meta(services, blank).error(), "Empty path") << "[" << blank << "]";
+}
+
+TEST(ShortcutMeta, WithoutARandomSourceNoEntryIsMade)
+{
+    platform::FakeServices services;
+    services.fail("random_bytes");
+    EXPECT_EQ(shell::shortcut_meta(services, "/home/me/a.txt").error(), "no random source");
 }

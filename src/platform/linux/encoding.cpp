@@ -10,8 +10,7 @@ std::string sha256_hex(std::string_view bytes)
 {
     std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256),
                                                                     &g_checksum_free);
-    g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(bytes.data()),
-                      static_cast<gssize>(bytes.size()));
+    g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
     // GLib gives the digest as lower-case hexadecimal, two digits per byte.
     return g_checksum_get_string(checksum.get());
 }

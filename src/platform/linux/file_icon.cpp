@@ -48,9 +48,9 @@ Result<RgbaImage> render(GtkIconTheme* theme, GIcon* icon)
     gio::ErrorSlot failure;
     auto pixbuf = gio::ObjectRef<GdkPixbuf>::adopt(gtk_icon_info_load_icon(found.get(), failure.out()));
     if (!pixbuf) return error(failure.message("the icon could not be loaded"));
-    if (gdk_pixbuf_get_colorspace(pixbuf.get()) != GDK_COLORSPACE_RGB || gdk_pixbuf_get_bits_per_sample(pixbuf.get()) != 8 ||
-        gdk_pixbuf_get_n_channels(pixbuf.get()) < 3 || gdk_pixbuf_get_width(pixbuf.get()) <= 0 ||
-        gdk_pixbuf_get_height(pixbuf.get()) <= 0)
+    if (gdk_pixbuf_get_colorspace(pixbuf.get()) != GDK_COLORSPACE_RGB ||
+        gdk_pixbuf_get_bits_per_sample(pixbuf.get()) != 8 || gdk_pixbuf_get_n_channels(pixbuf.get()) < 3 ||
+        gdk_pixbuf_get_width(pixbuf.get()) <= 0 || gdk_pixbuf_get_height(pixbuf.get()) <= 0)
         return error("unexpected pixel format");
     return to_rgba(pixbuf.get());
 }
@@ -72,7 +72,9 @@ struct LinuxServices::IconState {
     }
 };
 
-LinuxServices::LinuxServices() : m_icons(std::make_unique<IconState>()) {}
+LinuxServices::LinuxServices() : m_icons(std::make_unique<IconState>())
+{
+}
 LinuxServices::~LinuxServices() = default;
 
 Result<RgbaImage> LinuxServices::file_icon(std::string_view path)

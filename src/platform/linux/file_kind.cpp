@@ -25,7 +25,10 @@ Result<FileFacts> query_file(std::string_view path)
     return FileFacts{std::move(file), std::move(info)};
 }
 
-bool is_folder(const FileFacts& facts) { return g_file_info_get_file_type(facts.info.get()) == G_FILE_TYPE_DIRECTORY; }
+bool is_folder(const FileFacts& facts)
+{
+    return g_file_info_get_file_type(facts.info.get()) == G_FILE_TYPE_DIRECTORY;
+}
 
 bool is_desktop_entry(const FileFacts& facts)
 {
@@ -45,7 +48,11 @@ bool is_program(const FileFacts& facts)
     std::ifstream stream(local.get(), std::ios::binary);
     stream.read(head.data(), head.size());
     const auto got = static_cast<std::size_t>(stream.gcount());
-    return (got >= 4 && std::memcmp(head.data(), "\x7f" "ELF", 4) == 0) || (got >= 2 && head[0] == '#' && head[1] == '!');
+    return (got >= 4 && std::memcmp(head.data(),
+                                    "\x7f"
+                                    "ELF",
+                                    4) == 0) ||
+           (got >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 ObjectRef<GIcon> desktop_entry_icon(const FileFacts& facts)
@@ -60,8 +67,8 @@ ObjectRef<GIcon> desktop_entry_icon(const FileFacts& facts)
     // yet the file manager still draws the icon they name.
     std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> entry(g_key_file_new(), &g_key_file_free);
     if (!g_key_file_load_from_file(entry.get(), local.get(), G_KEY_FILE_NONE, nullptr)) return {};
-    const OwnedChars name(
-        g_key_file_get_locale_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON, nullptr, nullptr));
+    const OwnedChars name(g_key_file_get_locale_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP,
+                                                       G_KEY_FILE_DESKTOP_KEY_ICON, nullptr, nullptr));
     if (!name || name.get()[0] == '\0') return {};
     return ObjectRef<GIcon>::adopt(g_icon_new_for_string(name.get(), nullptr));
 }

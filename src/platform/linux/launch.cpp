@@ -16,7 +16,8 @@ namespace {
 gio::ObjectRef<GAppLaunchContext> launch_context()
 {
     if (GdkDisplay* display = gdk_display_get_default())
-        return gio::ObjectRef<GAppLaunchContext>::adopt(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
+        return gio::ObjectRef<GAppLaunchContext>::adopt(
+            G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
     return gio::ObjectRef<GAppLaunchContext>::adopt(g_app_launch_context_new());
 }
 
@@ -44,8 +45,10 @@ Result<void> start_desktop_entry(const gio::FileFacts& facts)
     std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> entry(g_key_file_new(), &g_key_file_free);
     if (!g_key_file_load_from_file(entry.get(), local.get(), G_KEY_FILE_NONE, failure.out()))
         return error(failure.message("unreadable desktop entry"));
-    const gio::OwnedChars type(g_key_file_get_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr));
-    const gio::OwnedChars url(g_key_file_get_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_URL, nullptr));
+    const gio::OwnedChars type(
+        g_key_file_get_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr));
+    const gio::OwnedChars url(
+        g_key_file_get_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_URL, nullptr));
     if (!type || std::string(type.get()) != G_KEY_FILE_DESKTOP_TYPE_LINK || !url || url.get()[0] == '\0')
         return error("the desktop entry starts nothing");
     if (!g_app_info_launch_default_for_uri(url.get(), context.get(), failure.out()))

@@ -8,6 +8,7 @@ namespace nimbrel::platform {
 
 // The services of a Linux desktop: the XDG configuration folder, the kernel's random
 // source, icons from the icon theme and opening files the way the file manager does.
+// Icons use GTK, so once a display is open they are asked for on its thread only.
 class LinuxServices final : public Services {
 public:
     LinuxServices();
