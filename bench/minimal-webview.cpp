@@ -9,7 +9,8 @@
 
 namespace {
 
-gboolean quit(gpointer) {
+gboolean quit(gpointer)
+{
     gtk_main_quit();
     return G_SOURCE_REMOVE;
 }
@@ -28,7 +29,8 @@ int main(int argc, char** argv)
     GtkWidget* view = webkit_web_view_new();
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
-                              "<!doctype html><html><body style=\"margin:0;background:#c04040\"></body></html>", nullptr);
+                              "<!doctype html><html><body style=\"margin:0;background:#c04040\"></body></html>",
+                              nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     g_unix_signal_add(SIGTERM, quit, nullptr);
     gtk_widget_show_all(window);

@@ -54,7 +54,8 @@ std::string trimmed(std::string text)
 Result<std::filesystem::path> autostart_entry_path_for(const char* config_home, const char* home)
 {
     // XDG_CONFIG_HOME counts only when it is an absolute path.
-    if (config_home && config_home[0] == '/') return std::filesystem::path(config_home) / "autostart" / "nimbrel.desktop";
+    if (config_home && config_home[0] == '/')
+        return std::filesystem::path(config_home) / "autostart" / "nimbrel.desktop";
     if (home && home[0] == '/') return std::filesystem::path(home) / ".config" / "autostart" / "nimbrel.desktop";
     return error("Could not resolve the autostart folder");
 }
@@ -97,7 +98,9 @@ std::string autostart_entry_text(const std::filesystem::path& program)
            "Type=Application\n"
            "Name=Nimbrel\n"
            "Comment=Launcher orbs on the desktop\n"
-           "Exec=" + exec_value(program.string()) + "\n"
+           "Exec=" +
+           exec_value(program.string()) +
+           "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }

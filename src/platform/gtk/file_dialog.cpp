@@ -47,7 +47,8 @@ void add_filters(GtkFileChooser* chooser, const json& filters)
     for (const json& filter : filters) {
         if (!filter.is_object()) continue;
         GtkFileFilter* gtk_filter = gtk_file_filter_new();
-        const std::string name = filter.contains("name") && filter["name"].is_string() ? filter["name"].get<std::string>() : "";
+        const std::string name =
+            filter.contains("name") && filter["name"].is_string() ? filter["name"].get<std::string>() : "";
         gtk_file_filter_set_name(gtk_filter, name.c_str());
         bool has_desktop = false;
         if (filter.contains("extensions") && filter["extensions"].is_array())
@@ -95,7 +96,8 @@ void open_file_dialog(WindowEntry& entry, const std::string& options_json, std::
     const json options = body.is_object() && body.contains("options") ? body["options"] : json::object();
     const std::string title =
         options.contains("title") && options["title"].is_string() ? options["title"].get<std::string>() : "Open";
-    const bool multiple = options.contains("multiple") && options["multiple"].is_boolean() ? options["multiple"].get<bool>() : false;
+    const bool multiple =
+        options.contains("multiple") && options["multiple"].is_boolean() ? options["multiple"].get<bool>() : false;
 
     GtkWindow* parent = entry.window && gtk_widget_get_visible(entry.window) ? GTK_WINDOW(entry.window) : nullptr;
     auto pending = std::make_unique<PendingDialog>();

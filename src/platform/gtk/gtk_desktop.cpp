@@ -13,9 +13,15 @@ namespace nimbrel::platform::gtk {
 
 namespace {
 
-Error missing_window(std::string_view label) { return error("window " + std::string(label) + " not found"); }
+Error missing_window(std::string_view label)
+{
+    return error("window " + std::string(label) + " not found");
+}
 
-int to_logical(std::int32_t physical, double scale) { return static_cast<int>(std::floor(physical / scale)); }
+int to_logical(std::int32_t physical, double scale)
+{
+    return static_cast<int>(std::floor(physical / scale));
+}
 
 void on_destroy(GtkWidget*, gpointer data)
 {
@@ -46,7 +52,8 @@ void on_screen_changed(GtkWidget* widget, GdkScreen*, gpointer)
 {
     // Transparency needs a visual with an alpha channel; without one the page's
     // transparent parts are drawn black and the window shape hides them.
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget))) gtk_widget_set_visual(widget, rgba);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
+        gtk_widget_set_visual(widget, rgba);
 }
 
 void on_composited_changed(GdkScreen*, gpointer data)
@@ -54,7 +61,10 @@ void on_composited_changed(GdkScreen*, gpointer data)
     for (auto& [label, entry] : static_cast<GtkDesktop::Native*>(data)->windows) apply_shape(*entry);
 }
 
-void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer data) { apply_shape(*static_cast<WindowEntry*>(data)); }
+void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer data)
+{
+    apply_shape(*static_cast<WindowEntry*>(data));
+}
 
 }  // namespace
 
@@ -96,7 +106,10 @@ GtkDesktop::~GtkDesktop()
     g_main_loop_unref(m->loop);
 }
 
-void GtkDesktop::set_events(HostEvents& events) { m->events = &events; }
+void GtkDesktop::set_events(HostEvents& events)
+{
+    m->events = &events;
+}
 
 void GtkDesktop::serve_second_starts(int listener_fd)
 {
@@ -118,7 +131,10 @@ void GtkDesktop::request_exit(int code)
     g_main_loop_quit(m->loop);
 }
 
-bool GtkDesktop::has_window(std::string_view label) const { return m->find(label) != nullptr; }
+bool GtkDesktop::has_window(std::string_view label) const
+{
+    return m->find(label) != nullptr;
+}
 
 std::vector<std::string> GtkDesktop::window_labels() const
 {
@@ -183,8 +199,10 @@ Result<void> GtkDesktop::create_window(const WindowSpec& spec)
 
     m->windows.emplace(spec.label, std::move(owned));
     gtk_widget_show(view);
-    if (spec.visible) gtk_widget_show(window);
-    else gtk_widget_realize(window);
+    if (spec.visible)
+        gtk_widget_show(window);
+    else
+        gtk_widget_realize(window);
     apply_shape(entry);
     return success();
 }
@@ -281,8 +299,10 @@ Result<PixelPoint> GtkDesktop::outer_position(std::string_view label) const
     GdkWindow* gdk_window = gtk_widget_get_window(entry->window);
     if (entry->requested_position || !gdk_window || !gtk_widget_get_mapped(entry->window)) {
         // Not placed by the window manager yet: where it was asked to go.
-        if (entry->requested_position) logical = *entry->requested_position;
-        else gtk_window_get_position(GTK_WINDOW(entry->window), &logical.x, &logical.y);
+        if (entry->requested_position)
+            logical = *entry->requested_position;
+        else
+            gtk_window_get_position(GTK_WINDOW(entry->window), &logical.x, &logical.y);
     } else {
         GdkRectangle frame;
         gdk_window_get_frame_extents(gdk_window, &frame);
@@ -367,8 +387,8 @@ Result<void> GtkDesktop::install_tray(const TrayMenu& menu)
 {
     if (m->tray) return error("the tray is already installed");
     NIMBREL_TRY(tray, Tray::create(menu, [this](std::string_view id) {
-        if (m->events) m->events->on_tray_item(id);
-    }));
+                    if (m->events) m->events->on_tray_item(id);
+                }));
     m->tray = std::move(tray);
     return success();
 }

@@ -38,10 +38,10 @@ struct WindowEntry {
 
     GtkDesktop::Native* owner = nullptr;
     WindowSpec spec;
-    GtkWidget* window = nullptr;      // a toplevel: GTK holds it until it is destroyed
-    WebKitWebView* view = nullptr;    // the window's child
+    GtkWidget* window = nullptr;    // a toplevel: GTK holds it until it is destroyed
+    WebKitWebView* view = nullptr;  // the window's child
     GObjectPtr<WebKitUserContentManager> content;
-    bool tool_style = false;          // refuses activation unless focused on purpose
+    bool tool_style = false;                       // refuses activation unless focused on purpose
     std::optional<PixelPoint> requested_position;  // logical; until the window manager confirms
     WindowShape shape;
     DropSequence drop;

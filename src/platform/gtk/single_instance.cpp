@@ -24,7 +24,10 @@ namespace {
 constexpr std::string_view request_text = "show\n";
 constexpr std::string_view reply_text = "ok\n";
 
-Error os_failure(const std::string& what, int code) { return error(what + ": " + os_error_text(code)); }
+Error os_failure(const std::string& what, int code)
+{
+    return error(what + ": " + os_error_text(code));
+}
 
 Result<sockaddr_un> socket_address(const std::filesystem::path& path)
 {
@@ -53,7 +56,8 @@ std::string read_line(int fd, int timeout_ms)
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (line.size() < 64 && (line.empty() || line.back() != '\n')) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd wait{fd, POLLIN, 0};
         const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
@@ -111,14 +115,16 @@ Result<std::filesystem::path> instance_folder_for(const char* runtime_dir, uid_t
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure("creating " + folder.string(), errno);
     if (::lstat(folder.c_str(), &info) != 0) return os_failure(folder.string(), errno);
     // In a shared /tmp anyone could have made the folder first: only our own will do.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != uid)
-        return error(folder.string() + " is not a folder of this user");
+    if (!S_ISDIR(info.st_mode) || info.st_uid != uid) return error(folder.string() + " is not a folder of this user");
     if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
         return os_failure("making " + folder.string() + " private", errno);
     return folder;
 }
 
-Result<std::filesystem::path> instance_folder() { return instance_folder_for(std::getenv("XDG_RUNTIME_DIR"), ::getuid()); }
+Result<std::filesystem::path> instance_folder()
+{
+    return instance_folder_for(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+}
 
 Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int patience_ms)
 {
@@ -155,7 +161,8 @@ bool answer_later_start(int listener_fd)
     // Only a process of this user can reach the private folder; still, the peer is checked.
     ucred peer{};
     socklen_t size = sizeof(peer);
-    if (::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) return false;
+    if (::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid())
+        return false;
     if (read_line(connection.get(), 1000) != request_text) return false;
     write_all(connection.get(), reply_text);
     return true;

@@ -125,9 +125,8 @@ gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         send(reply, answer_autostart(request->body_json));
     } else if (request->kind == "dialog") {
         auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply), ReplyDeleter{});
-        open_file_dialog(*entry, request->body_json, [held](std::string chosen) {
-            send(held.get(), reply_value(chosen));
-        });
+        open_file_dialog(*entry, request->body_json,
+                         [held](std::string chosen) { send(held.get(), reply_value(chosen)); });
     } else {
         send(reply, reply_error("Unknown request " + request->kind));
     }
@@ -165,18 +164,23 @@ Result<Invocation> parse_invocation(std::string_view body_json)
     return call;
 }
 
-std::string reply_value(std::string_view value_json) { return "{\"ok\":true,\"value\":" + std::string(value_json) + "}"; }
+std::string reply_value(std::string_view value_json)
+{
+    return "{\"ok\":true,\"value\":" + std::string(value_json) + "}";
+}
 
-std::string reply_error(std::string_view text) { return "{\"ok\":false,\"error\":" + json_string(text) + "}"; }
+std::string reply_error(std::string_view text)
+{
+    return "{\"ok\":false,\"error\":" + json_string(text) + "}";
+}
 
 void install_transport(GtkDesktop::Native&, WindowEntry& entry)
 {
     WebKitUserContentManager* content = entry.content.get();
     static const char* const own_page[] = {"nimbrel://app/*", nullptr};
     const std::string source = transport_script(entry.spec.label);
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr);
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "nimbrel", nullptr);

@@ -29,7 +29,9 @@ void on_activate(GtkMenuItem* item, gpointer data)
 
 }  // namespace
 
-Tray::Tray(std::unique_ptr<Native> native) : m(std::move(native)) {}
+Tray::Tray(std::unique_ptr<Native> native) : m(std::move(native))
+{
+}
 
 Tray::~Tray()
 {
@@ -46,7 +48,8 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayMenu& menu, OnItem on_item)
     native->menu = GObjectPtr<GtkWidget>::ref_sink(gtk_menu);
     GtkWidget* open_item = nullptr;
     for (const auto& item : menu.items) {
-        GtkWidget* widget = item.id.empty() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.text.c_str());
+        GtkWidget* widget =
+            item.id.empty() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.text.c_str());
         if (!item.id.empty()) {
             g_object_set_data_full(G_OBJECT(widget), id_key, g_strdup(item.id.c_str()), g_free);
             g_signal_connect(widget, "activate", G_CALLBACK(on_activate), native.get());
@@ -59,9 +62,10 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayMenu& menu, OnItem on_item)
     auto icon = app_icon_file();
     const std::string folder = icon ? icon->parent_path().string() : std::string();
     const std::string name = icon ? icon->stem().string() : std::string("application-x-executable");
-    AppIndicator* indicator = folder.empty()
-        ? app_indicator_new("nimbrel", name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
-        : app_indicator_new_with_path("nimbrel", name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS, folder.c_str());
+    AppIndicator* indicator =
+        folder.empty() ? app_indicator_new("nimbrel", name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
+                       : app_indicator_new_with_path("nimbrel", name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                                     folder.c_str());
     if (!indicator) return error("the tray icon could not be made");
     native->indicator = GObjectPtr<AppIndicator>::adopt(indicator);
     // Hosts show the title where other trays show a tooltip.

@@ -9,7 +9,10 @@ namespace nimbrel::platform::gtk {
 
 namespace {
 
-bool is_own_page(const char* uri) { return uri && g_str_has_prefix(uri, page_origin); }
+bool is_own_page(const char* uri)
+{
+    return uri && g_str_has_prefix(uri, page_origin);
+}
 
 void ensure_web_context(GtkDesktop::Native& desktop)
 {
@@ -77,12 +80,12 @@ GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
     install_transport(desktop, entry);
 
     WebKitWebView* related = related_view(desktop, entry);
-    GtkWidget* widget = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
-                                                          desktop.settings.get(), "user-content-manager",
-                                                          entry.content.get(), nullptr))
-                                : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop.context.get(),
-                                                          "settings", desktop.settings.get(), "user-content-manager",
-                                                          entry.content.get(), nullptr));
+    GtkWidget* widget =
+        related
+            ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", desktop.settings.get(),
+                                      "user-content-manager", entry.content.get(), nullptr))
+            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop.context.get(), "settings",
+                                      desktop.settings.get(), "user-content-manager", entry.content.get(), nullptr));
     auto* view = WEBKIT_WEB_VIEW(widget);
     entry.view = view;
     if (entry.spec.transparent) {

@@ -49,14 +49,14 @@ void apply_shape(WindowEntry& entry)
     gtk_window_get_size(GTK_WINDOW(entry.window), &width, &height);
     cairo_region_t* region = nullptr;
     switch (entry.shape.kind) {
-    case WindowShape::Kind::whole:
-        break;
-    case WindowShape::Kind::inscribed_disc:
-        region = disc_region(width / 2.0, height / 2.0, std::min(width, height) / 2.0, width, height);
-        break;
-    case WindowShape::Kind::disc:
-        region = disc_region(entry.shape.center_x, entry.shape.center_y, entry.shape.radius, width, height);
-        break;
+        case WindowShape::Kind::whole:
+            break;
+        case WindowShape::Kind::inscribed_disc:
+            region = disc_region(width / 2.0, height / 2.0, std::min(width, height) / 2.0, width, height);
+            break;
+        case WindowShape::Kind::disc:
+            region = disc_region(entry.shape.center_x, entry.shape.center_y, entry.shape.radius, width, height);
+            break;
     }
     gtk_widget_input_shape_combine_region(entry.window, region);
     const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(entry.window));

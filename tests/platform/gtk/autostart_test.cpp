@@ -85,8 +85,8 @@ TEST(Autostart, ProgramPathIsQuotedAsTheDesktopEntryFormatWants)
         {"/opt/100%/nimbrel", "Exec=\"/opt/100%%/nimbrel\"\n"},
     };
     for (const auto& [program, line] : cases)
-        EXPECT_NE(autostart_entry_text(program).find(line), std::string::npos)
-            << program << "\n" << autostart_entry_text(program);
+        EXPECT_NE(autostart_entry_text(program).find(line), std::string::npos) << program << "\n"
+                                                                               << autostart_entry_text(program);
 }
 
 }  // namespace

@@ -20,14 +20,24 @@ std::string play(const std::string& events)
     for (std::size_t i = 0; i < events.size(); ++i) {
         const int x = static_cast<int>(i) * 10;
         switch (events[i]) {
-        case 'm':
-            if (drag.motion(x, 5, out)) asked.push_back("ask@" + std::to_string(x));
-            break;
-        case 'p': drag.paths_arrived({"/home/u/a.desktop", "/home/u/b c.txt"}, out); break;
-        case 'l': drag.leave(); break;
-        case 's': drag.leave_settled(out); break;
-        case 'd': drag.drop(x, 7); break;
-        case 'r': drag.dropped({"/home/u/a.desktop"}, out); break;
+            case 'm':
+                if (drag.motion(x, 5, out)) asked.push_back("ask@" + std::to_string(x));
+                break;
+            case 'p':
+                drag.paths_arrived({"/home/u/a.desktop", "/home/u/b c.txt"}, out);
+                break;
+            case 'l':
+                drag.leave();
+                break;
+            case 's':
+                drag.leave_settled(out);
+                break;
+            case 'd':
+                drag.drop(x, 7);
+                break;
+            case 'r':
+                drag.dropped({"/home/u/a.desktop"}, out);
+                break;
         }
     }
     std::ostringstream told;

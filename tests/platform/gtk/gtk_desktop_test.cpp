@@ -121,8 +121,10 @@ protected:
 TEST_F(GtkDesktopTest, PageGetsItsLabelAndAnswersThroughTheTransport)
 {
     ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
-    ASSERT_TRUE(spin_until([&] { return events.with("fail-rejected").size() == 1 && events.with("bogus-rejected").size() == 1 &&
-                                        events.with("no-args").size() == 1 && events.with("echo").size() == 1; }));
+    ASSERT_TRUE(spin_until([&] {
+        return events.with("fail-rejected").size() == 1 && events.with("bogus-rejected").size() == 1 &&
+               events.with("no-args").size() == 1 && events.with("echo").size() == 1;
+    }));
     const auto ready = events.with("ready");
     ASSERT_EQ(ready.size(), 1u);
     EXPECT_EQ(ready[0]["label"], "orb-a");
@@ -155,7 +157,8 @@ TEST_F(GtkDesktopTest, BroadcastReachesEveryPageAndTheTransportCannotBeReplaced)
     for (const char* label : {"orb-a", "orb-b", "pie"}) {
         const auto got = events.with("delivered", label);
         ASSERT_EQ(got.size(), 1u) << label;
-        EXPECT_EQ(got[0]["data"], json::parse(R"({"type":"event","name":"config-updated","payload":{"hubs":[],"accent":"#7eb8d4"}})"));
+        EXPECT_EQ(got[0]["data"],
+                  json::parse(R"({"type":"event","name":"config-updated","payload":{"hubs":[],"accent":"#7eb8d4"}})"));
     }
     ASSERT_TRUE(desktop->broadcast("try-rewrite", "null").ok());
     ASSERT_TRUE(spin_until([&] { return events.with("after-rewrite").size() == 3; }));
@@ -192,7 +195,8 @@ TEST_F(GtkDesktopTest, ViewsShareOneWebProcessAndComeBackWhenItDies)
 
     ::kill(processes[0], SIGKILL);
     ASSERT_TRUE(spin_until([&] { return events.with("ready").size() == 8; }, 30000));
-    for (const char* label : {"main", "orb-a", "orb-b", "pie"}) EXPECT_EQ(events.with("ready", label).size(), 2u) << label;
+    for (const char* label : {"main", "orb-a", "orb-b", "pie"})
+        EXPECT_EQ(events.with("ready", label).size(), 2u) << label;
     EXPECT_EQ(web_processes().size(), 1u);
 }
 
@@ -267,8 +271,11 @@ TEST_F(GtkDesktopTest, FileDialogOffersTheFiltersAndAnswersWithThePaths)
     };
     std::size_t answered = 0;
     for (const auto& c : cases) {
-        const json options = {{"options", {{"multiple", c.multiple}, {"directory", false}, {"title", "Add shortcuts"},
-                                           {"filters", {{{"name", "Programs"}, {"extensions", {"exe", "lnk"}}}}}}}};
+        const json options = {{"options",
+                               {{"multiple", c.multiple},
+                                {"directory", false},
+                                {"title", "Add shortcuts"},
+                                {"filters", {{{"name", "Programs"}, {"extensions", {"exe", "lnk"}}}}}}}};
         ASSERT_TRUE(desktop->broadcast("open-dialog", options.dump()).ok());
         ASSERT_TRUE(spin_until([] { return open_chooser() != nullptr; }));
         GtkFileChooser* chooser = open_chooser();
@@ -280,14 +287,18 @@ TEST_F(GtkDesktopTest, FileDialogOffersTheFiltersAndAnswersWithThePaths)
         auto* filter = GTK_FILE_FILTER(filters->data);
         g_slist_free(filters);
         EXPECT_STREQ(gtk_file_filter_get_name(filter), "Programs");
-        for (const char* taken : {"a.exe", "A.EXE", "b.lnk", "c.desktop", "C.Desktop"}) EXPECT_TRUE(filter_takes(filter, taken)) << taken;
-        for (const char* refused : {"a.txt", "exe", "a.exe.txt"}) EXPECT_FALSE(filter_takes(filter, refused)) << refused;
+        for (const char* taken : {"a.exe", "A.EXE", "b.lnk", "c.desktop", "C.Desktop"})
+            EXPECT_TRUE(filter_takes(filter, taken)) << taken;
+        for (const char* refused : {"a.txt", "exe", "a.exe.txt"})
+            EXPECT_FALSE(filter_takes(filter, refused)) << refused;
 
         gtk_file_chooser_set_current_folder(chooser, folder.c_str());
         spin_for(300);
         // Both files pass the filter, so "all" is both of them.
-        if (c.multiple) gtk_file_chooser_select_all(chooser);
-        else gtk_file_chooser_select_filename(chooser, (folder / "a.exe").c_str());
+        if (c.multiple)
+            gtk_file_chooser_select_all(chooser);
+        else
+            gtk_file_chooser_select_filename(chooser, (folder / "a.exe").c_str());
         spin_for(300);
         gtk_dialog_response(GTK_DIALOG(chooser), c.response);
         ASSERT_TRUE(spin_until([&] { return events.with("dialog").size() == answered + 1; }));

@@ -101,7 +101,8 @@ TEST(ClaimInstance, SecondStartHandsOverToTheRunningCopy)
         EXPECT_TRUE(later->handed_over);
         EXPECT_FALSE(later->listener);
         // The server counts right after it has replied.
-        for (int wait = 0; wait < 100 && server.answered < start; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int wait = 0; wait < 100 && server.answered < start; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(server.answered, start);
     }
 }

@@ -40,7 +40,8 @@ TEST(Transport, RepliesAreJsonTheScriptCanRead)
 {
     EXPECT_EQ(json::parse(reply_value(R"({"x":[1]})")), json::parse(R"({"ok":true,"value":{"x":[1]}})"));
     EXPECT_EQ(json::parse(reply_value("null")), json::parse(R"({"ok":true,"value":null})"));
-    EXPECT_EQ(json::parse(reply_error("Unknown hub \"a\"")), json::parse(R"({"ok":false,"error":"Unknown hub \"a\""})"));
+    EXPECT_EQ(json::parse(reply_error("Unknown hub \"a\"")),
+              json::parse(R"({"ok":false,"error":"Unknown hub \"a\""})"));
     // An error text from the system that is not UTF-8 still makes a readable reply.
     const auto broken = json::parse(reply_error("bad \xff byte"));
     EXPECT_EQ(broken["error"], "bad \xEF\xBF\xBD byte");
