@@ -230,8 +230,29 @@ test_no_display_is_fatal() {
   check "no configuration was written" [ ! -e "$CONFIG" ]
 }
 
+test_without_compositor() {
+  echo "no compositing manager: the window shape cuts the orb round, no black squares"
+  kill "$compositor_pid" 2>/dev/null
+  wait "$compositor_pid" 2>/dev/null
+  # Without a compositing manager the X server paints the root window's own background.
+  convert -size "${SCREEN_W}x${SCREEN_H}" xc:'#4a6a7a' "$OUTPUT/.background.png"
+  display -window root "$OUTPUT/.background.png" 2>/dev/null
+  fresh_user
+  start_program
+  wait_for '[ -n "$(visible_window "Hub 1")" ]' || fail "no orb window"
+  sleep 1.5
+  shot no-compositor
+  check "the orb's corners show the desktop, its middle the orb" \
+    orb_is_drawn "$OUTPUT/no-compositor.png" $ORB_X $ORB_Y
+  check "SIGTERM ends the program with code 0" stop_program
+  xcompmgr >"$OUTPUT/.xcompmgr.log" 2>&1 &
+  compositor_pid=$!
+  sleep 0.5
+}
+
 tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_orb
-       test_second_start_and_settings_hiding test_sigterm_leaves_config_whole test_no_display_is_fatal)
+       test_second_start_and_settings_hiding test_sigterm_leaves_config_whole test_no_display_is_fatal
+       test_without_compositor)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do
   failed_before=$FAILED
