@@ -133,6 +133,7 @@ JSON
   local pie
   pie=$(visible_window "Nimbrel")
   check "pie at ($PIE_X, $PIE_Y), 400 × 430" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y 400 430" ]
+  check "the pie took no focus" [ "$(xdotool getactivewindow 2>/dev/null)" != "$pie" ]
   sleep 0.6
   shot pie-open
   # The one shortcut fills the ring; its middle is straight above the centre.
@@ -197,6 +198,8 @@ test_second_start_and_settings_hiding() {
   check "the second start exits 0" [ "$code" = 0 ]
   wait_for '[ -n "$(visible_window "Nimbrel Settings")" ]' 5
   check "the same settings window is shown again" [ "$(visible_window "Nimbrel Settings")" = "$settings" ]
+  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]' 5
+  check "and it has the focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$settings" ]
   check "still one orb" [ "$(xdotool search --onlyvisible --name '^Hub 1$' | wc -l)" = 1 ]
   check "still one hub" [ "$(config_value 'len(c["hubs"])')" = 1 ]
   sleep 0.5
