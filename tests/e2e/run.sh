@@ -148,6 +148,14 @@ JSON
   wait_for '[ -z "$(visible_window "Nimbrel")" ]' 5
   check "the pie closed after the launch" [ -z "$(visible_window "Nimbrel")" ]
   shot pie-closed
+  # A right-click opens the pie's editor, which needs the keyboard: it takes the focus.
+  xdotool mousemove $((ORB_X + 46)) $((ORB_Y + 46)) click 3
+  wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "the editor did not open"
+  pie=$(visible_window "Nimbrel")
+  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]' 5
+  check "the pie in edit mode has the focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]
+  sleep 0.5
+  shot pie-edit
   check "SIGTERM ends the program with code 0" stop_program
 }
 
