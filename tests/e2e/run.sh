@@ -156,6 +156,12 @@ JSON
   check "the pie in edit mode has the focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]
   sleep 0.5
   shot pie-edit
+  # Its add wedge asks for the file dialog, which stays above the pie.
+  xdotool mousemove $RING_CX $((RING_CY + 120)) click 1
+  wait_for '[ -n "$(visible_window "Add shortcuts to Nimbrel")" ]' 5
+  check "the file dialog opens with the editor's title" [ -n "$(visible_window "Add shortcuts to Nimbrel")" ]
+  sleep 0.5
+  shot file-dialog
   check "SIGTERM ends the program with code 0" stop_program
 }
 
