@@ -66,6 +66,19 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     webkit_web_view_load_uri(view, page_start);
 }
 
+// With acceleration off, WebKit repaints an animated translucent shadow over its own last
+// frame in a transparent window, so the endless glow piles up to near-black; it also keeps
+// the web process painting every orb at full frame rate while idle. The orbs rest still here.
+void hold_orbs_still(WebKitUserContentManager* content)
+{
+    static const char* const own_page[] = {"nimbrel://app/*", nullptr};
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
+        ".orb-disc { animation: none !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_STYLE_LEVEL_USER, own_page, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, sheet);
+    webkit_user_style_sheet_unref(sheet);
+}
+
 }  // namespace
 
 std::string json_string(std::string_view text)
@@ -78,6 +91,7 @@ GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
     ensure_web_context(desktop);
     entry.content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     install_transport(desktop, entry);
+    hold_orbs_still(entry.content.get());
 
     WebKitWebView* related = related_view(desktop, entry);
     GtkWidget* widget =
