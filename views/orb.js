@@ -21,6 +21,7 @@ export function mountOrb(container, hubId) {
   let filesOver = false;
   let hoverTimer = null;
   let dragging = false;
+  let settling = null; // where a drag ended, until the pointer has left the orb from elsewhere
   let press = null;
 
   function render() {
@@ -54,14 +55,17 @@ export function mountOrb(container, hubId) {
   const ignore = () => {};
 
   el.addEventListener('pointerenter', () => {
-    if (!hub || dragging) return;
+    if (!hub || dragging || settling) return;
     cancelHover();
     hoverTimer = setTimeout(() => {
       hoverTimer = null;
       if (hub) bridge.openPie(hub.id, false).catch(ignore);
     }, HOVER_DELAY_MS);
   });
-  el.addEventListener('pointerleave', () => {
+  el.addEventListener('pointerleave', (e) => {
+    // Releasing the capture makes the browser report a leave and an enter where the pointer
+    // still rests; only a leave from somewhere else ends the quiet after a drag.
+    if (settling && (e.screenX !== settling.x || e.screenY !== settling.y)) settling = null;
     if (hub) cancelHover();
   });
   el.addEventListener('contextmenu', (e) => {
@@ -89,10 +93,12 @@ export function mountOrb(container, hubId) {
     }
     if (dragging) bridge.dragOrb(hub.id).catch(ignore);
   });
-  const release = () => {
+  const release = (e) => {
     const wasDragging = dragging;
     dragging = false;
     press = null;
+    // The window has just moved under the pointer; that is no hover.
+    settling = wasDragging ? { x: e.screenX, y: e.screenY } : null;
     if (wasDragging && hub) bridge.finishOrbDrag(hub.id).catch(ignore);
   };
   el.addEventListener('pointerup', release);

@@ -202,8 +202,11 @@ test_second_start_and_settings_hiding() {
   local settings first_pid=$PROGRAM_PID
   settings=$(visible_window "Nimbrel Settings")
   # Closing the settings window only hides it.
-  xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4
-  wait_for '[ -z "$(visible_window "Nimbrel Settings")" ]' 5
+  # A window that has only just mapped may not take the activation yet: try a few times.
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4 2>/dev/null
+    wait_for '[ -z "$(visible_window "Nimbrel Settings")" ]' 5 && break
+  done
   check "closing the settings window hides it" [ -z "$(visible_window "Nimbrel Settings")" ]
   check "the program still runs" kill -0 "$first_pid"
   shot settings-closed

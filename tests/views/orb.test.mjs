@@ -75,6 +75,30 @@ test('a drag starts beyond 4 px, calls dragOrb on every move and finishOrbDrag o
   });
 });
 
+test('the pointer resting on the orb after a drag opens no pie until it leaves and comes back', async () => {
+  await env.with(orb(), async (v) => {
+    // The boundary events a browser reports where the pointer rests once the capture ends.
+    const rest = () => v.page.evaluate(() => {
+      const orb = document.querySelector('.orb');
+      const at = { screenX: window.__lastUp.screenX, screenY: window.__lastUp.screenY };
+      orb.dispatchEvent(new PointerEvent('pointerleave', at));
+      orb.dispatchEvent(new PointerEvent('pointerenter', at));
+    });
+    await v.page.evaluate(() => addEventListener('pointerup', (e) => (window.__lastUp = e), true));
+    await v.move(46, 46);
+    await v.page.mouse.down();
+    await v.move(60, 50);
+    await v.page.mouse.up();
+    await rest();
+    await v.tick(500);
+    assert.deepEqual(await opens(v), []);
+    await v.move(140, 50);
+    await v.move(46, 46);
+    await v.tick(160);
+    assert.deepEqual(await opens(v), [false]);
+  });
+});
+
 test('dropped files are cut to the free room before the host is asked', async () => {
   const fifteen = Array.from({ length: 15 }, (_, i) => `C:\\drop${i}.lnk`);
   const cases = [
