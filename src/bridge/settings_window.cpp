@@ -10,17 +10,17 @@ Result<void> open_settings(host::App& app)
         (void)app.desktop.focus_window(label);
         return success();
     }
-    platform::WindowSpec spec;
-    spec.label = label;
-    spec.title = "Nimbrel Settings";
-    spec.inner_width = 460;
-    spec.inner_height = 680;
-    spec.decorations = true;
-    spec.visible = true;
-    spec.take_focus = true;
-    spec.taskbar_button = true;
-    spec.close_hides = true;
-    return app.desktop.create_window(spec);
+    platform::WindowSpec window_spec;
+    window_spec.label = label;
+    window_spec.title = "Nimbrel Settings";
+    window_spec.inner_width = 460;
+    window_spec.inner_height = 680;
+    window_spec.decorations = true;
+    window_spec.visible = true;
+    window_spec.take_focus = true;
+    window_spec.taskbar_button = true;
+    window_spec.close_hides = true;
+    return app.desktop.create_window(window_spec);
 }
 
 }  // namespace nimbrel::bridge

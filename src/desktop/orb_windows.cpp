@@ -37,15 +37,15 @@ Result<void> ensure_orb_window(host::App& app, const config::Hub& hub)
 {
     const std::string label = orb_label(hub.id);
     if (app.desktop.has_window(label)) return place_orb(app, hub);
-    platform::WindowSpec spec;
-    spec.label = label;
-    spec.title = hub.name;
-    spec.inner_width = spec.inner_height = orb_logical_size;
-    spec.logical_position = platform::PixelPoint{-10000, -10000};  // off every screen until placed
-    spec.transparent = true;
-    spec.visible = true;
-    spec.file_drops = true;
-    NIMBREL_CHECK(app.desktop.create_window(spec));
+    platform::WindowSpec window_spec;
+    window_spec.label = label;
+    window_spec.title = hub.name;
+    window_spec.inner_width = window_spec.inner_height = orb_logical_size;
+    window_spec.logical_position = platform::PixelPoint{-10000, -10000};  // off every screen until placed
+    window_spec.transparent = true;
+    window_spec.visible = true;
+    window_spec.file_drops = true;
+    NIMBREL_CHECK(app.desktop.create_window(window_spec));
     NIMBREL_CHECK(place_orb(app, hub));
     app.desktop.apply_tool_window_style(label);
     (void)app.desktop.show_window(label);

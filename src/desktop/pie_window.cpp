@@ -37,17 +37,17 @@ double scale_or_one(const platform::Desktop& desktop, std::string_view label)
 Result<void> ensure_pie_window(host::App& app)
 {
     if (app.desktop.has_window(pie_label)) return success();
-    platform::WindowSpec spec;
-    spec.label = pie_label;
-    spec.title = "Nimbrel";
-    spec.inner_width = pie_width;
-    spec.inner_height = pie_height;
-    spec.logical_position = platform::PixelPoint{-10000, -10000};
-    spec.transparent = true;
-    spec.visible = false;
-    spec.always_on_top = true;
-    spec.file_drops = true;
-    NIMBREL_CHECK(app.desktop.create_window(spec));
+    platform::WindowSpec window_spec;
+    window_spec.label = pie_label;
+    window_spec.title = "Nimbrel";
+    window_spec.inner_width = pie_width;
+    window_spec.inner_height = pie_height;
+    window_spec.logical_position = platform::PixelPoint{-10000, -10000};
+    window_spec.transparent = true;
+    window_spec.visible = false;
+    window_spec.always_on_top = true;
+    window_spec.file_drops = true;
+    NIMBREL_CHECK(app.desktop.create_window(window_spec));
     (void)app.desktop.hide_window(pie_label);
     app.desktop.apply_tool_window_style(pie_label);
     return success();

@@ -10,16 +10,16 @@ namespace {
 // The hidden window every program has from its start; its page renders nothing.
 platform::WindowSpec main_window_spec()
 {
-    platform::WindowSpec spec;
-    spec.label = "main";
-    spec.title = "Nimbrel";
-    spec.inner_width = 1;
-    spec.inner_height = 1;
-    spec.resizable = true;
-    spec.visible = false;
-    spec.take_focus = true;
-    spec.file_drops = true;
-    return spec;
+    platform::WindowSpec window_spec;
+    window_spec.label = "main";
+    window_spec.title = "Nimbrel";
+    window_spec.inner_width = 1;
+    window_spec.inner_height = 1;
+    window_spec.resizable = true;
+    window_spec.visible = false;
+    window_spec.take_focus = true;
+    window_spec.file_drops = true;
+    return window_spec;
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ public:
 
     virtual bool has_window(std::string_view label) const = 0;
     virtual std::vector<std::string> window_labels() const = 0;
-    virtual Result<void> create_window(const WindowSpec& spec) = 0;
+    virtual Result<void> create_window(const WindowSpec& window_spec) = 0;
     virtual Result<void> show_window(std::string_view label) = 0;
     virtual Result<void> hide_window(std::string_view label) = 0;
     virtual Result<void> focus_window(std::string_view label) = 0;

@@ -67,9 +67,9 @@ TEST_F(Commands, SettingsWindowIsMadeOnceAndOnlyHiddenWhenClosed)
     EXPECT_EQ(call("open_settings").text, "null");
     EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "create_window settings"), 1);
     const auto* settings = desktop.window("settings");
-    EXPECT_EQ(settings->spec.title, "Nimbrel Settings");
+    EXPECT_EQ(settings->window_spec.title, "Nimbrel Settings");
     EXPECT_EQ(settings->size, (platform::PixelSize{460, 680}));
-    EXPECT_TRUE(settings->spec.taskbar_button);
+    EXPECT_TRUE(settings->window_spec.taskbar_button);
     desktop.user_close("settings");
     ASSERT_TRUE(desktop.has_window("settings"));
     EXPECT_FALSE(desktop.window("settings")->visible);

@@ -58,7 +58,7 @@ TEST_F(Placement, EnsuringTwiceKeepsOneWindowPlacedTwice)
     EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "create_window orb-a"), 1);
     EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "raise_and_move orb-a"), 2);
     EXPECT_EQ(position_of("orb-a").x, 480 - 46);
-    EXPECT_EQ(desktop.window("orb-a")->spec.title, "Hub a");
+    EXPECT_EQ(desktop.window("orb-a")->window_spec.title, "Hub a");
 }
 
 TEST_F(Placement, FailuresLeaveTheNewWindowOffScreenAndUnstyled)

@@ -67,22 +67,22 @@ std::vector<std::string> FakeDesktop::window_labels() const
     return labels;
 }
 
-Result<void> FakeDesktop::create_window(const WindowSpec& spec)
+Result<void> FakeDesktop::create_window(const WindowSpec& window_spec)
 {
-    calls.push_back("create_window " + spec.label);
+    calls.push_back("create_window " + window_spec.label);
     if (failing("create_window")) return error("create_window failed");
-    if (has_window(spec.label)) return error("a window labelled " + spec.label + " already exists");
+    if (has_window(window_spec.label)) return error("a window labelled " + window_spec.label + " already exists");
     Window created;
-    created.spec = spec;
+    created.window_spec = window_spec;
     const double scale = m_primary ? m_monitors[*m_primary].scale : 1.0;
-    if (spec.logical_position)
-        created.position = {static_cast<std::int32_t>(spec.logical_position->x * scale),
-                            static_cast<std::int32_t>(spec.logical_position->y * scale)};
-    created.size = {physical(spec.inner_width, scale), physical(spec.inner_height, scale)};
-    created.visible = spec.visible;
-    created.topmost = spec.always_on_top;
-    created.focused = spec.take_focus && spec.visible;
-    m_windows.emplace(spec.label, std::move(created));
+    if (window_spec.logical_position)
+        created.position = {static_cast<std::int32_t>(window_spec.logical_position->x * scale),
+                            static_cast<std::int32_t>(window_spec.logical_position->y * scale)};
+    created.size = {physical(window_spec.inner_width, scale), physical(window_spec.inner_height, scale)};
+    created.visible = window_spec.visible;
+    created.topmost = window_spec.always_on_top;
+    created.focused = window_spec.take_focus && window_spec.visible;
+    m_windows.emplace(window_spec.label, std::move(created));
     return success();
 }
 
@@ -121,7 +121,7 @@ void FakeDesktop::user_close(std::string_view label)
 {
     const auto it = m_windows.find(label);
     if (it == m_windows.end()) return;
-    if (it->second.spec.close_hides) {
+    if (it->second.window_spec.close_hides) {
         it->second.visible = false;
         it->second.focused = false;
     } else {

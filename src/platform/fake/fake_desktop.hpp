@@ -12,7 +12,7 @@ namespace nimbrel::platform {
 class FakeDesktop final : public Desktop {
 public:
     struct Window {
-        WindowSpec spec;
+        WindowSpec window_spec;
         PixelPoint position;  // outer, physical
         PixelSize size;       // inner = outer: the fake draws no frame
         bool visible = false;
@@ -50,7 +50,7 @@ public:
 
     bool has_window(std::string_view label) const override;
     std::vector<std::string> window_labels() const override;
-    Result<void> create_window(const WindowSpec& spec) override;
+    Result<void> create_window(const WindowSpec& window_spec) override;
     Result<void> show_window(std::string_view label) override;
     Result<void> hide_window(std::string_view label) override;
     Result<void> focus_window(std::string_view label) override;

@@ -30,13 +30,13 @@ void on_destroy(GtkWidget*, gpointer data)
     entry->view = nullptr;
     auto& windows = entry->owner->windows;
     // Erasing destroys the entry; nothing may touch it afterwards.
-    if (auto it = windows.find(entry->spec.label); it != windows.end() && it->second.get() == entry) windows.erase(it);
+    if (auto it = windows.find(entry->window_spec.label); it != windows.end() && it->second.get() == entry) windows.erase(it);
 }
 
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data)
 {
     auto* entry = static_cast<WindowEntry*>(data);
-    if (!entry->spec.close_hides) return FALSE;
+    if (!entry->window_spec.close_hides) return FALSE;
     gtk_widget_hide(widget);
     return TRUE;
 }
@@ -143,63 +143,63 @@ std::vector<std::string> GtkDesktop::window_labels() const
     return labels;
 }
 
-Result<void> GtkDesktop::create_window(const WindowSpec& spec)
+Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
 {
-    if (spec.label.empty()) return error("a window needs a label");
-    if (m->find(spec.label)) return error("a window labelled " + spec.label + " already exists");
+    if (window_spec.label.empty()) return error("a window needs a label");
+    if (m->find(window_spec.label)) return error("a window labelled " + window_spec.label + " already exists");
 
     auto owned = std::make_unique<WindowEntry>();
     WindowEntry& entry = *owned;
     entry.owner = m.get();
-    entry.spec = spec;
-    entry.shape = shape_for_label(spec.label);
+    entry.window_spec = window_spec;
+    entry.shape = shape_for_label(window_spec.label);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     entry.window = window;
     GtkWindow* w = GTK_WINDOW(window);
-    gtk_window_set_title(w, spec.title.c_str());
-    gtk_window_set_decorated(w, spec.decorations);
-    gtk_window_set_resizable(w, spec.resizable);
-    gtk_window_set_default_size(w, static_cast<int>(std::lround(spec.inner_width)),
-                                static_cast<int>(std::lround(spec.inner_height)));
-    if (!spec.resizable)
-        gtk_widget_set_size_request(window, static_cast<int>(std::lround(spec.inner_width)),
-                                    static_cast<int>(std::lround(spec.inner_height)));
-    gtk_window_set_keep_above(w, spec.always_on_top);
-    gtk_window_set_skip_taskbar_hint(w, !spec.taskbar_button);
-    gtk_window_set_skip_pager_hint(w, !spec.taskbar_button);
-    if (!spec.take_focus) {
+    gtk_window_set_title(w, window_spec.title.c_str());
+    gtk_window_set_decorated(w, window_spec.decorations);
+    gtk_window_set_resizable(w, window_spec.resizable);
+    gtk_window_set_default_size(w, static_cast<int>(std::lround(window_spec.inner_width)),
+                                static_cast<int>(std::lround(window_spec.inner_height)));
+    if (!window_spec.resizable)
+        gtk_widget_set_size_request(window, static_cast<int>(std::lround(window_spec.inner_width)),
+                                    static_cast<int>(std::lround(window_spec.inner_height)));
+    gtk_window_set_keep_above(w, window_spec.always_on_top);
+    gtk_window_set_skip_taskbar_hint(w, !window_spec.taskbar_button);
+    gtk_window_set_skip_pager_hint(w, !window_spec.taskbar_button);
+    if (!window_spec.take_focus) {
         gtk_window_set_focus_on_map(w, FALSE);
         gtk_window_set_accept_focus(w, FALSE);
         // The type hint only counts before the window is mapped, so it is given here
         // and not only by apply_tool_window_style.
-        if (!spec.taskbar_button) {
+        if (!window_spec.taskbar_button) {
             gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
             entry.tool_style = true;
         }
     }
-    if (spec.transparent) {
+    if (window_spec.transparent) {
         gtk_widget_set_app_paintable(window, TRUE);
         on_screen_changed(window, nullptr, nullptr);
         g_signal_connect(window, "screen-changed", G_CALLBACK(on_screen_changed), nullptr);
     }
-    if (spec.logical_position) {
-        gtk_window_move(w, spec.logical_position->x, spec.logical_position->y);
-        entry.requested_position = *spec.logical_position;
+    if (window_spec.logical_position) {
+        gtk_window_move(w, window_spec.logical_position->x, window_spec.logical_position->y);
+        entry.requested_position = *window_spec.logical_position;
     }
 
     GtkWidget* view = create_web_view(*m, entry);
     gtk_container_add(GTK_CONTAINER(window), view);
-    if (spec.file_drops) watch_file_drops(entry);
+    if (window_spec.file_drops) watch_file_drops(entry);
 
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &entry);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &entry);
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &entry);
     g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), &entry);
 
-    m->windows.emplace(spec.label, std::move(owned));
+    m->windows.emplace(window_spec.label, std::move(owned));
     gtk_widget_show(view);
-    if (spec.visible)
+    if (window_spec.visible)
         gtk_widget_show(window);
     else
         gtk_widget_realize(window);
@@ -278,7 +278,7 @@ Result<void> GtkDesktop::set_logical_inner_size(std::string_view label, double w
     const int w = static_cast<int>(std::lround(width));
     const int h = static_cast<int>(std::lround(height));
     if (w <= 0 || h <= 0) return error("a window cannot be " + std::to_string(w) + " by " + std::to_string(h));
-    if (!entry->spec.resizable) gtk_widget_set_size_request(entry->window, w, h);
+    if (!entry->window_spec.resizable) gtk_widget_set_size_request(entry->window, w, h);
     gtk_window_resize(GTK_WINDOW(entry->window), w, h);
     return success();
 }

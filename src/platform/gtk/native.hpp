@@ -37,7 +37,7 @@ struct WindowEntry {
     ~WindowEntry();
 
     GtkDesktop::Native* owner = nullptr;
-    WindowSpec spec;
+    WindowSpec window_spec;
     GtkWidget* window = nullptr;    // a toplevel: GTK holds it until it is destroyed
     WebKitWebView* view = nullptr;  // the window's child
     GObjectPtr<WebKitUserContentManager> content;

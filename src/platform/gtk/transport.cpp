@@ -178,7 +178,7 @@ void install_transport(GtkDesktop::Native&, WindowEntry& entry)
 {
     WebKitUserContentManager* content = entry.content.get();
     static const char* const own_page[] = {"nimbrel://app/*", nullptr};
-    const std::string source = transport_script(entry.spec.label);
+    const std::string source = transport_script(entry.window_spec.label);
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr);
     webkit_user_content_manager_add_script(content, script);

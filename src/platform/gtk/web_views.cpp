@@ -102,7 +102,7 @@ GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
                                       desktop.settings.get(), "user-content-manager", entry.content.get(), nullptr));
     auto* view = WEBKIT_WEB_VIEW(widget);
     entry.view = view;
-    if (entry.spec.transparent) {
+    if (entry.window_spec.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view, &clear);
     }

@@ -44,7 +44,7 @@ WindowShape shape_for_label(std::string_view label)
 
 void apply_shape(WindowEntry& entry)
 {
-    if (!entry.window || !entry.spec.transparent) return;
+    if (!entry.window || !entry.window_spec.transparent) return;
     int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(entry.window), &width, &height);
     cairo_region_t* region = nullptr;

@@ -73,15 +73,15 @@ void spin_for(int ms)
 
 WindowSpec tool_spec(std::string label)
 {
-    WindowSpec spec;
-    spec.label = std::move(label);
-    spec.title = spec.label;
-    spec.inner_width = 92;
-    spec.inner_height = 92;
-    spec.logical_position = PixelPoint{-10000, -10000};
-    spec.transparent = true;
-    spec.file_drops = true;
-    return spec;
+    WindowSpec window_spec;
+    window_spec.label = std::move(label);
+    window_spec.title = window_spec.label;
+    window_spec.inner_width = 92;
+    window_spec.inner_height = 92;
+    window_spec.logical_position = PixelPoint{-10000, -10000};
+    window_spec.transparent = true;
+    window_spec.file_drops = true;
+    return window_spec;
 }
 
 // The web processes this test process started.
@@ -185,9 +185,9 @@ TEST_F(GtkDesktopTest, NavigationAwayIsRefused)
 TEST_F(GtkDesktopTest, ViewsShareOneWebProcessAndComeBackWhenItDies)
 {
     for (const char* label : {"main", "orb-a", "orb-b", "pie"}) {
-        auto spec = tool_spec(label);
-        spec.visible = std::string_view(label) != "main";
-        ASSERT_TRUE(desktop->create_window(spec).ok());
+        auto window_spec = tool_spec(label);
+        window_spec.visible = std::string_view(label) != "main";
+        ASSERT_TRUE(desktop->create_window(window_spec).ok());
     }
     ASSERT_TRUE(spin_until([&] { return events.with("ready").size() == 4; }));
     const auto processes = web_processes();
