@@ -24,25 +24,30 @@ public:
         if (object) g_object_ref(object);
         return ObjectRef(object);
     }
-    ObjectRef(ObjectRef&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
-    ObjectRef& operator=(ObjectRef&& other) noexcept
+    // Takes over a floating reference (widgets) so that the holder owns a real one.
+    static ObjectRef ref_sink(T* object)
     {
-        if (this != &other) {
-            reset();
-            m_object = std::exchange(other.m_object, nullptr);
-        }
+        if (object) g_object_ref_sink(object);
+        return ObjectRef(object);
+    }
+    ObjectRef(const ObjectRef& other) : m_object(other.m_object)
+    {
+        if (m_object) g_object_ref(m_object);
+    }
+    ObjectRef(ObjectRef&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+    ObjectRef& operator=(ObjectRef other) noexcept
+    {
+        std::swap(m_object, other.m_object);
         return *this;
     }
-    ObjectRef(const ObjectRef&) = delete;
-    ObjectRef& operator=(const ObjectRef&) = delete;
     ~ObjectRef() { reset(); }
 
     T* get() const { return m_object; }
+    T* operator->() const { return m_object; }
     explicit operator bool() const { return m_object != nullptr; }
     void reset()
     {
-        if (m_object) g_object_unref(m_object);
-        m_object = nullptr;
+        if (auto* object = std::exchange(m_object, nullptr)) g_object_unref(object);
     }
 
 private:
