@@ -15,11 +15,7 @@ minimal=$build/bench/minimal-webview
 for program in "$nimbrel" "$minimal"; do
   [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
 done
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-  dbus-run-session -- "$0" "$@" 2>&1 | grep --line-buffered -v -e "^dbus-daemon" -e "^SpiRegistry"
-  exit "${PIPESTATUS[0]}"
-fi
-export NO_AT_BRIDGE=1
+source "$root/tests/e2e/session-bus.sh"
 
 display_number=$((190 + RANDOM % 50))
 while [ -e "/tmp/.X11-unix/X$display_number" ]; do display_number=$((display_number + 1)); done

@@ -27,18 +27,21 @@ Result<void> validate_rings(const std::vector<Hub>& hubs)
     return all_fit ? success() : error(ring_too_full_text);
 }
 
-Result<Hub*> find_hub(std::vector<Hub>& hubs, std::string_view id)
+namespace {
+
+// One look-up for both the changing and the reading callers.
+template <typename Hubs>
+auto find_in(Hubs& hubs, std::string_view id) -> Result<decltype(&hubs.front())>
 {
     const auto it = std::find_if(hubs.begin(), hubs.end(), [&](const Hub& hub) { return hub.id == id; });
     if (it == hubs.end()) return error("Unknown hub " + std::string(id));
     return &*it;
 }
 
-Result<const Hub*> find_hub(const std::vector<Hub>& hubs, std::string_view id)
-{
-    const auto it = std::find_if(hubs.begin(), hubs.end(), [&](const Hub& hub) { return hub.id == id; });
-    if (it == hubs.end()) return error("Unknown hub " + std::string(id));
-    return &*it;
-}
+}  // namespace
+
+Result<Hub*> find_hub(std::vector<Hub>& hubs, std::string_view id) { return find_in(hubs, id); }
+
+Result<const Hub*> find_hub(const std::vector<Hub>& hubs, std::string_view id) { return find_in(hubs, id); }
 
 }  // namespace nimbrel::config

@@ -5,11 +5,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 NIMBREL=${NIMBREL:-$root/build/src/nimbrel}
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-  dbus-run-session -- "$0" "$@" 2>&1 | grep --line-buffered -v -e "^dbus-daemon" -e "^SpiRegistry"
-  exit "${PIPESTATUS[0]}"
-fi
-export NO_AT_BRIDGE=1
+source "$here/session-bus.sh"
 source "$here/lib.sh"
 OUTPUT=$here/output
 mkdir -p "$OUTPUT"

@@ -15,15 +15,7 @@ fi
 for tool in Xvfb openbox xcompmgr xdotool import convert python3; do
   command -v "$tool" >/dev/null || { echo "end-to-end tests need $tool (scripts/install-deps.sh)" >&2; exit 1; }
 done
-# One session bus for the run, so the tray library has one to talk to.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-  # Without the bus daemon's and the accessibility registry's chatter.
-  dbus-run-session -- "$0" "$@" 2>&1 | grep --line-buffered -v -e "^dbus-daemon" -e "^SpiRegistry"
-  exit "${PIPESTATUS[0]}"
-fi
-
-# The accessibility bus is of no use here and only adds noise.
-export NO_AT_BRIDGE=1
+source "$here/session-bus.sh"
 source "$here/lib.sh"
 OUTPUT=$here/output
 mkdir -p "$OUTPUT"

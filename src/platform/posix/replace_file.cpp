@@ -33,27 +33,16 @@ Result<void> replace_file(const std::filesystem::path& path, std::string_view by
     std::string temporary = path.string() + ".tmp-XXXXXX";
     FileDescriptor file(::mkstemp(temporary.data()));
     if (file.get() < 0) return error(os_error_text(errno));
-    const auto discard = [&](int code) {
+    // Any failure closes and removes the temporary file; the old one was never touched.
+    const auto abandon = [&](Error failure) {
         file.reset();
         ::unlink(temporary.c_str());
-        return error(os_error_text(code));
+        return failure;
     };
-    if (auto written = write_all(file.get(), bytes); !written) {
-        file.reset();
-        ::unlink(temporary.c_str());
-        return std::move(written).take_error();
-    }
-    if (::fchmod(file.get(), 0644) != 0) return discard(errno);
-    if (::fsync(file.get()) != 0) return discard(errno);
-    if (file.reset() != 0) {
-        ::unlink(temporary.c_str());
-        return error(os_error_text(errno));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        return error(os_error_text(code));
-    }
+    if (auto written = write_all(file.get(), bytes); !written) return abandon(std::move(written).take_error());
+    if (::fchmod(file.get(), 0644) != 0 || ::fsync(file.get()) != 0) return abandon(error(os_error_text(errno)));
+    if (file.reset() != 0) return abandon(error(os_error_text(errno)));
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return abandon(error(os_error_text(errno)));
     // Make the rename itself durable; a failure here no longer risks the data.
     FileDescriptor folder(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY));
     if (folder.get() >= 0) ::fsync(folder.get());
