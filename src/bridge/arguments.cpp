@@ -11,14 +11,21 @@ namespace {
 std::string describe(const config::Json& value)
 {
     switch (value.type()) {
-        case config::Json::value_t::number_float: return "the number " + config::format_float(value.get<double>());
+        case config::Json::value_t::number_float:
+            return "the number " + config::format_float(value.get<double>());
         case config::Json::value_t::number_integer:
-        case config::Json::value_t::number_unsigned: return "the number " + value.dump();
-        case config::Json::value_t::string: return "a string";
-        case config::Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-        case config::Json::value_t::array: return "an array";
-        case config::Json::value_t::object: return "an object";
-        default: return "null";
+        case config::Json::value_t::number_unsigned:
+            return "the number " + value.dump();
+        case config::Json::value_t::string:
+            return "a string";
+        case config::Json::value_t::boolean:
+            return value.get<bool>() ? "true" : "false";
+        case config::Json::value_t::array:
+            return "an array";
+        case config::Json::value_t::object:
+            return "an object";
+        default:
+            return "null";
     }
 }
 
@@ -49,8 +56,10 @@ Result<std::uint64_t> Arguments::count(const char* key) const
 {
     NIMBREL_TRY(value, find(key));
     if (!value->is_number_unsigned())
-        return mismatch(key, "expected a whole number from 0 to 18446744073709551615 written without a decimal "
-                             "point or exponent, found " + describe(*value));
+        return mismatch(key,
+                        "expected a whole number from 0 to 18446744073709551615 written without a decimal "
+                        "point or exponent, found " +
+                            describe(*value));
     return value->get<std::uint64_t>();
 }
 
@@ -65,8 +74,10 @@ Result<std::uint32_t> Arguments::monitor_index(const char* key) const
 {
     NIMBREL_TRY(value, find(key));
     if (!value->is_number_unsigned() || value->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
-        return mismatch(key, "expected a whole number from 0 to 4294967295 written without a decimal point or "
-                             "exponent, found " + describe(*value));
+        return mismatch(key,
+                        "expected a whole number from 0 to 4294967295 written without a decimal point or "
+                        "exponent, found " +
+                            describe(*value));
     return static_cast<std::uint32_t>(value->get<std::uint64_t>());
 }
 
@@ -83,6 +94,14 @@ Result<config::Ring> Arguments::ring(const char* key) const
     auto ring = config::ring_from_json(*value);
     if (!ring) return mismatch(key, ring.error());
     return ring;
+}
+
+Result<config::Hub> Arguments::hub(const char* key) const
+{
+    NIMBREL_TRY(value, find(key));
+    auto hub = config::hub_from_json(*value);
+    if (!hub) return mismatch(key, hub.error());
+    return hub;
 }
 
 }  // namespace nimbrel::bridge

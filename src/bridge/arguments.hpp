@@ -19,6 +19,7 @@ public:
     Result<std::uint32_t> monitor_index(const char* key) const;
     Result<bool> flag(const char* key) const;
     Result<config::Ring> ring(const char* key) const;
+    Result<config::Hub> hub(const char* key) const;
 
 private:
     Result<const config::Json*> find(const char* key) const;

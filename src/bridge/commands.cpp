@@ -31,7 +31,10 @@ Result<Json> answer(Result<T> value)
     return config::to_json(*value);
 }
 
-Result<Json> get_config(host::App& app, const Arguments&) { return config::to_json(app.state.snapshot_config()); }
+Result<Json> get_config(host::App& app, const Arguments&)
+{
+    return config::to_json(app.state.snapshot_config());
+}
 
 Result<Json> save_settings(host::App& app, const Arguments& args)
 {
@@ -40,7 +43,10 @@ Result<Json> save_settings(host::App& app, const Arguments& args)
     return answer(config::save_settings(app, dwell_ms, std::move(accent)));
 }
 
-Result<Json> create_hub(host::App& app, const Arguments&) { return answer(config::create_hub(app)); }
+Result<Json> create_hub(host::App& app, const Arguments&)
+{
+    return answer(config::create_hub(app));
+}
 
 Result<Json> delete_hub(host::App& app, const Arguments& args)
 {
@@ -90,7 +96,10 @@ Result<Json> close_pie(host::App& app, const Arguments&)
     return Json(nullptr);
 }
 
-Result<Json> open_settings(host::App& app, const Arguments&) { return answer(bridge::open_settings(app)); }
+Result<Json> open_settings(host::App& app, const Arguments&)
+{
+    return answer(bridge::open_settings(app));
+}
 
 Result<Json> get_icon(host::App& app, const Arguments& args)
 {
@@ -105,7 +114,10 @@ Result<Json> shortcut_meta(host::App& app, const Arguments& args)
     return answer(shell::shortcut_meta(app.services, path));
 }
 
-Result<Json> get_pie_session(host::App& app, const Arguments&) { return desktop::get_pie_session(app); }
+Result<Json> get_pie_session(host::App& app, const Arguments&)
+{
+    return desktop::get_pie_session(app);
+}
 
 Result<Json> drag_orb(host::App& app, const Arguments& args)
 {
@@ -124,7 +136,42 @@ Result<Json> open_config_folder(host::App& app, const Arguments&)
     return answer(shell::open_config_folder(app.services));
 }
 
-Result<Json> max_per_ring(host::App&, const Arguments&) { return Json(config::max_per_ring); }
+Result<Json> max_per_ring(host::App&, const Arguments&)
+{
+    return Json(config::max_per_ring);
+}
+
+Result<Json> restore_hub(host::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(hub, args.hub("hub"));
+    NIMBREL_TRY(index, args.count("index"));
+    return answer(config::restore_hub(app, std::move(hub), static_cast<std::size_t>(index)));
+}
+
+// What the settings page tells the user about this start and this desktop.
+Result<Json> get_host_info(host::App& app, const Arguments&)
+{
+    Json info = Json::object();
+#ifdef _WIN32
+    info["platform"] = "windows";
+#else
+    info["platform"] = "linux";
+#endif
+    info["setAside"] = nullptr;
+    if (const auto& aside = app.state.set_aside()) {
+        Json file = Json::object();
+        file["reason"] = aside->reason;
+        file["path"] = aside->kept_as.empty() ? Json(nullptr) : Json(aside->kept_as.string());
+        info["setAside"] = std::move(file);
+    }
+    return info;
+}
+
+Result<Json> quit(host::App& app, const Arguments&)
+{
+    app.desktop.request_exit(0);
+    return Json(nullptr);
+}
 
 constexpr std::array commands{
     Command{"get_config", get_config},
@@ -145,15 +192,22 @@ constexpr std::array commands{
     Command{"finish_orb_drag", finish_orb_drag},
     Command{"open_config_folder", open_config_folder},
     Command{"max_per_ring", max_per_ring},
+    Command{"restore_hub", restore_hub},
+    Command{"get_host_info", get_host_info},
+    Command{"quit", quit},
 };
 
 }  // namespace
 
-std::span<const Command> command_table() { return commands; }
+std::span<const Command> command_table()
+{
+    return commands;
+}
 
 Answer dispatch(host::App& app, std::string_view name, std::string_view args_json)
 {
-    const auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == name; });
+    const auto command =
+        std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == name; });
     if (command == commands.end()) return {false, "Command " + std::string(name) + " not found"};
     const auto args = config::read_json(args_json.empty() ? std::string_view("{}") : args_json);
     if (!args) return {false, "invalid args for command `" + std::string(name) + "`: " + args.error()};

@@ -38,7 +38,7 @@ std::string hub_name_from(std::string_view typed)
 
 Result<Hub> create_hub(host::App& app)
 {
-    NIMBREL_TRY(hub, app.state.with_config([&](AppConfig& config) -> Result<Hub> {
+    NIMBREL_TRY(hub, app.state.change_config([&](AppConfig& config) -> Result<Hub> {
         NIMBREL_TRY(created, host::make_new_hub(app.services, config.hubs.size() + 1));
         config.hubs.push_back(created);
         NIMBREL_CHECK(save_config(app.services, config));
@@ -52,7 +52,7 @@ Result<Hub> create_hub(host::App& app)
 
 Result<AppConfig> delete_hub(host::App& app, std::string_view hub_id)
 {
-    NIMBREL_CHECK(app.state.with_config([&](AppConfig& config) {
+    NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) {
         std::erase_if(config.hubs, [&](const Hub& hub) { return hub.id == hub_id; });
         return save_config(app.services, config);
     }));
@@ -64,7 +64,7 @@ Result<AppConfig> delete_hub(host::App& app, std::string_view hub_id)
 
 Result<AppConfig> rename_hub(host::App& app, std::string_view hub_id, std::string_view name)
 {
-    NIMBREL_CHECK(app.state.with_config([&](AppConfig& config) -> Result<void> {
+    NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) -> Result<void> {
         NIMBREL_TRY(hub, find_hub(config.hubs, hub_id));
         hub->name = hub_name_from(name);
         return save_config(app.services, config);
@@ -74,7 +74,7 @@ Result<AppConfig> rename_hub(host::App& app, std::string_view hub_id, std::strin
 
 Result<AppConfig> set_hub_items(host::App& app, std::string_view hub_id, Ring items)
 {
-    NIMBREL_CHECK(app.state.with_config([&](AppConfig& config) -> Result<void> {
+    NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) -> Result<void> {
         NIMBREL_TRY(hub, find_hub(config.hubs, hub_id));
         hub->items = std::move(items);
         return save_config(app.services, config);
@@ -82,9 +82,22 @@ Result<AppConfig> set_hub_items(host::App& app, std::string_view hub_id, Ring it
     return announce(app);
 }
 
+Result<AppConfig> restore_hub(host::App& app, Hub hub, std::size_t index)
+{
+    if (hub.id.empty()) return error("A hub needs an id");
+    NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) -> Result<void> {
+        if (find_hub(config.hubs, hub.id)) return error("Hub " + hub.id + " already exists");
+        const auto place = static_cast<std::ptrdiff_t>(std::min(index, config.hubs.size()));
+        config.hubs.insert(config.hubs.begin() + place, hub);
+        return save_config(app.services, config);
+    }));
+    NIMBREL_CHECK(desktop::ensure_orb_window(app, hub));
+    return announce(app);
+}
+
 Result<AppConfig> save_settings(host::App& app, std::uint64_t dwell_ms, std::string accent)
 {
-    NIMBREL_TRY(saved, app.state.with_config([&](AppConfig& config) -> Result<AppConfig> {
+    NIMBREL_TRY(saved, app.state.change_config([&](AppConfig& config) -> Result<AppConfig> {
         config.dwell_ms = std::clamp(dwell_ms, min_dwell_ms, max_dwell_ms);
         config.accent = std::move(accent);
         NIMBREL_CHECK(save_config(app.services, config));

@@ -15,6 +15,9 @@ Result<Hub> create_hub(host::App& app);
 Result<AppConfig> delete_hub(host::App& app, std::string_view hub_id);
 Result<AppConfig> rename_hub(host::App& app, std::string_view hub_id, std::string_view name);
 Result<AppConfig> set_hub_items(host::App& app, std::string_view hub_id, Ring items);
+// Puts back a hub that was deleted, with its id, place and tree, at `index` in the list
+// (or last); its orb returns with it.
+Result<AppConfig> restore_hub(host::App& app, Hub hub, std::size_t index);
 Result<AppConfig> save_settings(host::App& app, std::uint64_t dwell_ms, std::string accent);
 
 // The name a hub gets from what the user typed: trimmed, at most 24 characters, "Hub" if blank.

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "config/rings.hpp"
+
 namespace nimbrel::config {
 namespace {
 
@@ -99,7 +101,7 @@ Result<MenuItem> read_item(const Json& value, const std::string& where, std::siz
 
 Result<Ring> read_ring(const Json& value, const std::string& where, std::size_t depth)
 {
-    if (depth > max_json_depth) return error(where + ": folders are nested too deeply");
+    if (depth > max_folder_depth) return error(where + ": " + folders_too_deep_text);
     if (!value.is_array()) return error(where + ": must be an array of entries");
     Ring ring;
     ring.reserve(value.size());
@@ -182,7 +184,15 @@ Json to_json(const AppConfig& config)
     return out;
 }
 
-Result<Ring> ring_from_json(const Json& value) { return read_ring(value, "items", 0); }
+Result<Ring> ring_from_json(const Json& value)
+{
+    return read_ring(value, "items", 0);
+}
+
+Result<Hub> hub_from_json(const Json& value)
+{
+    return read_hub(value, "hub");
+}
 
 Result<AppConfig> config_from_json(const Json& value)
 {
@@ -202,7 +212,10 @@ Result<AppConfig> config_from_json(const Json& value)
     return config;
 }
 
-std::string config_file_text(const AppConfig& config) { return write_json(to_json(config), Layout::indented); }
+std::string config_file_text(const AppConfig& config)
+{
+    return write_json(to_json(config), Layout::indented);
+}
 
 Result<AppConfig> parse_config_file(std::string_view text)
 {

@@ -14,6 +14,7 @@ Json to_json(const AppConfig& config);
 // Reading follows the file's rules: every listed key is required (except `icon`),
 // unknown keys are ignored, `type` may stand anywhere, counts are plain integers.
 Result<Ring> ring_from_json(const Json& value);
+Result<Hub> hub_from_json(const Json& value);
 Result<AppConfig> config_from_json(const Json& value);
 
 // The file text of a configuration, and the configuration in a file text.

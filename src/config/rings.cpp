@@ -5,26 +5,29 @@
 namespace nimbrel::config {
 namespace {
 
-bool ring_fits(const Ring& ring)
+static_assert(max_folder_depth == 253, "folders_too_deep_text names the limit");
+
+Result<void> ring_fits(const Ring& ring)
 {
     // An explicit stack: a ring tree can be deeper than the call stack allows.
-    std::vector<const Ring*> pending{&ring};
+    std::vector<std::pair<const Ring*, std::size_t>> pending{{&ring, 0}};
     while (!pending.empty()) {
-        const Ring* current = pending.back();
+        const auto [current, depth] = pending.back();
         pending.pop_back();
-        if (current->size() > max_per_ring) return false;
+        if (current->size() > max_per_ring) return error(ring_too_full_text);
+        if (depth > max_folder_depth) return error(folders_too_deep_text);
         for (auto it = current->rbegin(); it != current->rend(); ++it)
-            if (const auto* folder = std::get_if<Folder>(&it->kind)) pending.push_back(&folder->items);
+            if (const auto* folder = std::get_if<Folder>(&it->kind)) pending.emplace_back(&folder->items, depth + 1);
     }
-    return true;
+    return success();
 }
 
 }  // namespace
 
 Result<void> validate_rings(const std::vector<Hub>& hubs)
 {
-    const bool all_fit = std::all_of(hubs.begin(), hubs.end(), [](const Hub& hub) { return ring_fits(hub.items); });
-    return all_fit ? success() : error(ring_too_full_text);
+    for (const Hub& hub : hubs) NIMBREL_CHECK(ring_fits(hub.items));
+    return success();
 }
 
 namespace {
@@ -40,8 +43,14 @@ auto find_in(Hubs& hubs, std::string_view id) -> Result<decltype(&hubs.front())>
 
 }  // namespace
 
-Result<Hub*> find_hub(std::vector<Hub>& hubs, std::string_view id) { return find_in(hubs, id); }
+Result<Hub*> find_hub(std::vector<Hub>& hubs, std::string_view id)
+{
+    return find_in(hubs, id);
+}
 
-Result<const Hub*> find_hub(const std::vector<Hub>& hubs, std::string_view id) { return find_in(hubs, id); }
+Result<const Hub*> find_hub(const std::vector<Hub>& hubs, std::string_view id)
+{
+    return find_in(hubs, id);
+}
 
 }  // namespace nimbrel::config

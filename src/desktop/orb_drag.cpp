@@ -12,13 +12,16 @@ namespace {
 
 constexpr double min_fraction = 0.02, max_fraction = 0.98;
 
-double clamp_fraction(double value) { return std::max(min_fraction, std::min(value, max_fraction)); }
+double clamp_fraction(double value)
+{
+    return std::max(min_fraction, std::min(value, max_fraction));
+}
 
 // Changes one hub and saves, all under the configuration lock.
 template <typename Change>
 Result<void> change_hub(host::App& app, std::string_view hub_id, Change&& change)
 {
-    return app.state.with_config([&](config::AppConfig& config) -> Result<void> {
+    return app.state.change_config([&](config::AppConfig& config) -> Result<void> {
         NIMBREL_TRY(hub, config::find_hub(config.hubs, hub_id));
         change(*hub);
         return config::save_config(app.services, config);

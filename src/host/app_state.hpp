@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 
+#include "config/config_file.hpp"
 #include "config/model.hpp"
 #include "desktop/pie_session.hpp"
 
@@ -12,7 +13,13 @@ namespace nimbrel::host {
 // behind a lock of its own. No operation holds both locks at once.
 class AppState {
 public:
-    explicit AppState(config::AppConfig config) : m_config(std::move(config)) {}
+    explicit AppState(config::AppConfig config, std::optional<config::SetAsideFile> set_aside = std::nullopt)
+        : m_config(std::move(config)), m_set_aside(std::move(set_aside))
+    {
+    }
+
+    // The configuration file this start could not use, if any; fixed from the start on.
+    const std::optional<config::SetAsideFile>& set_aside() const { return m_set_aside; }
 
     // A complete copy, taken under the configuration lock.
     config::AppConfig snapshot_config() const
@@ -21,13 +28,17 @@ public:
         return m_config;
     }
 
-    // Runs `change` on the configuration with the lock held, for changes that are saved
-    // before the lock is released.
+    // Runs `change` on a copy of the configuration with the lock held; the copy takes the
+    // configuration's place only when `change` succeeds, which for every command means
+    // its save succeeded. A refused or unsaved change leaves nothing behind in memory.
     template <typename Change>
-    auto with_config(Change&& change)
+    auto change_config(Change&& change)
     {
         std::lock_guard lock(m_config_mutex);
-        return change(m_config);
+        config::AppConfig draft = m_config;
+        auto result = change(draft);
+        if (result) m_config = std::move(draft);
+        return result;
     }
 
     std::optional<desktop::PieSession> pie_session() const
@@ -45,6 +56,7 @@ public:
 private:
     mutable std::mutex m_config_mutex;
     config::AppConfig m_config;
+    const std::optional<config::SetAsideFile> m_set_aside;
     mutable std::mutex m_session_mutex;
     std::optional<desktop::PieSession> m_pie_session;
 };

@@ -83,15 +83,16 @@ TEST_F(Commands, SettingsWindowIsMadeOnceAndOnlyHiddenWhenClosed)
     EXPECT_EQ(bridge::dispatch(bare, "open_settings", "{}").text, "create_window failed");
 }
 
-TEST_F(Commands, TheTableHoldsTheEighteenCommands)
+TEST_F(Commands, TheTableHoldsEveryCommand)
 {
     std::vector<std::string> names;
     for (const auto& command : bridge::command_table()) names.push_back(command.name);
     std::sort(names.begin(), names.end());
     const std::vector<std::string> expected{
-        "close_pie", "create_hub", "delete_hub", "drag_orb", "finish_orb_drag", "get_config",
-        "get_icon", "get_pie_session", "launch_path", "max_per_ring", "move_hub", "open_config_folder",
-        "open_pie", "open_settings", "rename_hub", "save_settings", "set_hub_items", "shortcut_meta"};
+        "close_pie",          "create_hub",    "delete_hub",      "drag_orb",    "finish_orb_drag", "get_config",
+        "get_host_info",      "get_icon",      "get_pie_session", "launch_path", "max_per_ring",    "move_hub",
+        "open_config_folder", "open_pie",      "open_settings",   "quit",        "rename_hub",      "restore_hub",
+        "save_settings",      "set_hub_items", "shortcut_meta"};
     EXPECT_EQ(names, expected);
 }
 

@@ -25,7 +25,8 @@ protected:
         for (std::size_t i = 0; i < shortcuts; ++i) ring.push_back(MenuItem{"s", "S", std::nullopt, Shortcut{"/s"}});
         if (in_folder) {
             Ring inner;
-            for (std::size_t i = 0; i < in_folder; ++i) inner.push_back(MenuItem{"t", "T", std::nullopt, Shortcut{"/t"}});
+            for (std::size_t i = 0; i < in_folder; ++i)
+                inner.push_back(MenuItem{"t", "T", std::nullopt, Shortcut{"/t"}});
             ring.push_back(MenuItem{"f", "F", std::nullopt, Folder{inner}});
         }
         return write_json(to_json(ring), Layout::compact);
@@ -98,20 +99,45 @@ TEST_F(HubOperations, RenamingTrimsAndCutsAtTwentyFourCharacters)
     EXPECT_EQ(desktop.calls, std::vector<std::string>{}) << "renaming touches no window";
 }
 
-TEST_F(HubOperations, AnOverFullRingBlocksEverySaveUntilMended)
+TEST_F(HubOperations, AnOverFullRingIsRefusedAndLeavesNothingBehind)
 {
     set_hubs({hub("a"), hub("b")});
     expect_one_update_matching(set_items("a", ring_json(12)));
+    const AppConfig before = state.snapshot_config();
     const std::string saved = file_text();
     for (const auto& ring : {ring_json(13), ring_json(2, 13)}) {
         EXPECT_EQ(set_items("a", ring).text, ring_too_full_text);
-        EXPECT_EQ(call("rename_hub", R"({"id":"b","name":"Other"})").text, ring_too_full_text);
+        EXPECT_EQ(state.snapshot_config(), before);
         EXPECT_EQ(file_text(), saved);
         EXPECT_TRUE(desktop.broadcasts.empty());
     }
-    expect_one_update_matching(set_items("a", ring_json(11, 12)));
+    // The refusal blocks nothing else: the next change saves, without the refused ring.
     expect_one_update_matching(call("rename_hub", R"({"id":"b","name":"Other"})"));
+    EXPECT_EQ(parse_config_file(file_text())->hubs[0].items.size(), 12u);
+    expect_one_update_matching(set_items("a", ring_json(11, 12)));
     EXPECT_EQ(set_items("zz", ring_json(1)).text, "Unknown hub zz");
+}
+
+TEST_F(HubOperations, FoldersNestedDeeperThanTheFileAllowsAreRefusedBeforeSaving)
+{
+    // A ring whose innermost folder holds one shortcut, `levels` folders down.
+    const auto nested = [](std::size_t levels) {
+        std::string json = R"([{"type":"shortcut","id":"s","name":"S","path":"/s"}])";
+        for (std::size_t i = 0; i < levels; ++i)
+            json = R"([{"type":"folder","id":"f)" + std::to_string(i) + R"(","name":"F","items":)" + json + "}]";
+        return json;
+    };
+    set_hubs({hub("a")});
+    const std::string saved = file_text();
+    const auto refused = set_items("a", nested(max_folder_depth + 1));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.text.find(folders_too_deep_text), std::string::npos) << refused.text;
+    EXPECT_EQ(file_text(), saved);
+    EXPECT_TRUE(state.snapshot_config().hubs[0].items.empty());
+
+    // The deepest ring a command accepts is one the next start reads back whole.
+    expect_one_update_matching(set_items("a", nested(max_folder_depth)));
+    EXPECT_EQ(load_config(services), state.snapshot_config());
 }
 
 TEST_F(HubOperations, SettingsAreClampedAndTheAccentKeptAsGiven)
@@ -143,21 +169,60 @@ TEST_F(HubOperations, DeletingClosesTheOrbHidesThePieAndAlwaysAnnounces)
     EXPECT_EQ(state.snapshot_config().hubs.size(), 1u);
 }
 
-TEST_F(HubOperations, AFailedSaveKeepsTheChangeInMemoryAndSendsNothing)
+TEST_F(HubOperations, ACommandWhoseSaveFailsLeavesTheConfigurationAsItWas)
 {
-    set_hubs({hub("a")});
+    set_hubs({hub("a"), hub("b")});
     ASSERT_TRUE(call("rename_hub", R"({"id":"a","name":"Before"})").ok);
     desktop.broadcasts.clear();
+    const AppConfig before = state.snapshot_config();
     const std::string saved = file_text();
-    std::filesystem::remove_all(root.path() / "Nimbrel" / "icons");
-    nimbrel::testing::write_file(root.path() / "Nimbrel" / "icons", "a file in the way");
+    const std::string restorable = R"({"hub":{"id":"c","name":"C","x":0.5,"y":0.5,"monitor":0,"items":[]},"index":0})";
 
-    const auto answer = call("rename_hub", R"({"id":"a","name":"After"})");
-    EXPECT_FALSE(answer.ok);
-    EXPECT_NE(answer.text.find("(os error "), std::string::npos) << answer.text;
-    EXPECT_EQ(state.snapshot_config().hubs[0].name, "After");
+    services.fail("user_data_root");  // every save now fails, as on a lost or full disk
+    const struct {
+        const char* command;
+        std::string args;
+    } cases[] = {
+        {"rename_hub", R"({"id":"a","name":"After"})"},
+        {"set_hub_items", R"({"id":"a","items":)" + ring_json(3) + "}"},
+        {"save_settings", R"({"dwellMs":600,"accent":"#123456"})"},
+        {"create_hub", "{}"},
+        {"delete_hub", R"({"id":"b"})"},
+        {"restore_hub", restorable},
+        {"move_hub", R"({"id":"a","x":0.1,"y":0.1,"monitor":0})"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = call(c.command, c.args);
+        EXPECT_EQ(answer.text, config::no_data_root_text) << c.command;
+        EXPECT_EQ(state.snapshot_config(), before) << c.command;
+        EXPECT_TRUE(desktop.broadcasts.empty()) << c.command;
+    }
     EXPECT_EQ(file_text(), saved);
-    EXPECT_TRUE(desktop.broadcasts.empty());
+}
+
+TEST_F(HubOperations, ADeletedHubComesBackWithItsIdPlaceAndTree)
+{
+    Hub kept = hub("b", 0.3, 0.6);
+    kept.items = parse_config_file(
+                     R"({"dwellMs":250,"accent":"x","hubs":[{"id":"h","name":"H","x":0,"y":0,"monitor":0,"items":)" +
+                     ring_json(2, 3) + "}]}")
+                     ->hubs[0]
+                     .items;
+    set_hubs({hub("a"), kept, hub("c")});
+    const std::string hub_json = write_json(to_json(kept), Layout::compact);
+    ASSERT_TRUE(call("delete_hub", R"({"id":"b"})").ok);
+    desktop.broadcasts.clear();
+
+    expect_one_update_matching(call("restore_hub", R"({"hub":)" + hub_json + R"(,"index":1})"));
+    const auto hubs = state.snapshot_config().hubs;
+    ASSERT_EQ(hubs.size(), 3u);
+    EXPECT_EQ(hubs[1], kept);
+    EXPECT_TRUE(desktop.window("orb-b")->visible);
+
+    EXPECT_EQ(call("restore_hub", R"({"hub":)" + hub_json + R"(,"index":0})").text, "Hub b already exists");
+    ASSERT_TRUE(call("delete_hub", R"({"id":"b"})").ok);
+    ASSERT_TRUE(call("restore_hub", R"({"hub":)" + hub_json + R"(,"index":99})").ok);
+    EXPECT_EQ(state.snapshot_config().hubs.back().id, "b") << "an index past the end puts it last";
 }
 
 TEST_F(HubOperations, AnOrbThatCannotBeMadeFailsCreationAfterTheSave)

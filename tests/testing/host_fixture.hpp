@@ -35,7 +35,10 @@ protected:
 
     void set_hubs(std::vector<config::Hub> hubs)
     {
-        state.with_config([&](config::AppConfig& config) { config.hubs = std::move(hubs); });
+        (void)state.change_config([&](config::AppConfig& config) {
+            config.hubs = std::move(hubs);
+            return success();
+        });
     }
 
     // A one-monitor desktop, or any other, in physical pixels.
