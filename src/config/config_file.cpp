@@ -3,8 +3,10 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "config/ids.hpp"
 #include "config/json_form.hpp"
 #include "config/rings.hpp"
 #include "support/os_error.hpp"
@@ -36,7 +38,8 @@ std::optional<std::string> read_whole_file(const fs::path& path)
 
 // Keeps a file we could not use under a name that says what it is and when, so a
 // hand-edited file with one typo is never lost when the default takes its place.
-void keep_aside(const fs::path& path)
+// Answers where it went, or an empty path when it could not be moved.
+fs::path keep_aside(const fs::path& path)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -53,10 +56,35 @@ void keep_aside(const fs::path& path)
         if (attempt > 0) name += "-" + std::to_string(attempt);
         const fs::path target = folder / (name + ".json");
         std::error_code code;
-        if (fs::exists(target, code)) continue;
+        if (fs::exists(fs::symlink_status(target, code))) continue;
         fs::rename(path, target, code);
-        return;
+        return code ? fs::path() : target;
     }
+    return {};
+}
+
+// The reader's text without the JSON library's own error-code prefix.
+std::string plain_reason(std::string reason)
+{
+    if (reason.rfind("[json.exception.", 0) == 0) {
+        if (const auto end = reason.find("] "); end != std::string::npos) reason.erase(0, end + 2);
+    }
+    return reason;
+}
+
+// A hand-copied hub block brings its id along; two hubs with one id would share one orb.
+Result<bool> give_repeated_hub_ids_new_ones(platform::Services& services, AppConfig& config)
+{
+    bool changed = false;
+    std::set<std::string> seen;
+    for (Hub& hub : config.hubs) {
+        if (seen.insert(hub.id).second) continue;
+        NIMBREL_TRY(fresh, new_id(services));
+        hub.id = std::move(fresh);
+        seen.insert(hub.id);
+        changed = true;
+    }
+    return changed;
 }
 
 AppConfig repaired(AppConfig config)
@@ -68,46 +96,60 @@ AppConfig repaired(AppConfig config)
 
 }  // namespace
 
-Result<fs::path> data_dir(platform::Services& services)
+Result<fs::path> config_folder(platform::Services& services)
 {
     auto root = services.user_data_root();
     if (!root) return error(no_data_root_text);
     const fs::path folder = *root / "Nimbrel";
     NIMBREL_CHECK(create_folder(folder));
+    return folder;
+}
+
+Result<fs::path> data_dir(platform::Services& services)
+{
+    NIMBREL_TRY(folder, config_folder(services));
     NIMBREL_CHECK(create_folder(folder / "icons"));
     return folder;
 }
 
 Result<fs::path> config_path(platform::Services& services)
 {
-    NIMBREL_TRY(folder, data_dir(services));
+    NIMBREL_TRY(folder, config_folder(services));
+    (void)create_folder(folder / "icons");  // for the icon cache; its trouble is the cache's alone
     return folder / "config.json";
 }
 
-AppConfig load_config(platform::Services& services)
+LoadedFile load_config_file(platform::Services& services)
 {
     const auto path = config_path(services);
-    if (!path) return AppConfig{};
+    if (!path) return {};
+    platform::remove_replace_leftovers(*path);
     std::error_code code;
     if (!fs::exists(fs::symlink_status(*path, code)) || code) {
         AppConfig fresh;
         (void)save_config(services, fresh);
-        return fresh;
+        return {fresh, std::nullopt};
     }
     const auto text = read_whole_file(*path);
-    auto parsed = text ? parse_config_file(*text) : Result<AppConfig>(error("unreadable"));
-    if (!parsed || !validate_rings(parsed->hubs)) {
-        keep_aside(*path);
-        return AppConfig{};
-    }
-    return repaired(std::move(parsed).value());
+    auto parsed = text ? parse_config_file(*text) : Result<AppConfig>(error("the file cannot be read"));
+    Result<void> usable = parsed ? validate_rings(parsed->hubs) : Result<void>(error(parsed.error()));
+    if (!usable) return {AppConfig{}, SetAsideFile{plain_reason(usable.error()), keep_aside(*path)}};
+
+    AppConfig loaded = repaired(std::move(parsed).value());
+    if (auto renamed = give_repeated_hub_ids_new_ones(services, loaded); renamed && *renamed)
+        (void)save_config(services, loaded);
+    return {std::move(loaded), std::nullopt};
+}
+
+AppConfig load_config(platform::Services& services)
+{
+    return load_config_file(services).config;
 }
 
 Result<void> save_config(platform::Services& services, const AppConfig& config)
 {
     NIMBREL_CHECK(validate_rings(config.hubs));
     NIMBREL_TRY(path, config_path(services));
-    NIMBREL_CHECK(create_folder(path.parent_path()));
     return platform::replace_file(path, config_file_text(config));
 }
 

@@ -11,10 +11,27 @@ inline constexpr const char* no_data_root_text = "Could not resolve AppData";
 
 // The data folder, created with its `icons` subfolder when missing.
 Result<std::filesystem::path> data_dir(platform::Services& services);
+// The data folder alone: the configuration must not depend on the icon cache's folder,
+// so a file named `icons` costs the icons and nothing else.
+Result<std::filesystem::path> config_folder(platform::Services& services);
 Result<std::filesystem::path> config_path(platform::Services& services);
+
+// A configuration file that could not be used, and where it was kept.
+struct SetAsideFile {
+    std::string reason;             // the reader's text, with line and column where known
+    std::filesystem::path kept_as;  // empty when it could not be moved aside
+};
+
+struct LoadedFile {
+    AppConfig config;
+    std::optional<SetAsideFile> set_aside;
+};
 
 // Never fails: a missing file is written with the default configuration; a file that
 // cannot be used is moved aside, under a name that says so, and the default answered.
+// Hubs whose id repeats an earlier hub's get new ids, saved at once. Temporary files
+// left by a save that was cut short are removed.
+LoadedFile load_config_file(platform::Services& services);
 AppConfig load_config(platform::Services& services);
 
 // Checks the rings, then replaces the whole file; a failure leaves the old file whole.

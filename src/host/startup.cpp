@@ -21,7 +21,8 @@ Result<config::Hub> make_new_hub(platform::Services& services, std::size_t hub_n
 
 Result<LoadedConfig> load_startup_config(platform::Services& services)
 {
-    LoadedConfig loaded{config::load_config(services), false};
+    auto file = config::load_config_file(services);
+    LoadedConfig loaded{std::move(file.config), false, std::move(file.set_aside)};
     loaded.first_run = loaded.config.hubs.empty();
     if (loaded.first_run) {
         NIMBREL_TRY(hub, make_new_hub(services, 1));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/config_file.hpp"
 #include "config/model.hpp"
 #include "platform/port.hpp"
 
@@ -7,7 +8,8 @@ namespace nimbrel::host {
 
 struct LoadedConfig {
     config::AppConfig config;
-    bool first_run = false;  // the configuration held no hub when it was loaded
+    bool first_run = false;                         // the configuration held no hub when it was loaded
+    std::optional<config::SetAsideFile> set_aside;  // the file could not be used and was kept aside
 };
 
 // Loads the configuration and makes sure it has a hub, adding and saving "Hub 1"

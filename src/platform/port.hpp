@@ -57,10 +57,10 @@ struct WindowSpec {
     bool transparent = false;
     bool visible = true;
     bool always_on_top = false;
-    bool take_focus = false;       // at creation, by the window or its web view
+    bool take_focus = false;  // at creation, by the window or its web view
     bool taskbar_button = false;
-    bool file_drops = false;       // report files dragged onto the window to its page
-    bool close_hides = false;      // a close request hides the window instead
+    bool file_drops = false;   // report files dragged onto the window to its page
+    bool close_hides = false;  // a close request hides the window instead
 };
 
 struct TrayItem {
@@ -148,8 +148,12 @@ public:
 };
 
 // Writes a whole file so that a crash or a full disk leaves either the old file or
-// the new one, never a part of either.
+// the new one, never a part of either. An existing file keeps its permissions; a new
+// one gets the user's defaults. A symbolic link stays a link: the file it points at
+// is the one replaced.
 Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes);
+// Removes what `replace_file` leaves beside a file when the process dies during a save.
+void remove_replace_leftovers(const std::filesystem::path& path);
 
 // Reads a whole file; a failure answers the system's text.
 Result<std::string> read_file(const std::filesystem::path& path);

@@ -14,8 +14,9 @@ Result<void> launch_path(platform::Services& services, std::string_view path)
 
 Result<void> open_config_folder(platform::Services& services)
 {
-    NIMBREL_TRY(folder, config::data_dir(services));
-    return services.open_folder(folder);
+    // Through the configuration's path, so a broken icon cache never hides the folder.
+    NIMBREL_TRY(path, config::config_path(services));
+    return services.open_folder(path.parent_path());
 }
 
 }  // namespace nimbrel::shell

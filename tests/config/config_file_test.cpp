@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -107,19 +108,93 @@ TEST_F(ConfigFile, AnOverFullRingIsRefusedAndTheFileLeftAsItWas)
     EXPECT_TRUE(save_config(services, full));
 }
 
-TEST_F(ConfigFile, AnIconsFileMakesEverySaveFailWithTheSystemText)
+TEST_F(ConfigFile, AnIconsFileCostsTheIconsAndNothingElse)
 {
-    ASSERT_TRUE(save_config(services, AppConfig{}));
-    const std::string before = read_file(file);
+    AppConfig stored;
+    stored.hubs.push_back(hub_with(shortcuts(2)));
+    ASSERT_TRUE(save_config(services, stored));
     fs::remove(folder / "icons");
     write_file(folder / "icons", "not a folder");
-    EXPECT_EQ(load_config(services), AppConfig{});
+
+    EXPECT_EQ(load_config(services), stored);
+    EXPECT_FALSE(data_dir(services)) << "the icon cache still sees its trouble";
+    stored.dwell_ms = 400;
+    ASSERT_TRUE(save_config(services, stored));
+    EXPECT_EQ(load_config(services).dwell_ms, 400u);
+}
+
+TEST_F(ConfigFile, AnUnusableFileIsReportedWithItsReasonAndWhereItWasKept)
+{
+    write_file(file, "{\n  \"dwellMs\": 250,\n  \"accent\": \"#7EB8D4\",\n  \"hubs\": [,]\n}");
+    const LoadedFile loaded = load_config_file(services);
+    EXPECT_EQ(loaded.config, AppConfig{});
+    ASSERT_TRUE(loaded.set_aside);
+    EXPECT_EQ(loaded.set_aside->reason.rfind("parse error at line 4, column 12", 0), 0u) << loaded.set_aside->reason;
+    ASSERT_EQ(kept_aside(), std::vector<fs::path>{loaded.set_aside->kept_as});
+
+    write_file(file, read_file(fixture("ring_13_top.json")));
+    EXPECT_EQ(load_config_file(services).set_aside->reason, ring_too_full_text);
+    EXPECT_FALSE(load_config_file(services).set_aside) << "a usable file is not reported";
+}
+
+TEST_F(ConfigFile, HubsWithARepeatedIdGetNewOnesSavedAtOnce)
+{
+    AppConfig copied;
+    copied.hubs = {hub_with(shortcuts(1)), hub_with(shortcuts(2)), hub_with(shortcuts(3))};
+    copied.hubs[1].id = "other";
+    ASSERT_TRUE(save_config(services, copied));
+
+    const AppConfig loaded = load_config(services);
+    ASSERT_EQ(loaded.hubs.size(), 3u);
+    EXPECT_EQ(loaded.hubs[0].id, "h") << "the first keeps its id";
+    EXPECT_EQ(loaded.hubs[1].id, "other");
+    EXPECT_NE(loaded.hubs[2].id, "h");
+    EXPECT_EQ(loaded.hubs[2].id.size(), 36u);
+    EXPECT_EQ(loaded.hubs[2].items, copied.hubs[2].items);
+    EXPECT_EQ(parse_config_file(read_file(file)).value(), loaded);
+}
+
+TEST_F(ConfigFile, SavingKeepsPermissionsAndSymbolicLinks)
+{
+    ASSERT_TRUE(save_config(services, AppConfig{}));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     AppConfig changed;
-    changed.dwell_ms = 400;
+    changed.dwell_ms = 300;
+    ASSERT_TRUE(save_config(services, changed));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A new file follows the user's umask.
+    fs::remove(file);
+    const mode_t before = ::umask(077);
     const auto saved = save_config(services, changed);
-    ASSERT_FALSE(saved);
-    EXPECT_NE(saved.error().find("(os error "), std::string::npos) << saved.error();
-    EXPECT_EQ(read_file(file), before);
+    ::umask(before);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A linked configuration, as dotfile managers make them: the link stays, its target changes.
+    const fs::path elsewhere = root.path() / "dotfiles" / "nimbrel.json";
+    fs::create_directories(elsewhere.parent_path());
+    fs::rename(file, elsewhere);
+    fs::create_symlink(fs::relative(elsewhere, folder), file);
+    changed.dwell_ms = 500;
+    ASSERT_TRUE(save_config(services, changed));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(load_config(services).dwell_ms, 500u);
+    EXPECT_EQ(parse_config_file(read_file(elsewhere))->dwell_ms, 500u);
+    for (const auto& entry : fs::directory_iterator(elsewhere.parent_path()))
+        EXPECT_EQ(entry.path(), elsewhere) << "nothing else is left beside the target";
+}
+
+TEST_F(ConfigFile, TemporaryFilesOfACutShortSaveAreRemovedAtStart)
+{
+    ASSERT_TRUE(save_config(services, AppConfig{}));
+    write_file(folder / "config.json.tmp-Ab12Cd", "{\"dwellMs\": 2");
+    write_file(folder / "config.json.tmp-notours-long", "kept: not a name we make");
+    write_file(folder / "notes.json.tmp-Ab12Cd", "kept: another file's");
+    EXPECT_EQ(load_config(services), AppConfig{});
+    EXPECT_FALSE(fs::exists(folder / "config.json.tmp-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(folder / "config.json.tmp-notours-long"));
+    EXPECT_TRUE(fs::exists(folder / "notes.json.tmp-Ab12Cd"));
 }
 
 TEST_F(ConfigFile, ASaveThatFailsPartWayLeavesTheOldFileByteForByte)
