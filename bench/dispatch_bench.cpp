@@ -35,8 +35,8 @@ struct Desk {
         services = std::make_unique<platform::FakeServices>(root);
         config::AppConfig config;
         config.hubs.push_back(config::Hub{"hub", "Hub", 0.5, 0.5, 0, full_tree()});
-        state = std::make_unique<host::AppState>(config);
-        app = std::make_unique<host::App>(host::App{*state, desktop, *services});
+        state = std::make_unique<state::AppState>(config);
+        app = std::make_unique<state::App>(state::App{*state, desktop, *services});
         (void)desktop::ensure_orb_window(*app, config.hubs[0]);
         items_args = R"({"id":"hub","items":)" + config::write_json(config::to_json(full_tree()), config::Layout::compact) + "}";
     }
@@ -44,8 +44,8 @@ struct Desk {
     std::filesystem::path root;
     platform::FakeDesktop desktop;
     std::unique_ptr<platform::FakeServices> services;
-    std::unique_ptr<host::AppState> state;
-    std::unique_ptr<host::App> app;
+    std::unique_ptr<state::AppState> state;
+    std::unique_ptr<state::App> app;
     std::string items_args;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "bridge/settings_window.hpp"
-#include "config/hub_operations.hpp"
+#include "desktop/settings_window.hpp"
+#include "hubs/hub_operations.hpp"
 #include "config/json_form.hpp"
 #include "desktop/orb_drag.hpp"
 #include "desktop/pie_window.hpp"
@@ -31,44 +31,44 @@ Result<Json> answer(Result<T> value)
     return config::to_json(*value);
 }
 
-Result<Json> get_config(host::App& app, const Arguments&)
+Result<Json> get_config(state::App& app, const Arguments&)
 {
     return config::to_json(app.state.snapshot_config());
 }
 
-Result<Json> save_settings(host::App& app, const Arguments& args)
+Result<Json> save_settings(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(dwell_ms, args.count("dwellMs"));
     NIMBREL_TRY(accent, args.text("accent"));
-    return answer(config::save_settings(app, dwell_ms, std::move(accent)));
+    return answer(hubs::save_settings(app, dwell_ms, std::move(accent)));
 }
 
-Result<Json> create_hub(host::App& app, const Arguments&)
+Result<Json> create_hub(state::App& app, const Arguments&)
 {
-    return answer(config::create_hub(app));
+    return answer(hubs::create_hub(app));
 }
 
-Result<Json> delete_hub(host::App& app, const Arguments& args)
+Result<Json> delete_hub(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
-    return answer(config::delete_hub(app, id));
+    return answer(hubs::delete_hub(app, id));
 }
 
-Result<Json> rename_hub(host::App& app, const Arguments& args)
+Result<Json> rename_hub(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
     NIMBREL_TRY(name, args.text("name"));
-    return answer(config::rename_hub(app, id, name));
+    return answer(hubs::rename_hub(app, id, name));
 }
 
-Result<Json> set_hub_items(host::App& app, const Arguments& args)
+Result<Json> set_hub_items(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
     NIMBREL_TRY(items, args.ring("items"));
-    return answer(config::set_hub_items(app, id, std::move(items)));
+    return answer(hubs::set_hub_items(app, id, std::move(items)));
 }
 
-Result<Json> move_hub(host::App& app, const Arguments& args)
+Result<Json> move_hub(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
     NIMBREL_TRY(x, args.fraction("x"));
@@ -77,79 +77,79 @@ Result<Json> move_hub(host::App& app, const Arguments& args)
     return answer(desktop::move_hub(app, id, x, y, monitor));
 }
 
-Result<Json> launch_path(host::App& app, const Arguments& args)
+Result<Json> launch_path(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(path, args.text("path"));
     return answer(shell::launch_path(app.services, path));
 }
 
-Result<Json> open_pie(host::App& app, const Arguments& args)
+Result<Json> open_pie(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
     NIMBREL_TRY(edit, args.flag("edit"));
     return answer(desktop::open_pie(app, id, edit));
 }
 
-Result<Json> close_pie(host::App& app, const Arguments&)
+Result<Json> close_pie(state::App& app, const Arguments&)
 {
     desktop::close_pie(app);
     return Json(nullptr);
 }
 
-Result<Json> open_settings(host::App& app, const Arguments&)
+Result<Json> open_settings(state::App& app, const Arguments&)
 {
-    return answer(bridge::open_settings(app));
+    return answer(desktop::open_settings(app));
 }
 
-Result<Json> get_icon(host::App& app, const Arguments& args)
+Result<Json> get_icon(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(path, args.text("path"));
     NIMBREL_TRY(url, shell::get_icon(app.services, path));
     return Json(std::move(url));
 }
 
-Result<Json> shortcut_meta(host::App& app, const Arguments& args)
+Result<Json> shortcut_meta(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(path, args.text("path"));
     return answer(shell::shortcut_meta(app.services, path));
 }
 
-Result<Json> get_pie_session(host::App& app, const Arguments&)
+Result<Json> get_pie_session(state::App& app, const Arguments&)
 {
     return desktop::get_pie_session(app);
 }
 
-Result<Json> drag_orb(host::App& app, const Arguments& args)
+Result<Json> drag_orb(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
     return answer(desktop::drag_orb(app, id));
 }
 
-Result<Json> finish_orb_drag(host::App& app, const Arguments& args)
+Result<Json> finish_orb_drag(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
     return answer(desktop::finish_orb_drag(app, id));
 }
 
-Result<Json> open_config_folder(host::App& app, const Arguments&)
+Result<Json> open_config_folder(state::App& app, const Arguments&)
 {
     return answer(shell::open_config_folder(app.services));
 }
 
-Result<Json> max_per_ring(host::App&, const Arguments&)
+Result<Json> max_per_ring(state::App&, const Arguments&)
 {
     return Json(config::max_per_ring);
 }
 
-Result<Json> restore_hub(host::App& app, const Arguments& args)
+Result<Json> restore_hub(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(hub, args.hub("hub"));
     NIMBREL_TRY(index, args.count("index"));
-    return answer(config::restore_hub(app, std::move(hub), static_cast<std::size_t>(index)));
+    return answer(hubs::restore_hub(app, std::move(hub), static_cast<std::size_t>(index)));
 }
 
 // What the settings page tells the user about this start and this desktop.
-Result<Json> get_host_info(host::App& app, const Arguments&)
+Result<Json> get_host_info(state::App& app, const Arguments&)
 {
     Json info = Json::object();
 #ifdef _WIN32
@@ -167,7 +167,7 @@ Result<Json> get_host_info(host::App& app, const Arguments&)
     return info;
 }
 
-Result<Json> quit(host::App& app, const Arguments&)
+Result<Json> quit(state::App& app, const Arguments&)
 {
     app.desktop.request_exit(0);
     return Json(nullptr);
@@ -204,7 +204,7 @@ std::span<const Command> command_table()
     return commands;
 }
 
-Answer dispatch(host::App& app, std::string_view name, std::string_view args_json)
+Answer dispatch(state::App& app, std::string_view name, std::string_view args_json)
 {
     const auto command =
         std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == name; });

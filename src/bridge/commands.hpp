@@ -3,13 +3,13 @@
 #include <span>
 
 #include "bridge/arguments.hpp"
-#include "host/app.hpp"
+#include "state/app.hpp"
 
 namespace nimbrel::bridge {
 
 struct Command {
     const char* name;
-    Result<config::Json> (*run)(host::App& app, const Arguments& args);
+    Result<config::Json> (*run)(state::App& app, const Arguments& args);
 };
 
 // Every command the pages may call; there is no other.
@@ -22,6 +22,6 @@ struct Answer {
 
 // Runs one call to completion: the command by its exact name, its arguments read in
 // order, one answer. A rejected argument leaves everything as it was.
-Answer dispatch(host::App& app, std::string_view name, std::string_view args_json);
+Answer dispatch(state::App& app, std::string_view name, std::string_view args_json);
 
 }  // namespace nimbrel::bridge

@@ -19,7 +19,7 @@ double clamp_fraction(double value)
 
 // Changes one hub and saves, all under the configuration lock.
 template <typename Change>
-Result<void> change_hub(host::App& app, std::string_view hub_id, Change&& change)
+Result<void> change_hub(state::App& app, std::string_view hub_id, Change&& change)
 {
     return app.state.change_config([&](config::AppConfig& config) -> Result<void> {
         NIMBREL_TRY(hub, config::find_hub(config.hubs, hub_id));
@@ -30,7 +30,7 @@ Result<void> change_hub(host::App& app, std::string_view hub_id, Change&& change
 
 }  // namespace
 
-Result<void> drag_orb(host::App& app, std::string_view hub_id)
+Result<void> drag_orb(state::App& app, std::string_view hub_id)
 {
     // Runs on every pointer move of a drag: no configuration, no file, one measurement.
     NIMBREL_TRY(cursor, app.desktop.cursor_position());
@@ -42,7 +42,7 @@ Result<void> drag_orb(host::App& app, std::string_view hub_id)
     return success();
 }
 
-Result<void> finish_orb_drag(host::App& app, std::string_view hub_id)
+Result<void> finish_orb_drag(state::App& app, std::string_view hub_id)
 {
     const std::string label = orb_label(hub_id);
     if (!app.desktop.has_window(label)) return error("missing orb");
@@ -70,7 +70,7 @@ Result<void> finish_orb_drag(host::App& app, std::string_view hub_id)
     });
 }
 
-Result<void> move_hub(host::App& app, std::string_view hub_id, double x, double y, std::uint32_t monitor)
+Result<void> move_hub(state::App& app, std::string_view hub_id, double x, double y, std::uint32_t monitor)
 {
     return change_hub(app, hub_id, [&](config::Hub& hub) {
         hub.x = clamp_fraction(x);

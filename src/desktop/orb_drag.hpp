@@ -1,16 +1,16 @@
 #pragma once
 
-#include "host/app.hpp"
+#include "state/app.hpp"
 
 namespace nimbrel::desktop {
 
 // Moves the orb so that its centre sits under the cursor, kept on the virtual screen.
-Result<void> drag_orb(host::App& app, std::string_view hub_id);
+Result<void> drag_orb(state::App& app, std::string_view hub_id);
 
 // Stores where the orb now stands as a monitor and two fractions of that monitor.
-Result<void> finish_orb_drag(host::App& app, std::string_view hub_id);
+Result<void> finish_orb_drag(state::App& app, std::string_view hub_id);
 
 // Stores a position directly; the orb moves there when it is next placed.
-Result<void> move_hub(host::App& app, std::string_view hub_id, double x, double y, std::uint32_t monitor);
+Result<void> move_hub(state::App& app, std::string_view hub_id, double x, double y, std::uint32_t monitor);
 
 }  // namespace nimbrel::desktop

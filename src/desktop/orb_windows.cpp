@@ -12,7 +12,7 @@ std::int32_t orb_size(const platform::Desktop& desktop, std::string_view label)
     return scale ? round_to_pixel(orb_logical_size * *scale) : static_cast<std::int32_t>(orb_logical_size);
 }
 
-Result<void> place_orb(host::App& app, const config::Hub& hub)
+Result<void> place_orb(state::App& app, const config::Hub& hub)
 {
     const std::string label = orb_label(hub.id);
     if (!app.desktop.has_window(label)) return error("orb missing");
@@ -33,7 +33,7 @@ Result<void> place_orb(host::App& app, const config::Hub& hub)
     return success();
 }
 
-Result<void> ensure_orb_window(host::App& app, const config::Hub& hub)
+Result<void> ensure_orb_window(state::App& app, const config::Hub& hub)
 {
     const std::string label = orb_label(hub.id);
     if (app.desktop.has_window(label)) return place_orb(app, hub);

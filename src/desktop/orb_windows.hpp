@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/model.hpp"
-#include "host/app.hpp"
+#include "state/app.hpp"
 
 namespace nimbrel::desktop {
 
@@ -13,9 +13,9 @@ std::string orb_label(std::string_view hub_id);
 std::int32_t orb_size(const platform::Desktop& desktop, std::string_view label);
 
 // Makes sure the hub's orb exists and stands where the hub says.
-Result<void> ensure_orb_window(host::App& app, const config::Hub& hub);
+Result<void> ensure_orb_window(state::App& app, const config::Hub& hub);
 
 // Moves the existing orb to the hub's stored place on its monitor.
-Result<void> place_orb(host::App& app, const config::Hub& hub);
+Result<void> place_orb(state::App& app, const config::Hub& hub);
 
 }  // namespace nimbrel::desktop

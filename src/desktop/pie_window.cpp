@@ -34,7 +34,7 @@ double scale_or_one(const platform::Desktop& desktop, std::string_view label)
 
 }  // namespace
 
-Result<void> ensure_pie_window(host::App& app)
+Result<void> ensure_pie_window(state::App& app)
 {
     if (app.desktop.has_window(pie_label)) return success();
     platform::WindowSpec window_spec;
@@ -53,7 +53,7 @@ Result<void> ensure_pie_window(host::App& app)
     return success();
 }
 
-Result<void> open_pie(host::App& app, std::string_view hub_id, bool edit)
+Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit)
 {
     NIMBREL_CHECK(config::find_hub(app.state.snapshot_config().hubs, hub_id));
     NIMBREL_CHECK(ensure_pie_window(app));
@@ -86,7 +86,7 @@ Result<void> open_pie(host::App& app, std::string_view hub_id, bool edit)
     if (!desktop.has_window(pie_label)) return error("Pie window missing");
     NIMBREL_TRY(inner, desktop.inner_size(pie_label));
     const double scale_now = scale_or_one(desktop, pie_label);
-    PieSession session;
+    state::PieSession session;
     session.hub = *hub;
     session.edit = edit;
     session.dwell_ms = config.dwell_ms;
@@ -107,19 +107,19 @@ Result<void> open_pie(host::App& app, std::string_view hub_id, bool edit)
     session.center_y = std::max(centre_margin, std::min(centre_y, session.height - centre_margin_bottom));
 
     app.state.set_pie_session(session);
-    (void)desktop.broadcast("pie-session", config::write_json(to_json(session), config::Layout::compact));
+    (void)desktop.broadcast("pie-session", config::write_json(state::to_json(session), config::Layout::compact));
     return success();
 }
 
-void close_pie(host::App& app)
+void close_pie(state::App& app)
 {
     if (app.desktop.has_window(pie_label)) (void)app.desktop.hide_window(pie_label);
 }
 
-config::Json get_pie_session(host::App& app)
+config::Json get_pie_session(state::App& app)
 {
     const auto session = app.state.pie_session();
-    return session ? to_json(*session) : config::Json(nullptr);
+    return session ? state::to_json(*session) : config::Json(nullptr);
 }
 
 }  // namespace nimbrel::desktop

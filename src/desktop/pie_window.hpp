@@ -1,23 +1,23 @@
 #pragma once
 
 #include "config/json_text.hpp"
-#include "host/app.hpp"
+#include "state/app.hpp"
 
 namespace nimbrel::desktop {
 
 inline constexpr const char* pie_label = "pie";
 
 // Creates the one pie window, hidden, when it does not exist yet.
-Result<void> ensure_pie_window(host::App& app);
+Result<void> ensure_pie_window(state::App& app);
 
 // Puts the pie over the hub's orb, inside the orb's monitor, stores the session and
 // tells every page.
-Result<void> open_pie(host::App& app, std::string_view hub_id, bool edit);
+Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit);
 
 // Hides the pie; the last session is kept.
-void close_pie(host::App& app);
+void close_pie(state::App& app);
 
 // The last session in its JSON form, or null before the first opening.
-config::Json get_pie_session(host::App& app);
+config::Json get_pie_session(state::App& app);
 
 }  // namespace nimbrel::desktop

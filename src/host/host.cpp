@@ -1,7 +1,7 @@
 #include "host/host.hpp"
 
 #include "bridge/commands.hpp"
-#include "bridge/settings_window.hpp"
+#include "desktop/settings_window.hpp"
 #include "host/setup.hpp"
 
 namespace nimbrel::host {
@@ -52,7 +52,7 @@ void Host::on_tray_item(std::string_view item_id)
 void Host::on_tray_double_click()
 {
     App app{m_state, m_desktop, m_services};
-    (void)bridge::open_settings(app);
+    (void)desktop::open_settings(app);
 }
 
 void Host::on_second_start() { on_tray_double_click(); }

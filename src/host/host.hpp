@@ -1,9 +1,12 @@
 #pragma once
 
-#include "host/app_state.hpp"
 #include "platform/port.hpp"
+#include "state/app.hpp"
 
 namespace nimbrel::host {
+
+using state::App;
+using state::AppState;
 
 // The host as the desktop sees it: it answers the pages' commands, the tray and a
 // second start, all on the thread that owns the windows.

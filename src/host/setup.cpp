@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "bridge/settings_window.hpp"
-#include "config/hub_operations.hpp"
+#include "desktop/settings_window.hpp"
+#include "hubs/hub_operations.hpp"
 #include "desktop/orb_windows.hpp"
 #include "desktop/pie_window.hpp"
 #include "shell/launching.hpp"
@@ -31,7 +31,7 @@ Result<void> run_setup(App& app, bool first_run)
     }
     for (const auto& hub : hubs) (void)desktop::ensure_orb_window(app, hub);
 
-    if (first_run) (void)bridge::open_settings(app);
+    if (first_run) (void)desktop::open_settings(app);
     return success();
 }
 
@@ -40,9 +40,9 @@ void run_tray_item(App& app, std::string_view item_id)
     if (item_id == "quit") {
         app.desktop.request_exit(0);
     } else if (item_id == "new_hub") {
-        (void)config::create_hub(app);
+        (void)hubs::create_hub(app);
     } else if (item_id == "settings") {
-        (void)bridge::open_settings(app);
+        (void)desktop::open_settings(app);
     } else if (item_id == "open_config") {
         (void)shell::open_config_folder(app.services);
     }

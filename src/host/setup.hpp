@@ -1,8 +1,11 @@
 #pragma once
 
-#include "host/app.hpp"
+#include "state/app.hpp"
 
 namespace nimbrel::host {
+
+using state::App;
+using state::AppState;
 
 // The tray and its menu first (their failure stops the program), then the hidden pie
 // window, the orbs of the configured hubs, and the settings window on a first run.

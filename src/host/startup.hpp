@@ -16,8 +16,4 @@ struct LoadedConfig {
 // when it has none. Fails only when no id can be drawn for that hub.
 Result<LoadedConfig> load_startup_config(platform::Services& services);
 
-// The hub a configuration gets as its n-th hub: its name, and a place that steps down
-// the right-hand side of the first monitor.
-Result<config::Hub> make_new_hub(platform::Services& services, std::size_t hub_number);
-
 }  // namespace nimbrel::host

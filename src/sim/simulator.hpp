@@ -27,7 +27,7 @@ private:
 
     platform::Services& m_services;
     platform::FakeDesktop m_desktop;
-    std::unique_ptr<host::AppState> m_state;
+    std::unique_ptr<state::AppState> m_state;
     std::unique_ptr<host::Host> m_host;
 };
 

@@ -79,7 +79,7 @@ TEST_F(Commands, SettingsWindowIsMadeOnceAndOnlyHiddenWhenClosed)
 
     platform::FakeDesktop broken;
     broken.fail("create_window");
-    host::App bare{state, broken, services};
+    state::App bare{state, broken, services};
     EXPECT_EQ(bridge::dispatch(bare, "open_settings", "{}").text, "create_window failed");
 }
 

@@ -120,6 +120,6 @@ TEST_F(Pie, FailuresAfterShowingKeepTheLastSession)
 
     platform::FakeDesktop broken;
     broken.fail("create_window");
-    host::App bare{state, broken, services};
+    state::App bare{state, broken, services};
     EXPECT_EQ(desktop::open_pie(bare, "a", false).error(), "create_window failed");
 }

@@ -71,7 +71,7 @@ TEST_F(Placement, FailuresLeaveTheNewWindowOffScreenAndUnstyled)
 
     platform::FakeDesktop no_primary;
     no_primary.set_monitors({{{0, 0, 800, 600}, 1.0}}, std::nullopt);
-    host::App bare{state, no_primary, services};
+    state::App bare{state, no_primary, services};
     EXPECT_EQ(desktop::ensure_orb_window(bare, hub("b", 0.5, 0.5, 1)).error(), "No monitor");
     EXPECT_EQ(desktop::place_orb(app, hub("nobody")).error(), "orb missing");
 }
@@ -134,7 +134,7 @@ TEST_F(Placement, DragFailuresAnswerTheirTexts)
 
     platform::FakeDesktop no_primary;
     no_primary.set_monitors({{{0, 0, 800, 600}, 1.0}}, std::nullopt);
-    host::App bare{state, no_primary, services};
+    state::App bare{state, no_primary, services};
     ASSERT_TRUE(desktop::ensure_orb_window(bare, hub("a")));
     (void)no_primary.raise_and_move("orb-a", {5000, 5000});  // off every monitor
     EXPECT_EQ(desktop::finish_orb_drag(bare, "a").error(), "No monitor");

@@ -60,7 +60,7 @@ TEST_F(Setup, OnlyTheTrayCanStopIt)
 
     platform::FakeDesktop no_windows;
     no_windows.fail("create_window");
-    host::App bare{state, no_windows, services};
+    state::App bare{state, no_windows, services};
     EXPECT_TRUE(host::run_setup(bare, true)) << "window failures do not stop start-up";
     host::Host no_main{state, no_windows, services};
     EXPECT_EQ(no_main.start(false).error(), "create_window failed");

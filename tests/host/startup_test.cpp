@@ -4,6 +4,7 @@
 
 #include "config/config_file.hpp"
 #include "config/json_form.hpp"
+#include "config/new_hub.hpp"
 #include "host/startup.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "testing/temp_folder.hpp"
@@ -57,9 +58,9 @@ TEST_F(Startup, NewHubsStepDownTheRightHandSide)
 {
     const double expected[] = {0.25, 0.32, 0.39, 0.46, 0.53, 0.60, 0.22, 0.29};
     for (std::size_t n = 1; n <= 8; ++n) {
-        const auto hub = host::make_new_hub(services, n);
+        const auto hub = config::make_new_hub(services, n);
         EXPECT_EQ(hub->name, "Hub " + std::to_string(n));
         EXPECT_NEAR(hub->y, expected[n - 1], 1e-12) << n;
     }
-    EXPECT_NE(host::make_new_hub(services, 1)->id, host::make_new_hub(services, 1)->id);
+    EXPECT_NE(config::make_new_hub(services, 1)->id, config::make_new_hub(services, 1)->id);
 }

@@ -6,7 +6,7 @@
 #include "config/config_file.hpp"
 #include "config/json_form.hpp"
 #include "desktop/orb_windows.hpp"
-#include "host/app.hpp"
+#include "state/app.hpp"
 #include "platform/fake/fake_desktop.hpp"
 #include "platform/fake/fake_services.hpp"
 #include "testing/temp_folder.hpp"
@@ -19,8 +19,8 @@ protected:
     TempFolder root;
     platform::FakeServices services{root.path()};
     platform::FakeDesktop desktop;
-    host::AppState state{config::AppConfig{}};
-    host::App app{state, desktop, services};
+    state::AppState state{config::AppConfig{}};
+    state::App app{state, desktop, services};
 
     static config::Hub hub(std::string id, double x = 0.5, double y = 0.5, std::uint32_t monitor = 0)
     {

@@ -53,7 +53,7 @@ int main()
 
     platform::gtk::install_default_window_icon();
     platform::gtk::GtkDesktop desktop;
-    host::AppState state(std::move(loaded->config), std::move(loaded->set_aside));
+    state::AppState state(std::move(loaded->config), std::move(loaded->set_aside));
     host::Host host(state, desktop, services);
     desktop.set_events(host);
     desktop.serve_second_starts(claim->listener.release());

@@ -5,9 +5,9 @@
 
 #include "config/config_file.hpp"
 #include "config/model.hpp"
-#include "desktop/pie_session.hpp"
+#include "state/pie_session.hpp"
 
-namespace nimbrel::host {
+namespace nimbrel::state {
 
 // The host's one shared state: the configuration and the last pie session, each
 // behind a lock of its own. No operation holds both locks at once.
@@ -41,13 +41,13 @@ public:
         return result;
     }
 
-    std::optional<desktop::PieSession> pie_session() const
+    std::optional<state::PieSession> pie_session() const
     {
         std::lock_guard lock(m_session_mutex);
         return m_pie_session;
     }
 
-    void set_pie_session(desktop::PieSession session)
+    void set_pie_session(state::PieSession session)
     {
         std::lock_guard lock(m_session_mutex);
         m_pie_session = std::move(session);
@@ -58,7 +58,7 @@ private:
     config::AppConfig m_config;
     const std::optional<config::SetAsideFile> m_set_aside;
     mutable std::mutex m_session_mutex;
-    std::optional<desktop::PieSession> m_pie_session;
+    std::optional<state::PieSession> m_pie_session;
 };
 
-}  // namespace nimbrel::host
+}  // namespace nimbrel::state

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "host/app.hpp"
+#include "state/app.hpp"
 
-namespace nimbrel::bridge {
+namespace nimbrel::desktop {
 
 // Shows and focuses the settings window, making it on first use. Closing it only hides it,
 // so the page in it keeps its state between openings.
-Result<void> open_settings(host::App& app);
+Result<void> open_settings(state::App& app);
 
-}  // namespace nimbrel::bridge
+}  // namespace nimbrel::desktop

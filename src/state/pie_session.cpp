@@ -1,8 +1,8 @@
-#include "desktop/pie_session.hpp"
+#include "state/pie_session.hpp"
 
 #include "config/json_form.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::state {
 
 config::Json to_json(const PieSession& session)
 {
@@ -19,4 +19,4 @@ config::Json to_json(const PieSession& session)
     return out;
 }
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::state

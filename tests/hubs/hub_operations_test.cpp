@@ -1,4 +1,4 @@
-#include "config/hub_operations.hpp"
+#include "hubs/hub_operations.hpp"
 #include "config/rings.hpp"
 #include "testing/host_fixture.hpp"
 

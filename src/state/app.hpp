@@ -1,9 +1,9 @@
 #pragma once
 
-#include "host/app_state.hpp"
+#include "state/app_state.hpp"
 #include "platform/port.hpp"
 
-namespace nimbrel::host {
+namespace nimbrel::state {
 
 // What every host operation works with: the shared state and the operating system.
 struct App {
@@ -12,4 +12,4 @@ struct App {
     platform::Services& services;
 };
 
-}  // namespace nimbrel::host
+}  // namespace nimbrel::state

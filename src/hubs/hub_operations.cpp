@@ -1,22 +1,23 @@
-#include "config/hub_operations.hpp"
+#include "hubs/hub_operations.hpp"
 
 #include <algorithm>
 
 #include "config/config_file.hpp"
 #include "config/json_form.hpp"
+#include "config/new_hub.hpp"
 #include "config/rings.hpp"
 #include "desktop/orb_windows.hpp"
 #include "desktop/pie_window.hpp"
-#include "host/startup.hpp"
 #include "support/utf8.hpp"
 
-namespace nimbrel::config {
+namespace nimbrel::hubs {
+using namespace config;
 namespace {
 
 constexpr std::size_t max_hub_name_length = 24;
 
 // Tells every page and answers the configuration it was told.
-Result<AppConfig> announce(host::App& app)
+Result<AppConfig> announce(state::App& app)
 {
     AppConfig snapshot = app.state.snapshot_config();
     (void)notify_config_updated(app, snapshot);
@@ -25,7 +26,7 @@ Result<AppConfig> announce(host::App& app)
 
 }  // namespace
 
-Result<void> notify_config_updated(host::App& app, const AppConfig& config)
+Result<void> notify_config_updated(state::App& app, const AppConfig& config)
 {
     return app.desktop.broadcast("config-updated", write_json(to_json(config), Layout::compact));
 }
@@ -36,10 +37,10 @@ std::string hub_name_from(std::string_view typed)
     return name.empty() ? "Hub" : name;
 }
 
-Result<Hub> create_hub(host::App& app)
+Result<Hub> create_hub(state::App& app)
 {
     NIMBREL_TRY(hub, app.state.change_config([&](AppConfig& config) -> Result<Hub> {
-        NIMBREL_TRY(created, host::make_new_hub(app.services, config.hubs.size() + 1));
+        NIMBREL_TRY(created, config::make_new_hub(app.services, config.hubs.size() + 1));
         config.hubs.push_back(created);
         NIMBREL_CHECK(save_config(app.services, config));
         return created;
@@ -50,7 +51,7 @@ Result<Hub> create_hub(host::App& app)
     return hub;
 }
 
-Result<AppConfig> delete_hub(host::App& app, std::string_view hub_id)
+Result<AppConfig> delete_hub(state::App& app, std::string_view hub_id)
 {
     NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) {
         std::erase_if(config.hubs, [&](const Hub& hub) { return hub.id == hub_id; });
@@ -62,7 +63,7 @@ Result<AppConfig> delete_hub(host::App& app, std::string_view hub_id)
     return announce(app);
 }
 
-Result<AppConfig> rename_hub(host::App& app, std::string_view hub_id, std::string_view name)
+Result<AppConfig> rename_hub(state::App& app, std::string_view hub_id, std::string_view name)
 {
     NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) -> Result<void> {
         NIMBREL_TRY(hub, find_hub(config.hubs, hub_id));
@@ -72,7 +73,7 @@ Result<AppConfig> rename_hub(host::App& app, std::string_view hub_id, std::strin
     return announce(app);
 }
 
-Result<AppConfig> set_hub_items(host::App& app, std::string_view hub_id, Ring items)
+Result<AppConfig> set_hub_items(state::App& app, std::string_view hub_id, Ring items)
 {
     NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) -> Result<void> {
         NIMBREL_TRY(hub, find_hub(config.hubs, hub_id));
@@ -82,7 +83,7 @@ Result<AppConfig> set_hub_items(host::App& app, std::string_view hub_id, Ring it
     return announce(app);
 }
 
-Result<AppConfig> restore_hub(host::App& app, Hub hub, std::size_t index)
+Result<AppConfig> restore_hub(state::App& app, Hub hub, std::size_t index)
 {
     if (hub.id.empty()) return error("A hub needs an id");
     NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) -> Result<void> {
@@ -95,7 +96,7 @@ Result<AppConfig> restore_hub(host::App& app, Hub hub, std::size_t index)
     return announce(app);
 }
 
-Result<AppConfig> save_settings(host::App& app, std::uint64_t dwell_ms, std::string accent)
+Result<AppConfig> save_settings(state::App& app, std::uint64_t dwell_ms, std::string accent)
 {
     NIMBREL_TRY(saved, app.state.change_config([&](AppConfig& config) -> Result<AppConfig> {
         config.dwell_ms = std::clamp(dwell_ms, min_dwell_ms, max_dwell_ms);
@@ -107,4 +108,4 @@ Result<AppConfig> save_settings(host::App& app, std::uint64_t dwell_ms, std::str
     return saved;
 }
 
-}  // namespace nimbrel::config
+}  // namespace nimbrel::hubs

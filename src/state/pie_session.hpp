@@ -3,7 +3,7 @@
 #include "config/json_text.hpp"
 #include "config/model.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::state {
 
 // What the pie view is told when the pie opens. Geometry in logical pixels.
 struct PieSession {
@@ -20,4 +20,4 @@ struct PieSession {
 
 config::Json to_json(const PieSession& session);
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::state

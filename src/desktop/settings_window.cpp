@@ -1,8 +1,8 @@
-#include "bridge/settings_window.hpp"
+#include "desktop/settings_window.hpp"
 
-namespace nimbrel::bridge {
+namespace nimbrel::desktop {
 
-Result<void> open_settings(host::App& app)
+Result<void> open_settings(state::App& app)
 {
     constexpr const char* label = "settings";
     if (app.desktop.has_window(label)) {
@@ -23,4 +23,4 @@ Result<void> open_settings(host::App& app)
     return app.desktop.create_window(window_spec);
 }
 
-}  // namespace nimbrel::bridge
+}  // namespace nimbrel::desktop

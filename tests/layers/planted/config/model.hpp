@@ -1,0 +1,3 @@
+#pragma once
+// A lower layer that reaches up: the layer check must refuse this tree.
+#include "host/host.hpp"
