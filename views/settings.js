@@ -192,7 +192,7 @@ export function mountSettings(container) {
           h('h1', null, 'Nimbrel'),
           h('p', null, 'Desktop hubs. Hover to open. Click to launch.'))),
       ui.aside,
-      h('section', { class: 'hub-control' },
+      ui.hubs = h('section', { class: 'hub-control' },
         h('div', { class: 'section-heading' },
           h('div', null, h('h2', null, 'Your hubs'), ui.hubHint),
           h('button', { type: 'button', class: 'primary', onClick: newHub }, 'New hub')),
@@ -223,6 +223,7 @@ export function mountSettings(container) {
     const hubs = form.hubs;
     ui.hubHint.textContent = hubs.length ? returnHint(info) : 'Create a hub to get started.';
     ui.hubList.replaceChildren(...hubs.map((hub) => hubRow(hub, { onEdit: editHub, onDelete: deleteHub })));
+    ui.hubs.classList.toggle('empty', hubs.length === 0);
     ui.colour.value = form.accent;
     ui.slider.value = String(form.dwellMs);
     ui.caption.textContent = captionText();

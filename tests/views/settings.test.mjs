@@ -270,3 +270,24 @@ test('a deleted hub can be put back, with its id, place and tree', async () => {
     assert.equal(await v.page.locator('.hub-row').count(), 2);
   });
 });
+
+test('a crowded window keeps Save and Quit in sight; the hub list scrolls instead', async () => {
+  const many = config(Array.from({ length: 9 }, (_, i) => hub([], `Hub ${i + 1}`, `h${i}`)));
+  const setAside = { reason: "Expected ',' or '}' after a member, at line 14, column 7", path: '/home/u/.config/Nimbrel/config.unusable-20261213-224501.json' };
+  for (const info of [{ platform: 'linux', trayShown: false, setAside }, { platform: 'windows', trayShown: true, setAside: null }]) {
+    await env.with(settings({ get_config: { value: many }, get_host_info: { value: info } }), async (v) => {
+      const seen = await v.page.evaluate(() => {
+        const inside = (sel) => {
+          const r = document.querySelector(sel).getBoundingClientRect();
+          return r.top >= 0 && r.bottom <= window.innerHeight && r.right <= window.innerWidth;
+        };
+        const list = document.querySelector('.hub-list');
+        return {
+          save: inside('.actions .primary'), quit: inside('.actions .quiet:last-child'), firstRow: inside('.hub-row'),
+          scrolls: list.scrollHeight > list.clientHeight,
+        };
+      });
+      assert.deepEqual(seen, { save: true, quit: true, firstRow: true, scrolls: true }, JSON.stringify(info));
+    });
+  }
+});
