@@ -117,7 +117,10 @@ export function createEditing(view) {
         if (st.session !== session || !st.hub) return;
         view.setNotice('');
         const { ring, reached } = walkPath(st.hub, path);
-        if (!reached) return;
+        if (!reached) {
+          view.setNotice(UNDO_FAILED + 'its folder is gone.');
+          return;
+        }
         const items = replaceRing(st.hub.items ?? [], path, insertAt(ring, entry, index));
         try {
           await bridge.setHubItems(st.hub.id, items);
