@@ -52,6 +52,10 @@ export const shortcutMeta = (path) => invoke('shortcut_meta', { path });
 export const getPieSession = () => invoke('get_pie_session');
 export const dragOrb = (id) => invoke('drag_orb', { id });
 export const finishOrbDrag = (id) => invoke('finish_orb_drag', { id });
+export const restoreHub = (hub, index) => invoke('restore_hub', { hub, index });
+export const getHostInfo = () => invoke('get_host_info');
+export const openConfigFolder = () => invoke('open_config_folder');
+export const quit = () => invoke('quit');
 
 function subscribe(filter) {
   const h = host();

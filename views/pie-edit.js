@@ -1,15 +1,21 @@
-// Edit mode of the pie: adding by dialog or drop, folders, rename, delete,
-// the context menu and reordering by drag. Every change of entries is sent as
-// the hub's whole tree with only the current ring replaced.
+// Edit mode of the pie: adding by dialog or drop, folders, rename, delete
+// with undo, the context menu, and reordering (pie-reorder.js). Every change
+// of entries is sent as the hub's whole tree with only the current ring
+// replaced.
 import { h } from './dom.js';
 import * as bridge from './bridge.js';
 import { MAX_PER_RING } from './pie-geometry.js';
-import { replaceRing, moveEntry, renameEntry, addedNotice, newFolder as makeFolder, isFolder } from './ring-tree.js';
+import {
+  replaceRing, renameEntry, addedNotice, newFolder as makeFolder, isFolder, walkPath, insertAt,
+} from './ring-tree.js';
+import { createReorder } from './pie-reorder.js';
+import { UNDO_MS, deletedText } from './notice.js';
 
 export const NOTICE_NONE_SUPPORTED = 'No supported shortcuts were selected.';
 export const NOTICE_RING_FULL = 'This ring is full. Add a folder first.';
 export const NOTICE_PICKER_FAILED = 'Could not open file picker: ';
 export const RENAME_MAX = 32;
+export const UNDO_FAILED = 'Could not undo: ';
 
 const DIALOG = {
   title: 'Add shortcuts to Nimbrel',
@@ -86,17 +92,57 @@ export function createEditing(view) {
     openRename({ id: folder.id, text: folder.name });
   }
 
-  function deleteAt(index) {
+  async function deleteAt(index) {
     const ring = view.ring();
+    const entry = ring[index];
     closeMenu();
-    if (!ring[index]) return;
-    writeRing(ring.filter((_, i) => i !== index)).catch(() => {});
+    if (!entry) return;
+    const path = st.path;
+    try {
+      await writeRing(ring.filter((_, i) => i !== index));
+    } catch {
+      return;
+    }
+    offerUndo(entry, path, index);
+  }
+
+  // Shows "Deleted ‘name’. Undo" for a while. Undo puts the entry back at its
+  // place in the ring it was deleted from, as that ring reads now, so changes
+  // made in between are kept.
+  function offerUndo(entry, path, index) {
+    const session = st.session;
+    const undo = {
+      label: 'Undo',
+      run: async () => {
+        if (st.session !== session || !st.hub) return;
+        view.setNotice('');
+        const { ring, reached } = walkPath(st.hub, path);
+        if (!reached) {
+          view.setNotice(UNDO_FAILED + 'its folder is gone.');
+          return;
+        }
+        const items = replaceRing(st.hub.items ?? [], path, insertAt(ring, entry, index));
+        try {
+          await bridge.setHubItems(st.hub.id, items);
+        } catch (err) {
+          if (st.session === session) view.setNotice(UNDO_FAILED + bridge.errorText(err));
+          return;
+        }
+        if (st.session === session && st.hub) {
+          st.hub = { ...st.hub, items };
+          view.render();
+        }
+      },
+    };
+    view.setNotice(deletedText(entry.name), undo, UNDO_MS);
   }
 
   // --- rename field ---
 
   function openRename({ hub = false, id = null, text = '' }) {
-    st.rename = { hub, id, text: String(text).slice(0, RENAME_MAX), busy: false };
+    // The whole name, however long: the limit is on what is typed.
+    const full = String(text);
+    st.rename = { hub, id, text: full, original: full, busy: false };
     renderRename();
   }
 
@@ -108,6 +154,11 @@ export function createEditing(view) {
   async function commitRename() {
     const r = st.rename;
     if (!r || !st.hub || r.busy) return;
+    if (r.text === r.original) {
+      // Untouched: the name stays exactly as it was.
+      closeRename();
+      return;
+    }
     const name = r.text.trim() || (r.hub ? 'Hub' : 'Item');
     r.busy = true;
     try {
@@ -156,6 +207,8 @@ export function createEditing(view) {
     });
     const form = h('form', {
       class: 'rename',
+      // A kept name longer than the limit would otherwise block Enter.
+      novalidate: true,
       style: { left: `${cx}px`, top: `${cy}px` },
       onSubmit: (e) => {
         e.preventDefault();
@@ -264,31 +317,6 @@ export function createEditing(view) {
       button('empty-folder', newFolder, 'New folder'));
   }
 
-  // --- reorder by drag: only the drawn wedge shapes count ---
-
-  function wedgeIndexOf(e) {
-    const t = e.target;
-    if (!(t instanceof SVGPathElement) || !t.classList.contains('wedge')) return null;
-    return Number(t.dataset.index);
-  }
-
-  function onWedgePress(e) {
-    if (!view.edit() || e.button !== 0) return;
-    const index = wedgeIndexOf(e);
-    const entry = index === null ? undefined : view.ring()[index];
-    if (entry) st.dragged = entry.id;
-  }
-
-  function onWedgeRelease(e) {
-    if (!view.edit() || st.dragged === null) return;
-    const index = wedgeIndexOf(e);
-    if (index === null) return; // released off every wedge: the mark stays
-    const id = st.dragged;
-    st.dragged = null;
-    const next = moveEntry(view.ring(), id, index);
-    if (next) writeRing(next).catch(() => {});
-  }
-
   // --- files dropped on the window ---
 
   function onDrop(drop) {
@@ -299,8 +327,10 @@ export function createEditing(view) {
     if (drop.phase === 'drop') addPaths(drop.paths).catch(() => {});
   }
 
+  const reorder = createReorder(view, writeRing);
+
   return {
     addViaDialog, addPaths, newFolder, openRename, closeRename, openMenu, closeMenu,
-    renderMenu, renderRename, emptyActions, onWedgePress, onWedgeRelease, onDrop,
+    renderMenu, renderRename, emptyActions, onDrop, reorder,
   };
 }

@@ -1,8 +1,8 @@
 // The pie view: a ring of up to 12 wedges around a centre disc, following
 // the pointer, opening folders on dwell, launching on click and asking the
 // host to close the pie when the pointer strays. Pointer moves only toggle
-// the hot wedge and timers; the ring is rebuilt only when what it shows
-// changes.
+// the hot wedge, the centre title and timers; the ring is rebuilt only when
+// what it shows changes.
 import { h, s, toggleClass } from './dom.js';
 import * as bridge from './bridge.js';
 import { itemIcon } from './item-icon.js';
@@ -11,6 +11,7 @@ import {
 } from './pie-geometry.js';
 import { walkPath, isFolder } from './ring-tree.js';
 import { createEditing } from './pie-edit.js';
+import { fillLine } from './notice.js';
 
 export const CLOSE_AFTER_STRAY_MS = 180;
 export const CLOSE_AFTER_LEAVE_MS = 220;
@@ -24,6 +25,7 @@ export function mountPie(container) {
     dwellTimer: null,
     closeTimer: null,
     notice: '',
+    noticeAction: null, // {label, run}: a button after the notice's text
     menu: null,
     rename: null,
     dragged: null,
@@ -37,6 +39,7 @@ export function mountPie(container) {
   let layoutCache = { n: 0, wedges: [] };
   let wedgeEls = [];
   let labelEls = [];
+  let noticeTimer = null;
 
   // Parts built once and kept, so re-rendering never detaches a focused input.
   const glass = s('circle', { class: 'glass-disc', r: R.glass, filter: 'url(#soft)' });
@@ -49,7 +52,7 @@ export function mountPie(container) {
         s('feMerge', null,
           s('feMergeNode', { in: 'blur' }),
           s('feMergeNode', { in: 'SourceGraphic' })))),
-    glass, wedgeGroup, centerDisc);
+    glass, wedgeGroup);
   const kicker = h('div', { class: 'center-kicker' });
   const title = h('div', { class: 'center-title' });
   const done = h('button', { class: 'center-done', type: 'button' }, 'Done');
@@ -69,8 +72,18 @@ export function mountPie(container) {
     render,
     renderNotice,
     renderOverlay,
-    setNotice(text) {
+    // An action disappears with its text; given `ms`, the notice clears
+    // itself then unless something else has replaced it.
+    setNotice(text, action = null, ms = 0) {
       st.notice = text;
+      st.noticeAction = text ? action : null;
+      clearTimeout(noticeTimer);
+      if (text && ms > 0) {
+        const shown = action;
+        noticeTimer = setTimeout(() => {
+          if (st.noticeAction === shown && st.notice === text) view.setNotice('');
+        }, ms);
+      }
       renderNotice();
     },
     cancelClose,
@@ -78,6 +91,8 @@ export function mountPie(container) {
     closePie: () => bridge.closePie().catch(() => {}),
   };
   const editing = createEditing(view);
+  const { reorder } = editing;
+  svg.append(reorder.mark, centerDisc);
 
   function layout() {
     const ring = view.ring();
@@ -116,6 +131,27 @@ export function mountPie(container) {
       toggleClass(wedgeEls[index], 'hot', true);
       toggleClass(labelEls[index], 'hot', true);
     }
+    showTitle();
+  }
+
+  // The name the centre shows for the hot wedge: any name in a dense ring,
+  // where wedges show no names, else a name cut short on its wedge.
+  function hotName() {
+    const nameEl = st.hot === null ? null : labelEls[st.hot]?.querySelector('.wedge-name');
+    const name = nameEl?.textContent ?? '';
+    if (!name) return null;
+    if (el.classList.contains('dense') || nameEl.scrollWidth > nameEl.clientWidth) return name;
+    return null;
+  }
+
+  function showTitle() {
+    const name = hotName();
+    title.textContent = name ?? walkPath(st.hub, st.path).title ?? '';
+    toggleClass(title, 'full', name !== null);
+    // Very long names get a smaller face so they fit the disc.
+    toggleClass(title, 'long', name !== null && name.length > 36);
+    // The kicker makes room while a name is shown.
+    toggleClass(centerLabel, 'naming', name !== null);
   }
 
   function openFolder(item) {
@@ -137,6 +173,9 @@ export function mountPie(container) {
     st.menu = null;
     st.rename = null;
     st.notice = '';
+    st.noticeAction = null;
+    // A press of the last session cannot go on into this one.
+    reorder.cancel();
     render();
   }
 
@@ -220,9 +259,8 @@ export function mountPie(container) {
       labels.replaceChildren(...labelEls);
     }
 
-    const { title: name } = walkPath(st.hub, st.path);
     kicker.textContent = st.path.length ? 'Back' : edit ? 'Edit' : 'Nimbrel';
-    title.textContent = name ?? '';
+    showTitle();
     if (edit) centerLabel.append(done);
     else done.remove();
     for (const part of [centerLabel, overlay]) {
@@ -237,7 +275,7 @@ export function mountPie(container) {
   }
 
   function renderNotice() {
-    notice.textContent = st.notice;
+    fillLine(notice, st.notice, st.noticeAction);
     notice.hidden = !st.notice;
   }
 
@@ -247,6 +285,7 @@ export function mountPie(container) {
 
   function onMove(e) {
     if (!live) return;
+    reorder.onMove(e);
     cancelClose();
     const [cx, cy] = view.center();
     const hit = hitTest(e.clientX, e.clientY, cx, cy, layout().wedges);
@@ -279,6 +318,9 @@ export function mountPie(container) {
   function onClick(e) {
     if (!live || e.button !== 0) return;
     editing.closeMenu();
+    // The release of a press that marked an entry ended this click; where it
+    // ended off every wedge shape it means nothing.
+    if (reorder.takeEndedOff()) return;
     const edit = view.edit();
     const [cx, cy] = view.center();
     const { ring, wedges } = layout();
@@ -306,8 +348,15 @@ export function mountPie(container) {
     } else if (isFolder(entry)) {
       openFolder(entry);
     } else if (!edit) {
-      // Close only once the host has launched it; a failed launch keeps the pie open.
-      bridge.launch(entry.path).then(() => view.closePie(), () => {});
+      // Close only once the host has launched it; a failed launch keeps the
+      // pie open and says why.
+      const session = st.session;
+      bridge.launch(entry.path).then(
+        () => view.closePie(),
+        (err) => {
+          if (st.session === session) view.setNotice(bridge.errorText(err));
+        },
+      );
     }
   }
 
@@ -325,6 +374,11 @@ export function mountPie(container) {
     editing.openMenu(e.clientX, e.clientY, target);
   }
 
+  // A window that loses the focus mid-press never sees its release.
+  function onBlur() {
+    reorder.cancel();
+  }
+
   function onKey(e) {
     if (e.key !== 'Escape' || !live) return;
     editing.closeRename();
@@ -336,8 +390,10 @@ export function mountPie(container) {
   el.addEventListener('pointerleave', onLeave);
   el.addEventListener('click', onClick);
   el.addEventListener('contextmenu', onContextMenu);
-  el.addEventListener('pointerdown', (e) => live && editing.onWedgePress(e));
-  el.addEventListener('pointerup', (e) => live && editing.onWedgeRelease(e));
+  el.addEventListener('pointerdown', (e) => live && reorder.onPress(e));
+  el.addEventListener('pointerup', (e) => reorder.onRelease(e));
+  for (const type of ['pointercancel', 'lostpointercapture']) el.addEventListener(type, () => reorder.cancel());
+  window.addEventListener('blur', onBlur);
   done.addEventListener('pointerdown', (e) => e.stopPropagation());
   done.addEventListener('click', (e) => {
     e.stopPropagation();
@@ -362,7 +418,10 @@ export function mountPie(container) {
     offDrop();
     cancelDwell();
     cancelClose();
+    clearTimeout(noticeTimer);
+    reorder.cancel();
     window.removeEventListener('keydown', onKey);
+    window.removeEventListener('blur', onBlur);
     container.replaceChildren();
   };
 }

@@ -5,16 +5,17 @@ export const isFolder = (item) => !!item && item.type === 'folder';
 
 // Follows the folder path from the hub's top-level ring as far as it still
 // resolves: an id that is gone or no longer a folder stops the walk there.
+// `reached` tells whether the whole path still resolves.
 export function walkPath(hub, path) {
   let ring = Array.isArray(hub?.items) ? hub.items : [];
   let title = hub?.name ?? '';
   for (const id of path) {
     const next = ring.find((item) => item.id === id);
-    if (!isFolder(next)) break;
+    if (!isFolder(next)) return { ring, title, reached: false };
     ring = Array.isArray(next.items) ? next.items : [];
     title = next.name;
   }
-  return { ring, title };
+  return { ring, title, reached: true };
 }
 
 // A new tree with the ring at `path` replaced. When the path no longer leads
@@ -40,6 +41,13 @@ export function moveEntry(ring, id, target) {
   const at = Math.max(0, target > t ? target - 1 : target);
   if (at === t) return null;
   next.splice(at, 0, moved);
+  return next;
+}
+
+// A new ring with `entry` at `index`, or last when the ring is shorter now.
+export function insertAt(ring, entry, index) {
+  const next = ring.slice();
+  next.splice(Math.min(Math.max(0, index), next.length), 0, entry);
   return next;
 }
 

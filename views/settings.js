@@ -1,8 +1,12 @@
-// The settings window: the hub list with Edit, New hub, the accent and the
-// folder dwell time (saved together), and start at sign-in.
+// The settings window: the hub list (following every change of the
+// configuration) with Edit and Delete, New hub, the accent and the folder
+// dwell time (saved together), start at sign-in, and what the tray offers:
+// the config folder and Quit.
 import { h } from './dom.js';
 import * as bridge from './bridge.js';
-import { initialOf } from './ring-tree.js';
+import { fillLine, deletedText, UNDO_MS } from './notice.js';
+import { hubRow, vanishedHub } from './settings-hubs.js';
+import { defaultHostInfo, readHostInfo, returnHint, fileHint, setAsideNotice } from './settings-texts.js';
 
 export const STATUS_CLEAR_MS = 1200;
 export const DWELL = Object.freeze({ min: 80, max: 600, step: 10 });
@@ -12,31 +16,75 @@ export function mountSettings(container) {
   container.replaceChildren(el);
 
   let form = null;
+  // Values the user changed since the form was last replaced; a change made
+  // elsewhere does not overwrite them.
+  let edited = { accent: false, dwellMs: false };
   let autostart = false;
-  let status = '';
+  let status = { text: '', action: null };
+  let info = defaultHostInfo();
   let torn = false;
-  // Parts updated in place, so dragging the slider never loses its element.
-  let refs = {};
+  let ui = null; // the parts, built once and updated in place
 
-  function setStatus(text) {
-    status = text;
-    if (refs.status) refs.status.textContent = status;
-  }
-
-  function showAccent() {
-    for (const node of [refs.mark, ...(refs.dots ?? [])]) {
-      node?.style.setProperty('--accent', form.accent);
+  function setStatus(text, action = null, ms = 0) {
+    status = { text, action: text ? action : null };
+    if (ms > 0) {
+      const shown = status;
+      setTimeout(() => {
+        if (status === shown) setStatus('');
+      }, ms);
     }
+    if (ui) showStatus();
   }
 
+  function showStatus() {
+    fillLine(ui.status, status.text, status.action);
+    ui.status.hidden = !status.text;
+  }
+
+  const captionText = () => `Folder dwell (${form.dwellMs} ms)`;
+
+  // Takes the hub list of `config`; a hub that went away can be put back.
+  function takeHubs(config) {
+    const hubs = Array.isArray(config?.hubs) ? config.hubs : [];
+    const gone = form ? vanishedHub(form.hubs, hubs) : null;
+    form = { ...form, ...config, hubs };
+    if (gone) offerRestore(gone);
+  }
+
+  // Save, New hub and the start replace the whole form, unsaved edits too.
   function setForm(config) {
-    form = {
-      ...config,
-      hubs: Array.isArray(config?.hubs) ? config.hubs : [],
-      accent: String(config?.accent ?? ''),
-      dwellMs: Number(config?.dwellMs ?? 0),
+    const keep = form;
+    takeHubs(config);
+    form.accent = String(config?.accent ?? '');
+    form.dwellMs = Number(config?.dwellMs ?? 0);
+    edited = { accent: false, dwellMs: false };
+    if (!keep) build();
+    update();
+  }
+
+  // A change made elsewhere: the hubs follow, unsaved edits stay.
+  function follow(config) {
+    if (!form || !config || typeof config !== 'object') return;
+    const mine = { accent: form.accent, dwellMs: form.dwellMs };
+    takeHubs(config);
+    form.accent = edited.accent ? mine.accent : String(config.accent ?? '');
+    form.dwellMs = edited.dwellMs ? mine.dwellMs : Number(config.dwellMs ?? 0);
+    update();
+  }
+
+  function offerRestore({ hub, index }) {
+    const undo = {
+      label: 'Undo',
+      run: async () => {
+        setStatus('');
+        try {
+          follow(await bridge.restoreHub(hub, index));
+        } catch (err) {
+          setStatus('Could not restore hub: ' + bridge.errorText(err));
+        }
+      },
     };
-    render();
+    setStatus(deletedText(hub.name), undo, UNDO_MS);
   }
 
   async function save() {
@@ -50,8 +98,11 @@ export function mountSettings(container) {
     if (torn) return;
     setForm(saved);
     setStatus('Saved');
-    // Not cancelled by anything: whatever the status reads then is cleared.
-    setTimeout(() => setStatus(''), STATUS_CLEAR_MS);
+    // Not cancelled by anything: whatever the status reads then is cleared,
+    // except an offer to undo, which keeps its own time.
+    setTimeout(() => {
+      if (!status.action) setStatus('');
+    }, STATUS_CLEAR_MS);
   }
 
   async function newHub() {
@@ -67,12 +118,21 @@ export function mountSettings(container) {
     }
   }
 
-  async function editHub(id) {
+  async function editHub(hub) {
     setStatus('');
     try {
-      await bridge.openPie(id, true);
+      await bridge.openPie(hub.id, true);
     } catch (err) {
       setStatus('Could not open hub: ' + bridge.errorText(err));
+    }
+  }
+
+  async function deleteHub(hub) {
+    setStatus('');
+    try {
+      follow(await bridge.deleteHub(hub.id));
+    } catch (err) {
+      setStatus('Could not delete hub: ' + bridge.errorText(err));
     }
   }
 
@@ -83,39 +143,32 @@ export function mountSettings(container) {
     } catch {
       // Nothing is shown; the box returns to the state last read.
     }
-    if (refs.autostart) refs.autostart.checked = autostart;
+    if (ui) ui.box.checked = autostart;
   }
 
-  function render() {
-    if (!form) {
-      el.replaceChildren();
-      refs = {};
-      return;
-    }
-    const hubs = form.hubs;
-    const mark = h('div', { class: 'mark' });
-    const dots = [];
-    const rows = hubs.map((hub) => {
-      const dot = h('span', { class: 'hub-dot' }, initialOf(hub?.name));
-      dots.push(dot);
-      return h('div', { class: 'hub-row' },
-        dot,
-        h('span', { class: 'hub-name' }, String(hub?.name ?? '')),
-        h('button', { type: 'button', onClick: () => editHub(hub.id) }, 'Edit'));
-    });
-    const caption = h('span', { class: 'caption' }, `Folder dwell (${form.dwellMs} ms)`);
+  function openFolder() {
+    bridge.openConfigFolder().catch((err) => setStatus('Could not open the config folder: ' + bridge.errorText(err)));
+  }
+
+  function quit() {
+    bridge.quit().catch((err) => setStatus('Could not quit: ' + bridge.errorText(err)));
+  }
+
+  function build() {
+    const caption = h('span', { class: 'caption' });
     const slider = h('input', {
-      type: 'range', min: DWELL.min, max: DWELL.max, step: DWELL.step, value: String(form.dwellMs),
-      'aria-label': 'Folder dwell',
+      type: 'range', min: DWELL.min, max: DWELL.max, step: DWELL.step, 'aria-label': 'Folder dwell',
       onInput: () => {
         form.dwellMs = Number(slider.value);
-        caption.textContent = `Folder dwell (${form.dwellMs} ms)`;
+        edited.dwellMs = true;
+        caption.textContent = captionText();
       },
     });
     const colour = h('input', {
-      type: 'color', value: form.accent, 'aria-label': 'Accent',
+      type: 'color', 'aria-label': 'Accent',
       onInput: () => {
         form.accent = colour.value;
+        edited.accent = true;
         showAccent();
       },
     });
@@ -123,46 +176,85 @@ export function mountSettings(container) {
       type: 'checkbox', checked: autostart, 'aria-label': 'Launch at sign-in',
       onChange: () => toggleAutostart(box.checked),
     });
-    const statusEl = h('span', { class: 'status', role: 'status' }, status);
-    refs = { mark, dots, status: statusEl, autostart: box };
-
+    ui = {
+      mark: h('div', { class: 'mark' }),
+      aside: h('div', { class: 'aside-slot' }),
+      hubHint: h('p'),
+      hubList: h('div', { class: 'hub-list' }),
+      caption, slider, colour, box,
+      hint: h('p', { class: 'hint' }),
+      status: h('p', { class: 'status', role: 'status' }),
+    };
     el.replaceChildren(
       h('header', { class: 'header' },
-        mark,
+        ui.mark,
         h('div', null,
           h('h1', null, 'Nimbrel'),
           h('p', null, 'Desktop hubs. Hover to open. Click to launch.'))),
-      h('section', { class: 'hub-control' },
+      ui.aside,
+      ui.hubs = h('section', { class: 'hub-control' },
         h('div', { class: 'section-heading' },
-          h('div', null,
-            h('h2', null, 'Your hubs'),
-            h('p', null, hubs.length ? 'Double-click the tray icon to return here.' : 'Create a hub to get started.')),
+          h('div', null, h('h2', null, 'Your hubs'), ui.hubHint),
           h('button', { type: 'button', class: 'primary', onClick: newHub }, 'New hub')),
-        h('div', { class: 'hub-list' }, rows)),
-      h('label', { class: 'field' }, h('span', { class: 'caption' }, 'Accent'), colour),
-      h('label', { class: 'field' }, caption, slider),
-      h('label', { class: 'field row' }, h('span', { class: 'caption' }, 'Launch at sign-in'), box),
-      h('p', { class: 'hint' },
-        'Look for each hub orb on the desktop. Right-click an orb, or use Edit above, then drop',
-        h('code', null, ' .lnk'), ', ', h('code', null, '.exe'), ', or ', h('code', null, '.url'),
-        ' files onto wedges. A ring holds at most 12 items. Nimbrel never moves files on your desktop.'),
-      h('div', { class: 'actions' },
-        h('button', { type: 'button', class: 'primary', onClick: save }, 'Save'),
-        statusEl));
-    showAccent();
+        ui.hubList),
+      h('section', { class: 'prefs' },
+        h('label', { class: 'field row' }, h('span', { class: 'caption' }, 'Accent'), colour),
+        h('label', { class: 'field row' }, caption, slider),
+        h('label', { class: 'field row' }, h('span', { class: 'caption' }, 'Launch at sign-in'), box)),
+      ui.hint,
+      h('footer', { class: 'bottom' },
+        ui.status,
+        h('div', { class: 'actions' },
+          h('button', { type: 'button', class: 'primary', onClick: save }, 'Save'),
+          h('span', { class: 'spacer' }),
+          h('button', { type: 'button', class: 'quiet', onClick: openFolder }, 'Open config folder'),
+          h('button', { type: 'button', class: 'quiet', onClick: quit }, 'Quit Nimbrel'))));
+    showStatus();
   }
 
+  function showAccent() {
+    for (const node of [ui.mark, ...ui.hubList.querySelectorAll('.hub-dot')]) {
+      node.style.setProperty('--accent', form.accent);
+    }
+  }
+
+  function update() {
+    if (!ui) return;
+    const hubs = form.hubs;
+    ui.hubHint.textContent = hubs.length ? returnHint(info) : 'Create a hub to get started.';
+    ui.hubList.replaceChildren(...hubs.map((hub) => hubRow(hub, { onEdit: editHub, onDelete: deleteHub })));
+    ui.hubs.classList.toggle('empty', hubs.length === 0);
+    ui.colour.value = form.accent;
+    ui.slider.value = String(form.dwellMs);
+    ui.caption.textContent = captionText();
+    showAccent();
+    ui.hint.replaceChildren(...fileHint(info));
+    const aside = info.setAside ? setAsideNotice(info.setAside, openFolder) : null;
+    ui.aside.replaceChildren(...(aside ? [aside] : []));
+    ui.aside.hidden = !aside;
+  }
+
+  const offConfig = bridge.listen('config-updated', follow);
   bridge.getConfig().then((config) => !torn && setForm(config), () => {});
+  bridge.getHostInfo().then(
+    (answer) => {
+      if (torn) return;
+      info = readHostInfo(answer, info);
+      update();
+    },
+    () => {},
+  );
   bridge.startAtSignIn.isEnabled().then(
     (on) => {
       autostart = !!on;
-      if (refs.autostart) refs.autostart.checked = autostart;
+      if (ui) ui.box.checked = autostart;
     },
     () => {},
   );
 
   return function teardown() {
     torn = true;
+    offConfig();
     container.replaceChildren();
   };
 }

@@ -296,3 +296,165 @@ test('a new session closes the menu and the rename field and clears the notice',
     assert.equal((await v.calls('rename_hub')).length, 0, 'the field closes without committing');
   });
 });
+
+test('a reorder mark ends with the press that made it, however the press ends', async () => {
+  // Wedges: A 0°, B 72°, C 144°, D 216°, add 288°.
+  const press = async (v) => {
+    await v.page.mouse.move(...at(110, 0));
+    await v.page.mouse.down();
+  };
+  const ends = [
+    ['released on the centre', async (v) => { await v.page.mouse.move(...at(20, 0), { steps: 3 }); await v.page.mouse.up(); }],
+    ['released on the rim of a wedge, past its drawn shape', async (v) => { await v.page.mouse.move(...at(170, 144), { steps: 3 }); await v.page.mouse.up(); }],
+    ['released outside the window', async (v) => { await v.page.mouse.move(200, -40, { steps: 3 }); await v.page.mouse.up(); }],
+    ['cancelled', async (v) => {
+      await v.page.evaluate(() => document.querySelector('.pie-root').dispatchEvent(new PointerEvent('pointercancel', { bubbles: true })));
+      await v.page.mouse.up();
+    }],
+    ['cut by a new session', async (v) => {
+      await v.event('pie-session', session(hub(['A', 'B', 'C', 'D'].map(S)), { edit: true }));
+      await v.page.mouse.move(...at(110, 144), { steps: 3 });
+      await v.page.mouse.up();
+    }],
+  ];
+  for (const [how, end] of ends) {
+    await env.with(editPie(['A', 'B', 'C', 'D'].map(S), { dialog: { value: null } }), async (v) => {
+      await press(v);
+      await end(v);
+      await v.flush();
+      assert.equal(await v.page.locator('.insert-mark[visibility=visible]').count(), 0, how);
+      // "Add files" opens the dialog instead of moving the old entry last.
+      await click(v, 120, 288);
+      await v.flush();
+      assert.deepEqual([(await v.calls('dialog')).length, (await v.calls('set_hub_items')).length], [1, 0], how);
+      // The next session, in view mode, launches on a click.
+      await v.event('pie-session', session(hub(['A', 'B', 'C', 'D'].map(S))));
+      await click(v, 120, 144);
+      await v.flush();
+      assert.deepEqual((await v.calls('launch_path')).map((c) => c.args.path), ['C:\\C.lnk'], how);
+    });
+  }
+  // A release past the drawn shape of a folder does not open it either.
+  await env.with(editPie([S('A'), folder('Tools', [], 'F'), S('C')]), async (v) => {
+    await press(v);
+    await v.page.mouse.move(...at(170, 90), { steps: 3 });
+    await v.page.mouse.up();
+    await v.flush();
+    assert.equal(await v.page.textContent('.center-title'), 'Work');
+  });
+});
+
+test('while an entry is dragged, a mark shows where it would land', async () => {
+  await env.with(editPie(['A', 'B', 'C', 'D'].map(S)), async (v) => {
+    const mark = () => v.page.evaluate(() => {
+      const m = document.querySelector('.insert-mark');
+      if (m.getAttribute('visibility') !== 'visible') return null;
+      return ['x2', 'y2'].map((k) => Math.round(Number(m.getAttribute(k))));
+    });
+    const deg = async (d) => {
+      await v.page.mouse.move(...at(110, d), { steps: 2 });
+      return mark();
+    };
+    await v.page.mouse.move(...at(110, 0));
+    assert.equal(await mark(), null, 'nothing before a press');
+    await v.page.mouse.down();
+    // Over C the mark sits in the gap between B and C, at the outer edge of the drawn ring.
+    assert.deepEqual(await deg(144), at(158, 108).map(Math.round));
+    // Before the add wedge: the entry would go last.
+    assert.deepEqual(await deg(288), at(158, 252).map(Math.round));
+    // Its own wedge and the next one would change nothing: no mark.
+    assert.equal(await deg(0), null);
+    assert.equal(await deg(72), null);
+    assert.equal(await deg(36), null, 'a gap');
+    await deg(144);
+    await v.page.mouse.up();
+    assert.equal(await mark(), null, 'gone with the release');
+    assert.deepEqual(ids(await lastItems(v)), ['B', 'A', 'C', 'D']);
+  });
+});
+
+test('the rename field opens on the whole name and leaves an untouched name alone', async () => {
+  const long = 'Project plan for the spring 😀 launch (final).odt';
+  assert.ok(long.length > 32);
+  await env.with(editPie([S('A'), { ...S('L'), name: long }]), async (v) => {
+    await click(v, 120, 120, { button: 'right' });
+    await choose(v, 'Rename');
+    const input = v.page.locator('.rename input');
+    assert.equal(await input.inputValue(), long);
+    await click(v, 185, 300); // elsewhere: the field loses the focus and commits
+    await v.flush();
+    assert.equal(await v.page.locator('.rename').count(), 0);
+    assert.equal((await v.calls('set_hub_items')).length, 0, 'an untouched name is not rewritten');
+    // Typing cannot make it longer; deleting still works and saves the rest.
+    await click(v, 120, 120, { button: 'right' });
+    await choose(v, 'Rename');
+    await input.press('End');
+    await input.pressSequentially('xyz');
+    assert.equal(await input.inputValue(), long);
+    await input.press('Backspace');
+    await input.press('Enter');
+    await v.flush();
+    await v.flush();
+    assert.equal((await lastItems(v))[1].name, long.slice(0, -1));
+  });
+  // The hub's name likewise: opened and left, nothing is sent.
+  await env.with(editPie(ring(2)), async (v) => {
+    await click(v, 30, 0);
+    await v.page.locator('.rename input').press('Enter');
+    await v.flush();
+    assert.equal((await v.calls('rename_hub')).length, 0);
+    assert.equal(await v.page.locator('.rename').count(), 0);
+  });
+});
+
+test('a deleted entry can be put back where it was for a few seconds', async () => {
+  const undo = (v) => v.page.click('.pie-notice .notice-action');
+  const deleteAt = async (v, deg) => {
+    await click(v, 120, deg, { button: 'right' });
+    await choose(v, 'Delete');
+    await v.flush();
+  };
+  const before = [S('A'), S('B'), S('C')];
+  await env.with(editPie(before), async (v) => {
+    await deleteAt(v, 90); // B
+    assert.equal(await notice(v), 'Deleted ‘B’. Undo');
+    await v.tick(5999);
+    await undo(v);
+    await v.flush();
+    assert.deepEqual(await lastItems(v), before, 'the earlier items, exactly');
+    assert.equal(await notice(v), '');
+    assert.deepEqual(await v.page.locator('.wedge-name').allTextContents(), ['A', 'B', 'C', 'Add files']);
+  });
+  await env.with(editPie(before), async (v) => {
+    await deleteAt(v, 90);
+    await v.tick(6000);
+    assert.equal(await notice(v), '', 'the offer goes after six seconds');
+  });
+  // Inside a folder, with a change made in between: it goes back into that ring, the change kept.
+  const tools = folder('Tools', [S('x'), S('y')], 'F');
+  await env.with(editPie([S('A'), tools], { shortcut_meta: meta('z') }), async (v) => {
+    await click(v, 120, 120); // open Tools
+    await deleteAt(v, 0); // x
+    await v.drop('drop', ['C:\\z.lnk']);
+    await v.flush();
+    await v.page.evaluate(() => 0);
+    // The drop's notice replaced the offer; delete again to get one.
+    await deleteAt(v, 0); // y
+    await undo(v);
+    await v.flush();
+    const items = await lastItems(v);
+    assert.deepEqual(ids(items), ['A', 'F']);
+    assert.deepEqual(ids(items[1].items), ['y', 'z']);
+  });
+  // A refused undo says why; a new session drops the offer.
+  await env.with(editPie(before, { set_hub_items: [{ value: config([]) }, { reject: 'disk full' }, { value: config([]) }] }), async (v) => {
+    await deleteAt(v, 0);
+    await undo(v);
+    await v.flush();
+    assert.equal(await notice(v), 'Could not undo: disk full');
+    await deleteAt(v, 0);
+    assert.equal(await notice(v), 'Deleted ‘B’. Undo');
+    await v.event('pie-session', session(hub(before), { edit: true }));
+    assert.equal(await notice(v), '');
+  });
+});

@@ -61,7 +61,7 @@ test('an empty view-mode ring shows one blank wedge that does nothing on click',
   });
 });
 
-test('launching closes the pie only after the host has answered, and not after a failure', async () => {
+test('launching closes the pie only after the host has answered; a failure stays open and says why', async () => {
   await env.with({ ...pie([A, B]), answers: { ...pie([A, B]).answers, launch_path: { defer: true } } }, async (v) => {
     await click(v, 120, 0);
     await v.flush();
@@ -76,7 +76,18 @@ test('launching closes the pie only after the host has answered, and not after a
     await v.tick(1000);
     assert.equal((await v.calls('launch_path')).length, 1);
     assert.equal((await v.calls('close_pie')).length, 0);
-    assert.equal(await v.page.locator('.pie-notice:not([hidden])').count(), 0);
+    assert.equal(await v.page.textContent('.pie-notice:not([hidden])'), 'Could not launch C:\\a.lnk');
+    // The next session starts without it.
+    await v.event('pie-session', session(hub([A])));
+    assert.equal(await v.page.isVisible('.pie-notice'), false);
+  });
+  // An answer that comes after the pie moved on to another session shows nothing there.
+  await env.with({ ...pie([A]), answers: { ...pie([A]).answers, launch_path: { defer: true } } }, async (v) => {
+    await click(v, 120, 0);
+    await v.event('pie-session', session(hub([B], 'Other', 'hub-2')));
+    await v.settle(0, { reject: 'Could not launch C:\\a.lnk' });
+    await v.flush();
+    assert.equal(await v.page.isVisible('.pie-notice'), false);
   });
 });
 
@@ -284,4 +295,50 @@ test('labels: letter tiles upper-cased, lower blocks below the horizon, density 
     assert.match(await v.page.getAttribute('.pie-root', 'class'), /\bsparse\b/);
     assert.equal(await v.page.evaluate(() => document.querySelector('.icon-wrap').offsetWidth), 64);
   });
+});
+
+test('a dense ring shows no names on its wedges; the hot name shows in full in the centre', async () => {
+  const long = 'Quarterly budget spreadsheet for the whole team.xlsx';
+  const twelve = Array.from({ length: 12 }, (_, i) => shortcut(i === 3 ? long : `n${i}`, ''));
+  const title = async (v) => [await text(v, '.center-title'), await v.page.getAttribute('.center-title', 'class')];
+  await env.with(pie(twelve), async (v) => {
+    assert.equal(await v.page.locator('.wedge-name:visible').count(), 0);
+    await move(v, 120, 30); // wedge 1
+    assert.deepEqual(await title(v), ['n1', 'center-title full']);
+    await move(v, 120, 90); // wedge 3: the long name, wrapped inside the disc rather than cut
+    assert.deepEqual(await title(v), [long, 'center-title full long']);
+    const box = await v.page.evaluate(() => {
+      const t = document.querySelector('.center-title');
+      return { cut: t.scrollHeight > t.clientHeight + 1, width: t.getBoundingClientRect().width };
+    });
+    assert.deepEqual(box, { cut: false, width: 110 });
+    await move(v, 120, 15); // a gap: no wedge is hot
+    assert.deepEqual(await title(v), ['Work', 'center-title']);
+    await move(v, 120, 90);
+    await move(v, 30, 0); // the centre
+    assert.deepEqual(await title(v), ['Work', 'center-title']);
+  });
+  // Inside a folder the folder's title returns.
+  const inner = folder('Tools', twelve);
+  await env.with(pie([inner]), async (v) => {
+    await click(v, 120, 0);
+    await move(v, 120, 60);
+    assert.equal(await text(v, '.center-title'), 'n2');
+    await move(v, 30, 0);
+    assert.equal(await text(v, '.center-title'), 'Tools');
+  });
+});
+
+test('sparse and medium rings keep their names; only a name cut short shows in the centre', async () => {
+  const long = 'A very long application name indeed';
+  for (const count of [3, 6]) {
+    const items = Array.from({ length: count }, (_, i) => shortcut(i === 1 ? long : `n${i}`, ''));
+    await env.with(pie(items), async (v) => {
+      assert.equal(await v.page.locator('.wedge-name:visible').count(), count);
+      await move(v, 120, 0);
+      assert.equal(await text(v, '.center-title'), 'Work', `${count}: a name that fits stays on its wedge`);
+      await move(v, 120, 360 / count);
+      assert.equal(await text(v, '.center-title'), long, `${count}: a cut name shows in full`);
+    });
+  }
 });

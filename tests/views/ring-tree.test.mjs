@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { walkPath, replaceRing, moveEntry, renameEntry, initialOf, addedNotice, newFolder, uuidV4 } from '../../views/ring-tree.js';
+import { walkPath, replaceRing, moveEntry, renameEntry, insertAt, initialOf, addedNotice, newFolder, uuidV4 } from '../../views/ring-tree.js';
 
 const S = (id) => ({ type: 'shortcut', id, name: id, path: `C:\\${id}.lnk`, icon: null });
 const F = (id, items = []) => ({ type: 'folder', id, name: id, icon: null, items });
@@ -42,16 +42,17 @@ test('replacing a ring touches only the ring at the path', () => {
 test('walking a folder path stops at the deepest ring still reachable', () => {
   const hub = { name: 'Hub', items: [S('a'), F('F', [F('G', [S('x')])])] };
   const cases = [
-    [[], 'Hub', ['a', 'F']],
-    [['F'], 'F', ['G']],
-    [['F', 'G'], 'G', ['x']],
-    [['F', 'deleted', 'G'], 'F', ['G']],
-    [['a'], 'Hub', ['a', 'F']], // a shortcut is not a folder
+    [[], 'Hub', ['a', 'F'], true],
+    [['F'], 'F', ['G'], true],
+    [['F', 'G'], 'G', ['x'], true],
+    [['F', 'deleted', 'G'], 'F', ['G'], false],
+    [['a'], 'Hub', ['a', 'F'], false], // a shortcut is not a folder
   ];
-  for (const [path, title, ids] of cases) {
+  for (const [path, title, ids, reached] of cases) {
     const r = walkPath(hub, path);
     assert.equal(r.title, title, path.join('/'));
     assert.deepEqual(r.ring.map((x) => x.id), ids, path.join('/'));
+    assert.equal(r.reached, reached, path.join('/'));
   }
   assert.deepEqual(walkPath(null, ['x']).ring, []);
 });
@@ -62,6 +63,14 @@ test('hub initials and notices', () => {
   assert.equal(addedNotice(1), '1 shortcut added.');
   assert.equal(addedNotice(2), '2 shortcuts added.');
   assert.deepEqual(renameEntry([S('a'), S('b')], 'b', 'Bee').map((x) => x.name), ['a', 'Bee']);
+});
+
+test('putting an entry back at its index, or last when the ring has shrunk', () => {
+  const ring = ['a', 'b'].map(S);
+  for (const [index, expected] of [[0, 'xab'], [1, 'axb'], [2, 'abx'], [5, 'abx'], [-1, 'xab']]) {
+    assert.equal(insertAt(ring, S('x'), index).map((e) => e.id).join(''), expected, `at ${index}`);
+  }
+  assert.equal(ring.length, 2, 'the ring itself is left alone');
 });
 
 test('a new folder is an empty folder named "Folder" with a fresh v4 id', () => {

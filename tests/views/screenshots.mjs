@@ -55,9 +55,38 @@ const states = [
     act: (v) => v.page.mouse.click(200, 185) },
   { name: 'pie-edit-drop', label: 'pie', answers: { get_pie_session: { value: session(hub(ring(4), 'Work'), { edit: true }) } },
     act: (v) => v.drop('enter', ['C:\\a.lnk']) },
-  { name: 'settings-two-hubs', label: 'settings', answers: {
-    get_config: { value: config([hub([], 'Work'), hub([], 'games and a very long hub name that is cut', 'hub-2')]) },
-    'autostart:query': { value: true } } },
+  { name: 'pie-edit-reorder', label: 'pie', answers: { get_pie_session: { value: session(hub(ring(6), 'Work'), { edit: true }) } },
+    act: async (v) => {
+      // Press on wedge 0 and hold it over wedge 4: the mark sits before it.
+      await v.page.mouse.move(200, 75);
+      await v.page.mouse.down();
+      const a = -Math.PI / 2 + ((2 * Math.PI) / 7) * 4;
+      await v.page.mouse.move(200 + 110 * Math.cos(a), 185 + 110 * Math.sin(a), { steps: 4 });
+    } },
+  { name: 'pie-edit-undo', label: 'pie', answers: { get_pie_session: { value: session(hub(ring(5), 'Work'), { edit: true }) },
+    set_hub_items: { value: config([]) } },
+    act: async (v) => {
+      await v.page.mouse.click(250, 120, { button: 'right' });
+      await v.page.locator('.ctx li', { hasText: 'Delete' }).click();
+    } },
+  { name: 'pie-launch-failed', label: 'pie', answers: { get_pie_session: { value: session(hub(ring(5), 'Work')) },
+    launch_path: { reject: 'Could not launch /home/sam/Apps/Old tool.AppImage: No such file or directory' } },
+    act: (v) => v.page.mouse.click(200, 75) },
+  ...[['linux', true], ['windows', true]].map(([platform, trayShown]) => ({
+    name: `settings-two-hubs-${platform}`, label: 'settings', answers: {
+      get_config: { value: config([hub([], 'Work'), hub([], 'games and a very long hub name that is cut', 'hub-2')]) },
+      get_host_info: { value: { platform, trayShown, setAside: null } },
+      'autostart:query': { value: true } } })),
+  { name: 'settings-undo', label: 'settings', answers: {
+    get_config: { value: config([hub([], 'Work'), hub([], 'Games', 'hub-2'), hub([], 'Music', 'hub-3')]) },
+    get_host_info: { value: { platform: 'linux', trayShown: true, setAside: null } },
+    delete_hub: { value: config([hub([], 'Work'), hub([], 'Music', 'hub-3')]) } },
+    act: (v) => v.page.locator('.hub-row').nth(1).locator('text=Delete').click() },
+  { name: 'settings-set-aside', label: 'settings', answers: {
+    get_config: { value: config([hub([], 'Hub 1')]) },
+    get_host_info: { value: { platform: 'linux', trayShown: false, setAside: {
+      reason: "Expected ',' or '}' after a member, at line 14, column 7",
+      path: '/home/sam/.config/Nimbrel/config.unusable-20261213-224501.json' } } } } },
 ];
 
 const server = await startServer();
@@ -68,6 +97,8 @@ try {
     for (const [bgName, background] of Object.entries(BACKGROUNDS)) {
       const answers = structuredClone(state.answers);
       const v = await openView(browser, server.url, { label: state.label, answers, background, clock: false });
+      // The settings window follows the desktop's scheme; the others draw their own.
+      await v.page.emulateMedia({ colorScheme: bgName });
       await v.page.evaluate((icons) => {
         const real = window.__nimbrel.request;
         window.__nimbrel.request = (kind, body) => {

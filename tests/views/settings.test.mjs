@@ -8,7 +8,10 @@ const env = suite({ before, after });
 const two = config([hub([], 'Work'), hub([], '   ', 'hub-2')], { accent: '#7EB8D4', dwellMs: 250 });
 const settings = (answers = {}) => ({
   label: 'settings',
-  answers: { get_config: { value: two }, 'autostart:query': { value: false }, ...answers },
+  answers: {
+    get_config: { value: two }, 'autostart:query': { value: false },
+    get_host_info: { value: { platform: 'windows', trayShown: true, setAside: null } }, ...answers,
+  },
 });
 const status = (v) => v.page.textContent('.status');
 const markAccent = (v) => v.page.evaluate(() => document.querySelector('.mark').style.getPropertyValue('--accent'));
@@ -55,7 +58,7 @@ test('Save sends the form, takes the answer, and clears "Saved" after 1200 ms', 
     }
     for (let i = 0; i < 17; i++) await v.page.keyboard.press('ArrowRight');
     assert.equal(await v.page.textContent('.field:nth-of-type(2) .caption'), 'Folder dwell (260 ms)');
-    assert.deepEqual(await v.keys(), ['get_config', 'autostart:query'], 'nothing is sent before Save');
+    assert.deepEqual(await v.keys(), ['get_config', 'get_host_info', 'autostart:query'], 'nothing is sent before Save');
     await v.page.click('text=Save');
     await v.flush();
     assert.deepEqual((await v.calls('save_settings'))[0].args, { dwellMs: 260, accent: '#112233' });
@@ -118,11 +121,11 @@ test('New hub reports its progress, reloads the form and drops unsaved edits', a
 
 test('Edit opens the hub in edit mode or reports why it could not', async () => {
   await env.with(settings({ open_pie: [{ value: null }, { reject: 'Unknown hub hub-2' }] }), async (v) => {
-    await v.page.locator('.hub-row button').first().click();
+    await v.page.locator('.hub-row').first().locator('text=Edit').click();
     await v.flush();
     assert.deepEqual((await v.calls('open_pie'))[0].args, { id: 'hub-1', edit: true });
     assert.equal(await status(v), '');
-    await v.page.locator('.hub-row button').nth(1).click();
+    await v.page.locator('.hub-row').nth(1).locator('text=Edit').click();
     await v.flush();
     assert.equal(await status(v), 'Could not open hub: Unknown hub hub-2');
   });
@@ -147,4 +150,144 @@ test('the sign-in box always ends on the state the facility reports', async () =
     assert.equal(await box.isChecked(), true, 'a failure shows the flag as last read');
     assert.equal(await status(v), '');
   });
+});
+
+test('the return hint and the file hint match the platform and the tray', async () => {
+  const cases = [
+    ['windows', true, 'Double-click the tray icon to return here.', ' .lnk, .exe, or .url files'],
+    ['linux', true, 'Middle-click the tray icon, or choose Open Nimbrel in its menu, to return here.', ' any file onto wedges: .desktop entries, scripts, AppImages, documents.'],
+    ['linux', false, 'Start Nimbrel again to bring this window back.', '.desktop entries'],
+    ['windows', false, 'Start Nimbrel again to bring this window back.', '.lnk'],
+  ];
+  for (const [platform, trayShown, hint, files] of cases) {
+    await env.with(settings({ get_host_info: { value: { platform, trayShown, setAside: null } } }), async (v) => {
+      assert.equal(await v.page.textContent('.section-heading p'), hint, `${platform} tray=${trayShown}`);
+      assert.ok((await v.page.textContent('.hint')).includes(files), `${platform} tray=${trayShown}`);
+    });
+  }
+  // A host that cannot tell yet, or at all: the tray is assumed, the platform guessed from the engine.
+  await env.with(settings({ get_host_info: { reject: 'Command get_host_info not found' } }), async (v) => {
+    assert.equal(await v.page.textContent('.section-heading p'), 'Middle-click the tray icon, or choose Open Nimbrel in its menu, to return here.');
+  });
+});
+
+test('a configuration set aside at start is explained at once, with its folder a click away', async () => {
+  const setAside = { reason: "Expected ',' or '}' at line 3, column 9", path: '/home/u/.config/Nimbrel/config.unusable-1.json' };
+  await env.with(settings({ get_host_info: { value: { platform: 'linux', trayShown: true, setAside } } }), async (v) => {
+    assert.equal(await v.page.textContent('.set-aside .reason'), setAside.reason);
+    assert.equal(await v.page.textContent('.set-aside .path'), setAside.path);
+    assert.equal(await v.page.getAttribute('.set-aside', 'role'), 'alert');
+    await v.page.click('.set-aside >> text=Open its folder');
+    await v.flush();
+    assert.equal((await v.calls('open_config_folder')).length, 1);
+  });
+  await env.with(settings({ get_host_info: { value: { platform: 'linux', trayShown: true, setAside: { reason: 'x', path: null } } } }), async (v) => {
+    assert.match(await v.page.textContent('.set-aside'), /could not be moved aside/);
+  });
+  await env.with(settings(), async (v) => {
+    assert.equal(await v.page.locator('.set-aside').count(), 0);
+  });
+});
+
+test('settings offers what the tray offers: the config folder and Quit', async () => {
+  await env.with(settings({ open_config_folder: [{ value: null }, { reject: 'No file manager' }] }), async (v) => {
+    await v.page.click('text=Open config folder');
+    await v.flush();
+    assert.equal(await status(v), '');
+    await v.page.click('text=Open config folder');
+    await v.flush();
+    assert.equal(await status(v), 'Could not open the config folder: No file manager');
+    await v.page.click('text=Quit Nimbrel');
+    await v.flush();
+    assert.deepEqual(await v.calls('quit'), [{ kind: 'invoke', key: 'quit', args: {} }]);
+  });
+});
+
+test('the hub list follows changes made elsewhere; unsaved accent and dwell stay', async () => {
+  const names = (v) => v.page.locator('.hub-name').allTextContents();
+  await env.with(settings({ save_settings: { value: two } }), async (v) => {
+    await setColour(v, '#ff0000');
+    // Created from the tray, then renamed in the pie, with a new accent saved elsewhere.
+    await v.event('config-updated', config([hub([], 'Work'), hub([], '   ', 'hub-2'), hub([], 'Hub 3', 'hub-3')], { accent: '#00ff00', dwellMs: 400 }));
+    await v.event('config-updated', config([hub([], 'Work'), hub([], '   ', 'hub-2'), hub([], 'Games', 'hub-3')], { accent: '#00ff00', dwellMs: 400 }));
+    assert.deepEqual(await names(v), ['Work', '   ', 'Games']);
+    assert.equal(await v.page.inputValue('input[type=color]'), '#ff0000', 'the unsaved accent stays');
+    assert.equal(await markAccent(v), '#ff0000');
+    assert.equal(await v.page.textContent('.field:nth-of-type(2) .caption'), 'Folder dwell (400 ms)', 'an untouched dwell follows');
+    await v.page.locator('.hub-row').nth(2).locator('text=Edit').click();
+    await v.flush();
+    assert.deepEqual((await v.calls('open_pie'))[0].args, { id: 'hub-3', edit: true });
+    await v.page.click('text=Save');
+    await v.flush();
+    assert.deepEqual((await v.calls('save_settings'))[0].args, { dwellMs: 400, accent: '#ff0000' });
+  });
+});
+
+test('a deleted hub can be put back, with its id, place and tree', async () => {
+  const games = hub([{ type: 'folder', id: 'f', name: 'Old', icon: null, items: [] }], 'Games', 'hub-2');
+  const three = config([hub([], 'Work'), games, hub([], 'Music', 'hub-3')]);
+  const without = config([hub([], 'Work'), hub([], 'Music', 'hub-3')]);
+  const undo = (v) => v.page.click('.status .notice-action');
+  await env.with(settings({ get_config: { value: three }, delete_hub: { value: without }, restore_hub: { value: three } }), async (v) => {
+    await v.page.locator('.hub-row').nth(1).locator('text=Delete').click();
+    await v.flush();
+    assert.deepEqual((await v.calls('delete_hub'))[0].args, { id: 'hub-2' });
+    assert.equal(await status(v), 'Deleted ‘Games’. Undo');
+    // The answer and the event both tell of the deletion: one offer.
+    await v.event('config-updated', without);
+    await v.tick(5999);
+    await undo(v);
+    await v.flush();
+    assert.deepEqual((await v.calls('restore_hub'))[0].args, { hub: games, index: 1 });
+    assert.deepEqual(await v.page.locator('.hub-name').allTextContents(), ['Work', 'Games', 'Music']);
+    assert.equal(await status(v), '');
+  });
+  // Deleted in the pie just after a Save: the event alone brings the offer,
+  // which the Save's timer leaves alone; it goes after six seconds.
+  await env.with(settings({ get_config: { value: three }, save_settings: { value: three } }), async (v) => {
+    await v.page.click('text=Save');
+    await v.flush();
+    await v.tick(200);
+    await v.event('config-updated', without);
+    assert.equal(await status(v), 'Deleted ‘Games’. Undo');
+    await v.tick(1000);
+    assert.equal(await status(v), 'Deleted ‘Games’. Undo');
+    await v.tick(4999);
+    assert.equal(await status(v), 'Deleted ‘Games’. Undo');
+    await v.tick(1);
+    assert.equal(await status(v), '');
+  });
+  await env.with(settings({ get_config: { value: three }, restore_hub: { reject: 'Hub hub-2 already exists' } }), async (v) => {
+    await v.event('config-updated', without);
+    await undo(v);
+    await v.flush();
+    assert.equal(await status(v), 'Could not restore hub: Hub hub-2 already exists');
+  });
+  await env.with(settings({ delete_hub: { reject: 'disk full' } }), async (v) => {
+    await v.page.locator('.hub-row').first().locator('text=Delete').click();
+    await v.flush();
+    assert.equal(await status(v), 'Could not delete hub: disk full');
+    assert.equal(await v.page.locator('.hub-row').count(), 2);
+  });
+});
+
+test('a crowded window keeps Save and Quit in sight; the hub list scrolls instead', async () => {
+  const many = config(Array.from({ length: 9 }, (_, i) => hub([], `Hub ${i + 1}`, `h${i}`)));
+  const setAside = { reason: "Expected ',' or '}' after a member, at line 14, column 7", path: '/home/u/.config/Nimbrel/config.unusable-20261213-224501.json' };
+  for (const info of [{ platform: 'linux', trayShown: false, setAside }, { platform: 'windows', trayShown: true, setAside: null }]) {
+    await env.with(settings({ get_config: { value: many }, get_host_info: { value: info } }), async (v) => {
+      const seen = await v.page.evaluate(() => {
+        const inside = (sel) => {
+          const r = document.querySelector(sel).getBoundingClientRect();
+          return r.top >= 0 && r.bottom <= window.innerHeight && r.right <= window.innerWidth;
+        };
+        const list = document.querySelector('.hub-list');
+        return {
+          save: inside('.actions .primary'), quit: inside('.actions .quiet:last-child'), firstRow: inside('.hub-row'),
+          scrolls: list.scrollHeight > list.clientHeight,
+        };
+      });
+      assert.deepEqual(seen, { save: true, quit: true, firstRow: true, scrolls: true }, JSON.stringify(info));
+    });
+  }
 });

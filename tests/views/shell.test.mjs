@@ -36,7 +36,7 @@ test('each label gets its role; others get the placeholder and no host calls', a
     ['Pie', 'hidden-main', [], true],
     ['orb-', 'orb dead', [], true], // an empty hub id asks for nothing
     ['orb-hub-1', 'orb dead', ['get_config'], true],
-    ['settings', 'settings', ['get_config', 'autostart:query'], true],
+    ['settings', 'settings', ['get_config', 'get_host_info', 'autostart:query'], true],
     ['pie', 'pie-root idle', ['get_pie_session'], false],
   ];
   for (const [label, cls, calls, cancelled] of cases) {
@@ -163,8 +163,8 @@ test('tearing a view down releases its subscriptions and key listener', async ()
       escape();
       return { counts, whileLive, afterTeardown: closes() };
     }, session(hub([shortcut('A')])));
-    // The pie hears sessions and drops, the orb updates and drops; settings hears nothing.
-    assert.deepEqual(result.counts, { pie: [2, 0, 0], orb: [2, 0, 0], settings: [0, 0, 0] });
+    // The pie hears sessions and drops, the orb updates and drops, settings updates.
+    assert.deepEqual(result.counts, { pie: [2, 0, 0], orb: [2, 0, 0], settings: [1, 0, 0] });
     assert.deepEqual([result.whileLive, result.afterTeardown], [1, 1]);
   });
 });

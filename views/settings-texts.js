@@ -1,0 +1,55 @@
+// What the settings window tells the user about this desktop and this start:
+// how to come back to the window, which files a ring takes, and a
+// configuration file that could not be used.
+import { h } from './dom.js';
+
+// Until the host has said, guess from the engine; the tray is assumed.
+export function defaultHostInfo(userAgent = globalThis.navigator?.userAgent ?? '') {
+  return { platform: /Windows/.test(userAgent) ? 'windows' : 'linux', trayShown: true, setAside: null };
+}
+
+// Accepts what the host answered, filling in what an older host leaves out.
+export function readHostInfo(answer, fallback = defaultHostInfo()) {
+  const info = answer && typeof answer === 'object' ? answer : {};
+  const aside = info.setAside && typeof info.setAside === 'object' ? info.setAside : null;
+  return {
+    platform: info.platform === 'windows' || info.platform === 'linux' ? info.platform : fallback.platform,
+    trayShown: typeof info.trayShown === 'boolean' ? info.trayShown : fallback.trayShown,
+    setAside: aside && {
+      reason: String(aside.reason ?? ''),
+      path: typeof aside.path === 'string' && aside.path ? aside.path : null,
+    },
+  };
+}
+
+export function returnHint({ platform, trayShown }) {
+  if (!trayShown) return 'Start Nimbrel again to bring this window back.';
+  // The Linux tray has no double-click; a middle click does what it does.
+  if (platform === 'linux') return 'Middle-click the tray icon, or choose Open Nimbrel in its menu, to return here.';
+  return 'Double-click the tray icon to return here.';
+}
+
+const code = (text) => h('code', null, text);
+
+// The hint under the fields: where to drop which files.
+export function fileHint({ platform }) {
+  const lead = 'Look for each hub orb on the desktop. Right-click an orb, or use Edit above, then drop';
+  const tail = ' A ring holds at most 12 items. Nimbrel never moves files on your desktop.';
+  if (platform === 'linux') {
+    return [lead, ' any file onto wedges: ', code('.desktop'), ' entries, scripts, AppImages, documents.', tail];
+  }
+  return [lead, code(' .lnk'), ', ', code('.exe'), ', or ', code('.url'), ' files onto wedges.', tail];
+}
+
+// The notice shown when the configuration file of this start could not be
+// used: what was wrong, where the old file went, and a way to get to it.
+export function setAsideNotice({ reason, path }, openFolder) {
+  return h('section', { class: 'set-aside', role: 'alert' },
+    h('div', { class: 'set-aside-head' },
+      h('h2', null, 'Configuration could not be read'),
+      h('button', { type: 'button', class: 'quiet', onClick: openFolder }, 'Open its folder')),
+    h('pre', { class: 'reason' }, reason || 'The file could not be read.'),
+    path
+      ? h('p', null, 'Nimbrel started afresh and kept the old file as ', h('code', { class: 'path' }, path), '.')
+      : h('p', null, 'Nimbrel started afresh; the old file could not be moved aside.'));
+}
