@@ -1,10 +1,22 @@
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <variant>
 
 namespace nimbrel {
+
+namespace detail {
+// Reading the value of a failed result is a bug in the caller, never a way to report
+// the error: it stops the program where it happened instead of throwing past a callback.
+[[noreturn]] inline void value_of_failed_result(const std::string& text)
+{
+    std::fprintf(stderr, "nimbrel: the value of a failed result was read (%s)\n", text.c_str());
+    std::abort();
+}
+}  // namespace detail
 
 // A failure the system answers as text: the text reaches the views unchanged.
 struct Error {
@@ -24,9 +36,9 @@ public:
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
 
-    T& value() & { return std::get<0>(m_state); }
-    const T& value() const& { return std::get<0>(m_state); }
-    T&& value() && { return std::get<0>(std::move(m_state)); }
+    T& value() & { return *checked(); }
+    const T& value() const& { return *checked(); }
+    T&& value() && { return std::move(*checked()); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
@@ -36,6 +48,17 @@ public:
     Error take_error() && { return std::get<1>(std::move(m_state)); }
 
 private:
+    T* checked()
+    {
+        if (m_state.index() != 0) detail::value_of_failed_result(std::get<1>(m_state).text);
+        return std::get_if<0>(&m_state);
+    }
+    const T* checked() const
+    {
+        if (m_state.index() != 0) detail::value_of_failed_result(std::get<1>(m_state).text);
+        return std::get_if<0>(&m_state);
+    }
+
     std::variant<T, Error> m_state;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/result.hpp"
 #include "support/utf8.hpp"
 #include "support/uuid.hpp"
 
@@ -25,4 +26,11 @@ TEST(Uuid, SetsVersionAndVariantBits)
     EXPECT_EQ(format_uuid_v4(bytes), "ffffffff-ffff-4fff-bfff-ffffffffffff");
     bytes.fill(0x00);
     EXPECT_EQ(format_uuid_v4(bytes), "00000000-0000-4000-8000-000000000000");
+}
+
+TEST(ResultDeathTest, ReadingTheValueOfAFailureStopsWithItsText)
+{
+    const Result<int> failed = error("Unknown hub x");
+    EXPECT_DEATH((void)failed.value(), "failed result was read \\(Unknown hub x\\)");
+    EXPECT_EQ(Result<int>(7).value(), 7);
 }
