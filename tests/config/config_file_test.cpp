@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -231,4 +233,32 @@ TEST(Rings, FindHubMatchesTheExactIdOrNamesIt)
     EXPECT_EQ(find_hub(hubs, "a").value()->name, "first");
     EXPECT_EQ(find_hub(hubs, "A").error(), "Unknown hub A");
     EXPECT_EQ(find_hub(hubs, "a ").error(), "Unknown hub a ");
+}
+
+TEST_F(ConfigFile, AKillAtAnyMomentOfASaveLeavesOneWholeFileAndNoLeftovers)
+{
+    AppConfig small, large;
+    for (int i = 0; i < 60; ++i) {
+        large.hubs.push_back(hub_with(shortcuts(12)));
+        large.hubs.back().id = std::to_string(i);
+    }
+    ASSERT_TRUE(save_config(services, small));
+    for (int round = 0; round < 20; ++round) {
+        const pid_t saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            for (bool flip = false;; flip = !flip) (void)save_config(services, flip ? large : small);
+        }
+        ::usleep(static_cast<useconds_t>(2000 + round * 700));
+        ::kill(saver, SIGKILL);
+        ::waitpid(saver, nullptr, 0);
+
+        const auto survived = parse_config_file(read_file(file));
+        ASSERT_TRUE(survived) << "round " << round << ": " << survived.error();
+        EXPECT_TRUE(*survived == small || *survived == large) << "round " << round;
+        EXPECT_EQ(load_config(services), *survived);
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+                << "round " << round << ": " << entry.path();
+    }
 }

@@ -17,6 +17,7 @@ for tool in Xvfb openbox xcompmgr xdotool import convert python3; do
 done
 source "$here/session-bus.sh"
 source "$here/lib.sh"
+source "$here/files.sh"
 OUTPUT=$here/output
 mkdir -p "$OUTPUT"
 FAILED=0
@@ -77,7 +78,7 @@ test_first_start() {
   check "the orb is drawn round on the desktop" orb_is_drawn "$OUTPUT/first-start.png" $ORB_X $ORB_Y
   # "Launch at sign-in" writes and removes the user's autostart entry at once.
   local entry=$XDG_CONFIG_HOME/autostart/nimbrel.desktop
-  xdotool mousemove --window "$(visible_window "Nimbrel Settings")" 424 378 click 1
+  xdotool mousemove --window "$(visible_window "Nimbrel Settings")" 408 324 click 1
   wait_for '[ -f "$entry" ]' 5
   check "switching start at sign-in on writes the autostart entry" grep -qx "Exec=$NIMBREL" "$entry"
   shot autostart-on
@@ -264,7 +265,7 @@ test_without_compositor() {
 
 tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_orb
        test_second_start_and_settings_hiding test_sigterm_leaves_config_whole test_no_display_is_fatal
-       test_without_compositor)
+       test_without_compositor test_set_aside_file_is_explained)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do
   failed_before=$FAILED
