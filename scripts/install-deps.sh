@@ -10,6 +10,7 @@ debian_packages=(
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libpng-dev
   python3 xvfb xauth openbox xcompmgr xdotool imagemagick x11-utils dbus-x11
   chromium shared-mime-info adwaita-icon-theme hicolor-icon-theme
+  librsvg2-bin desktop-file-utils appstream dpkg-dev libgtk-3-bin
 )
 
 missing=()

@@ -18,6 +18,7 @@ done
 source "$here/session-bus.sh"
 source "$here/lib.sh"
 source "$here/files.sh"
+source "$here/package.sh"
 OUTPUT=$here/output
 mkdir -p "$OUTPUT"
 FAILED=0
@@ -265,7 +266,7 @@ test_without_compositor() {
 
 tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_orb
        test_second_start_and_settings_hiding test_sigterm_leaves_config_whole test_no_display_is_fatal
-       test_without_compositor test_set_aside_file_is_explained)
+       test_without_compositor test_set_aside_file_is_explained test_installed_package)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do
   failed_before=$FAILED

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/single_instance.hpp"
+#include "platform/linux/glib_handles.hpp"
 #include "platform/linux/linux_services.hpp"
 
 using namespace nimbrel;
@@ -31,10 +34,43 @@ gboolean on_signal(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
+// --help and --version answer without a display; anything else on the command line is
+// refused, since the program takes no arguments.
+std::optional<int> answer_command_line(int& argc, char**& argv)
+{
+    gboolean show_version = FALSE;
+    GOptionEntry entries[] = {
+        {"version", 'v', 0, G_OPTION_ARG_NONE, &show_version, "Show the version and exit", nullptr},
+        {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+    };
+    std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> owned(g_option_context_new(nullptr),
+                                                                          g_option_context_free);
+    GOptionContext* context = owned.get();
+    g_option_context_set_summary(context,
+                                 "Launch your shortcuts from round hubs on the desktop. Rest the pointer on an orb to\n"
+                                 "open its pie; right-click it to edit. Starting Nimbrel again shows its settings.");
+    g_option_context_add_main_entries(context, entries, nullptr);
+    platform::gio::ErrorSlot failure;
+    if (!g_option_context_parse(context, &argc, &argv, failure.out())) {
+        std::fprintf(stderr, "nimbrel: %s (see nimbrel --help)\n", failure.message("bad option").c_str());
+        return 2;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "nimbrel: unexpected argument \"%s\" (see nimbrel --help)\n", argv[1]);
+        return 2;
+    }
+    if (show_version) {
+        std::printf("Nimbrel %s\n", NIMBREL_VERSION);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (auto answered = answer_command_line(argc, argv)) return *answered;
     // Placement, shapes and the tray are X11 work.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X11 display");
