@@ -100,7 +100,7 @@ Result<fs::path> config_folder(platform::Services& services)
 {
     auto root = services.user_data_root();
     if (!root) return error(no_data_root_text);
-    const fs::path folder = *root / "Nimbrel";
+    const fs::path folder = *root / product_folder;
     NIMBREL_CHECK(create_folder(folder));
     return folder;
 }

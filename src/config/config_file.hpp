@@ -8,6 +8,8 @@
 namespace nimbrel::config {
 
 inline constexpr const char* no_data_root_text = "Could not resolve AppData";
+// The data folder's name under the user's data root.
+inline constexpr const char* product_folder = "Nimbrel";
 
 // The data folder, created with its `icons` subfolder when missing.
 Result<std::filesystem::path> data_dir(platform::Services& services);

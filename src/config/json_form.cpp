@@ -212,11 +212,6 @@ Result<AppConfig> config_from_json(const Json& value)
     return config;
 }
 
-std::string config_file_text(const AppConfig& config)
-{
-    return write_json(to_json(config), Layout::indented);
-}
-
 Result<AppConfig> parse_config_file(std::string_view text)
 {
     NIMBREL_TRY(document, read_json(text));

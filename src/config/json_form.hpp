@@ -17,7 +17,9 @@ Result<Ring> ring_from_json(const Json& value);
 Result<Hub> hub_from_json(const Json& value);
 Result<AppConfig> config_from_json(const Json& value);
 
-// The file text of a configuration, and the configuration in a file text.
+// The text of a configuration, as write_json(to_json(config), layout) would write it,
+// without building the JSON tree; the file text is its indented form.
+std::string config_text(const AppConfig& config, Layout layout);
 std::string config_file_text(const AppConfig& config);
 Result<AppConfig> parse_config_file(std::string_view text);
 

@@ -18,6 +18,8 @@ enum class Layout { indented, compact };
 // two-space indentation and no final line break.
 std::string write_json(const Json& value, Layout layout);
 std::string format_float(double value);
+// Appends a string with the writer's escapes (quotes included).
+void write_json_string(std::string& out, std::string_view text);
 
 // Parses one JSON document strictly: no byte-order mark, no key twice in one object,
 // JSON white space only around the value, valid UTF-8, nesting no deeper than the limit.

@@ -7,31 +7,6 @@
 namespace nimbrel::config {
 namespace {
 
-void write_string(std::string& out, const std::string& text)
-{
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-                    out += escape;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
-
 class Writer {
 public:
     Writer(std::string& out, Layout layout) : m_out(out), m_indented(layout == Layout::indented) {}
@@ -41,7 +16,7 @@ public:
         switch (value.type()) {
             case Json::value_t::object: write_members(value, depth, '{', '}'); break;
             case Json::value_t::array: write_members(value, depth, '[', ']'); break;
-            case Json::value_t::string: write_string(m_out, value.get_ref<const std::string&>()); break;
+            case Json::value_t::string: write_json_string(m_out, value.get_ref<const std::string&>()); break;
             case Json::value_t::boolean: m_out += value.get<bool>() ? "true" : "false"; break;
             case Json::value_t::number_integer: m_out += std::to_string(value.get<std::int64_t>()); break;
             case Json::value_t::number_unsigned: m_out += std::to_string(value.get<std::uint64_t>()); break;
@@ -71,7 +46,7 @@ private:
             first = false;
             new_line(depth + 1);
             if (value.is_object()) {
-                write_string(m_out, it.key());
+                write_json_string(m_out, it.key());
                 m_out += m_indented ? ": " : ":";
             }
             write(*it, depth + 1);
@@ -85,6 +60,35 @@ private:
 };
 
 }  // namespace
+
+void write_json_string(std::string& out, std::string_view text)
+{
+    out += '"';
+    // Runs of characters that need no escape are copied whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text, run, i - run);
+        run = i + 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                out += escape;
+            }
+        }
+    }
+    out.append(text, run, std::string_view::npos);
+    out += '"';
+}
 
 std::string format_float(double value)
 {

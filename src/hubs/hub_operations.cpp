@@ -28,7 +28,7 @@ Result<AppConfig> announce(state::App& app)
 
 Result<void> notify_config_updated(state::App& app, const AppConfig& config)
 {
-    return app.desktop.broadcast("config-updated", write_json(to_json(config), Layout::compact));
+    return app.desktop.broadcast("config-updated", config_text(config, Layout::compact));
 }
 
 std::string hub_name_from(std::string_view typed)

@@ -1,5 +1,7 @@
 #include "shell/icons.hpp"
 
+#include <optional>
+
 #include "config/config_file.hpp"
 
 namespace nimbrel::shell {
@@ -37,15 +39,21 @@ platform::RgbaImage fallback_icon()
 Result<std::string> get_icon(platform::Services& services, std::string_view path)
 {
     // The key is the text exactly as given: no trimming, case folding or separator fixes.
-    const std::string key = platform::sha256_hex(path);
+    const fs::path name = platform::sha256_hex(path) + ".png";
+    const auto answer_from = [](const fs::path& file) -> std::optional<Result<std::string>> {
+        std::error_code code;
+        if (!fs::exists(fs::status(file, code))) return std::nullopt;
+        auto bytes = platform::read_file(file);
+        if (!bytes) return Result<std::string>(std::move(bytes).take_error());
+        return Result<std::string>(data_url(*bytes));
+    };
+    // A path seen before is answered from its file without re-making the folders, which
+    // costs as much as the answer itself; a miss makes them as it always did.
+    if (auto root = services.user_data_root())
+        if (auto answered = answer_from(*root / config::product_folder / "icons" / name)) return std::move(*answered);
     NIMBREL_TRY(folder, config::data_dir(services));
-    const fs::path cached = folder / "icons" / (key + ".png");
-
-    std::error_code code;
-    if (fs::exists(fs::status(cached, code))) {
-        NIMBREL_TRY(bytes, platform::read_file(cached));
-        return data_url(bytes);
-    }
+    const fs::path cached = folder / "icons" / name;
+    if (auto answered = answer_from(cached)) return std::move(*answered);
 
     NIMBREL_TRY(png, extract_png(services, path));
     // Whole-file replacement: a file cut short by a crash would otherwise be answered

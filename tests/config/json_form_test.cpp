@@ -120,3 +120,18 @@ TEST(ConfigWriting, RoundTripsFileToModelToFile)
     EXPECT_EQ(written.find("extra"), std::string::npos);
     EXPECT_EQ(parse_config_file(written).value(), full.value());
 }
+
+TEST(ConfigText, MatchesTheGeneralWriterInBothLayouts)
+{
+    AppConfig config;
+    config.dwell_ms = 18446744073709551615u;
+    config.accent = "quote \" back \\ tab \t nul-ish \x01 \x1f é ✓";
+    Hub hub{"id \"1\"", "Name\nline", 0.1 + 0.2, 1e-7, 4294967295u, {}};
+    Ring inner{MenuItem{"s", "S", std::string("icon \x7f"), Shortcut{"C:\\Apps\\a.lnk"}}};
+    hub.items.push_back(MenuItem{"f", "", std::nullopt, Folder{inner}});
+    hub.items.push_back(MenuItem{"e", "Empty", std::nullopt, Folder{}});
+    config.hubs = {hub, Hub{"b", "B", 1e21, -0.0, 0, {}}};
+    for (const auto& c : {config, AppConfig{}})
+        for (const Layout layout : {Layout::indented, Layout::compact})
+            EXPECT_EQ(config_text(c, layout), write_json(to_json(c), layout));
+}
