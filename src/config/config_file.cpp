@@ -10,6 +10,7 @@
 #include "config/json_form.hpp"
 #include "config/rings.hpp"
 #include "support/os_error.hpp"
+#include "support/ignore.hpp"
 
 namespace nimbrel::config {
 namespace fs = std::filesystem;
@@ -115,7 +116,7 @@ Result<fs::path> data_dir(platform::Services& services)
 Result<fs::path> config_path(platform::Services& services)
 {
     NIMBREL_TRY(folder, config_folder(services));
-    (void)create_folder(folder / "icons");  // for the icon cache; its trouble is the cache's alone
+    ignore(create_folder(folder / "icons"), "the icon cache's trouble is the cache's alone");
     return folder / "config.json";
 }
 
@@ -127,7 +128,7 @@ LoadedFile load_config_file(platform::Services& services)
     std::error_code code;
     if (!fs::exists(fs::symlink_status(*path, code)) || code) {
         AppConfig fresh;
-        (void)save_config(services, fresh);
+        ignore(save_config(services, fresh), "the program runs from memory and the next save writes it");
         return {fresh, std::nullopt};
     }
     const auto text = read_whole_file(*path);
@@ -137,7 +138,7 @@ LoadedFile load_config_file(platform::Services& services)
 
     AppConfig loaded = repaired(std::move(parsed).value());
     if (auto renamed = give_repeated_hub_ids_new_ones(services, loaded); renamed && *renamed)
-        (void)save_config(services, loaded);
+        ignore(save_config(services, loaded), "the new ids hold in memory and the next save writes them");
     return {std::move(loaded), std::nullopt};
 }
 

@@ -6,6 +6,7 @@
 #include "config/rings.hpp"
 #include "desktop/geometry.hpp"
 #include "desktop/orb_windows.hpp"
+#include "support/ignore.hpp"
 
 namespace nimbrel::desktop {
 namespace {
@@ -38,7 +39,7 @@ Result<void> drag_orb(state::App& app, std::string_view hub_id)
     if (!app.desktop.has_window(label)) return error("missing orb");
     const std::int64_t size = orb_size(app.desktop, label);
     const auto corner = clamp_to_virtual_screen(app.desktop, cursor.x - size / 2, cursor.y - size / 2, size, size);
-    (void)app.desktop.raise_and_move(label, corner);
+    ignore(app.desktop.raise_and_move(label, corner), "the next pointer move tries again");
     return success();
 }
 

@@ -1,6 +1,7 @@
 #include "desktop/orb_windows.hpp"
 
 #include "desktop/geometry.hpp"
+#include "support/ignore.hpp"
 
 namespace nimbrel::desktop {
 
@@ -29,7 +30,8 @@ Result<void> place_orb(state::App& app, const config::Hub& hub)
     const std::int64_t size = orb_size(app.desktop, label);
     const std::int64_t x = monitor.left + std::int64_t{truncate_to_pixel(monitor.width * hub.x)} - size / 2;
     const std::int64_t y = monitor.top + std::int64_t{truncate_to_pixel(monitor.height * hub.y)} - size / 2;
-    (void)app.desktop.raise_and_move(label, clamp_to_virtual_screen(app.desktop, x, y, size, size));
+    ignore(app.desktop.raise_and_move(label, clamp_to_virtual_screen(app.desktop, x, y, size, size)),
+           "the orb stays where it was made");
     return success();
 }
 
@@ -48,7 +50,7 @@ Result<void> ensure_orb_window(state::App& app, const config::Hub& hub)
     NIMBREL_CHECK(app.desktop.create_window(window_spec));
     NIMBREL_CHECK(place_orb(app, hub));
     app.desktop.apply_tool_window_style(label);
-    (void)app.desktop.show_window(label);
+    ignore(app.desktop.show_window(label), "an orb that cannot be shown has nothing to answer");
     return success();
 }
 

@@ -5,6 +5,7 @@
 #include "config/rings.hpp"
 #include "desktop/geometry.hpp"
 #include "desktop/orb_windows.hpp"
+#include "support/ignore.hpp"
 
 namespace nimbrel::desktop {
 namespace {
@@ -48,7 +49,7 @@ Result<void> ensure_pie_window(state::App& app)
     window_spec.always_on_top = true;
     window_spec.file_drops = true;
     NIMBREL_CHECK(app.desktop.create_window(window_spec));
-    (void)app.desktop.hide_window(pie_label);
+    ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");
     app.desktop.apply_tool_window_style(pie_label);
     return success();
 }
@@ -75,11 +76,12 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit)
                                            std::max<std::int64_t>(rect.top, rect.top + std::int64_t{rect.height} - height));
 
     // Always on top first, so the pie never shows beneath the windows it covers.
-    (void)desktop.set_always_on_top(pie_label, true);
-    (void)desktop.set_outer_position(pie_label, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
-    (void)desktop.set_logical_inner_size(pie_label, pie_width, pie_height);
-    (void)desktop.show_window(pie_label);
-    if (edit) (void)desktop.focus_window(pie_label);
+    ignore(desktop.set_always_on_top(pie_label, true), "the pie still opens, perhaps under a window");
+    ignore(desktop.set_outer_position(pie_label, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}),
+           "the pie opens where it was");
+    ignore(desktop.set_logical_inner_size(pie_label, pie_width, pie_height), "the pie keeps its size");
+    ignore(desktop.show_window(pie_label), "the session is sent all the same");
+    if (edit) ignore(desktop.focus_window(pie_label), "focus is the window manager's to give");
 
     const config::AppConfig config = app.state.snapshot_config();
     NIMBREL_TRY(hub, config::find_hub(config.hubs, hub_id));
@@ -107,13 +109,14 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit)
     session.center_y = std::max(centre_margin, std::min(centre_y, session.height - centre_margin_bottom));
 
     app.state.set_pie_session(session);
-    (void)desktop.broadcast("pie-session", config::write_json(state::to_json(session), config::Layout::compact));
+    ignore(desktop.broadcast("pie-session", config::write_json(state::to_json(session), config::Layout::compact)),
+           "the pie asks for the last session when its page starts");
     return success();
 }
 
 void close_pie(state::App& app)
 {
-    if (app.desktop.has_window(pie_label)) (void)app.desktop.hide_window(pie_label);
+    if (app.desktop.has_window(pie_label)) ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");
 }
 
 config::Json get_pie_session(state::App& app)

@@ -1,4 +1,5 @@
 #include "desktop/settings_window.hpp"
+#include "support/ignore.hpp"
 
 namespace nimbrel::desktop {
 
@@ -6,8 +7,8 @@ Result<void> open_settings(state::App& app)
 {
     constexpr const char* label = "settings";
     if (app.desktop.has_window(label)) {
-        (void)app.desktop.show_window(label);
-        (void)app.desktop.focus_window(label);
+        ignore(app.desktop.show_window(label), "a window that cannot be shown has nothing to answer");
+        ignore(app.desktop.focus_window(label), "focus is the window manager's to give");
         return success();
     }
     platform::WindowSpec window_spec;

@@ -3,6 +3,7 @@
 #include "bridge/commands.hpp"
 #include "desktop/settings_window.hpp"
 #include "host/setup.hpp"
+#include "support/ignore.hpp"
 
 namespace nimbrel::host {
 namespace {
@@ -52,7 +53,7 @@ void Host::on_tray_item(std::string_view item_id)
 void Host::on_tray_double_click()
 {
     App app{m_state, m_desktop, m_services};
-    (void)desktop::open_settings(app);
+    ignore(desktop::open_settings(app), "a second start or the tray may ask again");
 }
 
 void Host::on_second_start() { on_tray_double_click(); }

@@ -7,6 +7,7 @@
 #include "desktop/orb_windows.hpp"
 #include "desktop/pie_window.hpp"
 #include "shell/launching.hpp"
+#include "support/ignore.hpp"
 
 namespace nimbrel::host {
 
@@ -20,18 +21,18 @@ platform::TrayMenu tray_menu()
 Result<void> run_setup(App& app, bool first_run)
 {
     NIMBREL_CHECK(app.desktop.install_tray(tray_menu()));
-    (void)desktop::ensure_pie_window(app);
+    ignore(desktop::ensure_pie_window(app), "opening a pie makes the window again");
 
     const auto hubs = app.state.snapshot_config().hubs;
     std::vector<std::string> wanted;
     for (const auto& hub : hubs) wanted.push_back(desktop::orb_label(hub.id));
     for (const auto& label : app.desktop.window_labels()) {
         const bool stale = label.rfind("orb-", 0) == 0 && std::find(wanted.begin(), wanted.end(), label) == wanted.end();
-        if (stale) (void)app.desktop.close_window(label);
+        if (stale) ignore(app.desktop.close_window(label), "a stale orb of a gone hub does nothing");
     }
-    for (const auto& hub : hubs) (void)desktop::ensure_orb_window(app, hub);
+    for (const auto& hub : hubs) ignore(desktop::ensure_orb_window(app, hub), "one orb's trouble spares the others");
 
-    if (first_run) (void)desktop::open_settings(app);
+    if (first_run) ignore(desktop::open_settings(app), "the tray and a second start offer settings again");
     return success();
 }
 
@@ -40,11 +41,11 @@ void run_tray_item(App& app, std::string_view item_id)
     if (item_id == "quit") {
         app.desktop.request_exit(0);
     } else if (item_id == "new_hub") {
-        (void)hubs::create_hub(app);
+        ignore(hubs::create_hub(app), "tray actions ignore their failures");
     } else if (item_id == "settings") {
-        (void)desktop::open_settings(app);
+        ignore(desktop::open_settings(app), "tray actions ignore their failures");
     } else if (item_id == "open_config") {
-        (void)shell::open_config_folder(app.services);
+        ignore(shell::open_config_folder(app.services), "tray actions ignore their failures");
     }
 }
 

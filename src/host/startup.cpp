@@ -2,6 +2,7 @@
 
 #include "config/config_file.hpp"
 #include "config/new_hub.hpp"
+#include "support/ignore.hpp"
 
 namespace nimbrel::host {
 
@@ -13,7 +14,7 @@ Result<LoadedConfig> load_startup_config(platform::Services& services)
     if (loaded.first_run) {
         NIMBREL_TRY(hub, config::make_new_hub(services, 1));
         loaded.config.hubs.push_back(std::move(hub));
-        (void)config::save_config(services, loaded.config);  // runs from memory if this fails
+        ignore(config::save_config(services, loaded.config), "the program runs from memory and the next save writes it");
     }
     return loaded;
 }

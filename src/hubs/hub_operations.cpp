@@ -9,6 +9,7 @@
 #include "desktop/orb_windows.hpp"
 #include "desktop/pie_window.hpp"
 #include "support/utf8.hpp"
+#include "support/ignore.hpp"
 
 namespace nimbrel::hubs {
 using namespace config;
@@ -20,7 +21,7 @@ constexpr std::size_t max_hub_name_length = 24;
 Result<AppConfig> announce(state::App& app)
 {
     AppConfig snapshot = app.state.snapshot_config();
-    (void)notify_config_updated(app, snapshot);
+    ignore(notify_config_updated(app, snapshot), "the change is saved; a page that missed it reloads");
     return snapshot;
 }
 
@@ -46,8 +47,8 @@ Result<Hub> create_hub(state::App& app)
         return created;
     }));
     NIMBREL_CHECK(desktop::ensure_orb_window(app, hub));
-    (void)notify_config_updated(app, app.state.snapshot_config());
-    (void)desktop::open_pie(app, hub.id, true);
+    ignore(notify_config_updated(app, app.state.snapshot_config()), "the hub is saved and shown");
+    ignore(desktop::open_pie(app, hub.id, true), "the new hub stands; its editor is a convenience");
     return hub;
 }
 
@@ -58,7 +59,7 @@ Result<AppConfig> delete_hub(state::App& app, std::string_view hub_id)
         return save_config(app.services, config);
     }));
     const std::string orb = desktop::orb_label(hub_id);
-    if (app.desktop.has_window(orb)) (void)app.desktop.close_window(orb);
+    if (app.desktop.has_window(orb)) ignore(app.desktop.close_window(orb), "the hub is gone from the file");
     desktop::close_pie(app);
     return announce(app);
 }
@@ -104,7 +105,7 @@ Result<AppConfig> save_settings(state::App& app, std::uint64_t dwell_ms, std::st
         NIMBREL_CHECK(save_config(app.services, config));
         return config;
     }));
-    (void)notify_config_updated(app, saved);
+    ignore(notify_config_updated(app, saved), "the settings are saved");
     return saved;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/ignore.hpp"
 #include "support/result.hpp"
 #include "support/utf8.hpp"
 #include "support/uuid.hpp"
@@ -33,4 +34,15 @@ TEST(ResultDeathTest, ReadingTheValueOfAFailureStopsWithItsText)
     const Result<int> failed = error("Unknown hub x");
     EXPECT_DEATH((void)failed.value(), "failed result was read \\(Unknown hub x\\)");
     EXPECT_EQ(Result<int>(7).value(), 7);
+}
+
+TEST(Ignore, ADroppedFailureLeavesATraceOnlyWhenAskedFor)
+{
+    // The switch is read once per process; each test runs in a process of its own.
+    ::setenv("NIMBREL_DEBUG", "1", 1);
+    ::testing::internal::CaptureStderr();
+    ignore(Result<int>(error("Unknown hub x")), "tray actions ignore their failures");
+    ignore(Result<int>(3), "nothing to say about a success");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "nimbrel: dropped (tray actions ignore their failures): Unknown hub x\n");
 }
