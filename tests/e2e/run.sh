@@ -17,6 +17,7 @@ for tool in Xvfb openbox xcompmgr xdotool import convert python3; do
 done
 source "$here/session-bus.sh"
 source "$here/lib.sh"
+source "$here/render.sh"
 OUTPUT=$here/output
 mkdir -p "$OUTPUT"
 FAILED=0
@@ -264,7 +265,7 @@ test_without_compositor() {
 
 tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_orb
        test_second_start_and_settings_hiding test_sigterm_leaves_config_whole test_no_display_is_fatal
-       test_without_compositor)
+       test_without_compositor test_hover_opens_every_time)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do
   failed_before=$FAILED

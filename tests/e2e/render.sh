@@ -1,0 +1,70 @@
+# End-to-end checks of what the user sees and touches on a compositing desktop: hover
+# that opens the pie every time, clean repaints, and text scaling. Sourced by run.sh.
+
+# Moves the pointer from (x0, y0) to (x1, y1) in many small steps, as a hand does.
+glide() {  # glide <x0> <y0> <x1> <y1> <steps>
+  local i args=()
+  for ((i = 1; i <= $5; i++)); do
+    args+=(mousemove $(($1 + ($3 - $1) * i / $5)) $(($2 + ($4 - $2) * i / $5)) sleep 0.008)
+  done
+  xdotool "${args[@]}"
+}
+
+# One hub at the place run.sh describes (orb centre ORB_CX, ORB_CY), with two shortcuts.
+write_tools_hub() {
+  mkdir -p "$(dirname "$CONFIG")"
+  cat >"$CONFIG" <<JSON
+{"dwellMs": 250, "accent": "#7EB8D4", "hubs": [
+ {"id": "0b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c11", "name": "Tools", "x": 0.82, "y": 0.25, "monitor": 0, "items": [
+  {"type": "shortcut", "id": "5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f70", "name": "One", "path": "/bin/true", "icon": null},
+  {"type": "shortcut", "id": "5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f71", "name": "Two", "path": "/bin/true", "icon": null}]}]}
+JSON
+}
+
+pie_shown() { [ -n "$(visible_window "Nimbrel")" ]; }
+pie_hidden() { ! pie_shown; }
+
+test_hover_opens_every_time() {
+  echo "hover: every rest on the orb opens the pie, whichever way the pointer came"
+  fresh_user
+  write_tools_hub
+  start_program
+  wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
+  sleep 1.5
+  # Starting points all around the orb, outside the pie's reach, so that leaving closes it.
+  local -a from=("600 600" "1049 650" "1270 700" "700 200" "1270 20" "1049 640" "650 30" "800 560")
+  local cycle opened=0 closed=0 x y
+  for cycle in $(seq 0 19); do
+    read -r x y <<<"${from[cycle % 8]}"
+    xdotool mousemove "$x" "$y"
+    glide "$x" "$y" "$ORB_CX" "$ORB_CY" $((20 + cycle % 12))
+    if wait_for pie_shown 2; then opened=$((opened + 1)); else echo "    glide $cycle from ($x, $y) opened nothing"; fi
+    glide "$ORB_CX" "$ORB_CY" "$x" "$y" 12
+    wait_for pie_hidden 2 && closed=$((closed + 1))
+  done
+  check "all 20 glides onto the orb opened the pie" [ "$opened" = 20 ]
+  check "and leaving closed it each time" [ "$closed" = 20 ]
+  # A quick pass under the hover delay opens nothing and spoils nothing after it.
+  glide 700 200 1270 200 40
+  sleep 0.4
+  check "a quick pass over the orb opens nothing" pie_hidden
+  glide 1270 200 "$ORB_CX" "$ORB_CY" 20
+  wait_for pie_shown 2
+  check "the rest after it does" pie_shown
+  glide "$ORB_CX" "$ORB_CY" 600 600 30
+  wait_for pie_hidden 2
+  # A dragged orb stays quiet under the pointer that let it go, then hovers as before.
+  xdotool mousemove 600 600
+  glide 600 600 "$ORB_CX" "$ORB_CY" 20
+  xdotool mousedown 1
+  glide "$ORB_CX" "$ORB_CY" $((ORB_CX - 60)) $((ORB_CY + 40)) 12
+  xdotool mouseup 1
+  sleep 0.5
+  check "the orb just dropped opens no pie" pie_hidden
+  glide $((ORB_CX - 60)) $((ORB_CY + 40)) 500 600 30
+  glide 500 600 $((ORB_CX - 60)) $((ORB_CY + 40)) 30
+  wait_for pie_shown 2
+  check "the next rest on the moved orb opens its pie" pie_shown
+  shot hover-after-drag
+  check "SIGTERM ends the program with code 0" stop_program
+}
