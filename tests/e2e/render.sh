@@ -68,3 +68,24 @@ test_hover_opens_every_time() {
   shot hover-after-drag
   check "SIGTERM ends the program with code 0" stop_program
 }
+
+# Every pixel on the outermost ring of a window's rectangle shows the desktop.
+edges_show_desktop() {  # edges_show_desktop <png> <x> <y> <w> <h>
+  local png=$1 x=$2 y=$3 w=$4 h=$5 background colours
+  background=$(pixel "$png" 5 $((SCREEN_H - 5)))
+  colours=$(convert "$png" \( -clone 0 -crop "${w}x1+$x+$y" \) \( -clone 0 -crop "${w}x1+$x+$((y + h - 1))" \) \
+    \( -clone 0 -crop "1x$h+$x+$y" -rotate 90 \) \( -clone 0 -crop "1x$h+$((x + w - 1))+$y" -rotate 90 \) \
+    -delete 0 +repage -append -unique-colors txt:- | grep -c srgb)
+  [ "$colours" = 1 ] && [ "$(convert "$png" -crop "1x1+$x+$y" -format '%[pixel:p{0,0}]' info:)" = "$background" ]
+}
+
+test_orb_glow_inside_its_window() {
+  echo "orb: its halo and shadow fade out inside the window, no square edge"
+  fresh_user
+  start_program
+  wait_for '[ -n "$(visible_window "Hub 1")" ]' || fail "no orb window"
+  sleep 1.5
+  shot orb-glow
+  check "the orb window's edges show only the desktop" edges_show_desktop "$OUTPUT/orb-glow.png" $ORB_X $ORB_Y 92 92
+  check "SIGTERM ends the program with code 0" stop_program
+}
