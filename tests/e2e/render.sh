@@ -89,3 +89,50 @@ test_orb_glow_inside_its_window() {
   check "the orb window's edges show only the desktop" edges_show_desktop "$OUTPUT/orb-glow.png" $ORB_X $ORB_Y 92 92
   check "SIGTERM ends the program with code 0" stop_program
 }
+
+test_text_scale_one_and_a_half() {
+  echo "text scale 1.5: windows grow with the page, nothing is cut"
+  fresh_user
+  write_tools_hub
+  GDK_DPI_SCALE=1.5 start_program
+  wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
+  sleep 1.5
+  local orb pie
+  orb=$(visible_window "Tools")
+  # 92 × 1.5 = 138 pixels, centred on the same place as at scale 1: (1049, 200).
+  check "the orb is 138 × 138 at (980, 131)" [ "$(geometry "$orb")" = "980 131 138 138" ]
+  shot text-scale-orb
+  check "the orb is drawn round in its window" orb_is_drawn_scaled "$OUTPUT/text-scale-orb.png" 980 131 138
+  check "the orb's edges show only the desktop" edges_show_desktop "$OUTPUT/text-scale-orb.png" 980 131 138 138
+  glide 600 600 "$ORB_CX" "$ORB_CY" 20
+  wait_for pie_shown 3 || fail "the pie did not open"
+  pie=$(visible_window "Nimbrel")
+  local px py pw ph
+  read -r px py pw ph <<<"$(geometry "$pie")"
+  check "the pie is 600 × 645 (400 × 430 at 1.5)" [ "$pw $ph" = "600 645" ]
+  sleep 0.6
+  shot text-scale-pie
+  # The orb's centre (1049, 200) sits (369, 200) into the window at (680, 0): in the page's
+  # pixels (246, 133), which the pie keeps 180 from the edges: (220, 180), on screen (1010, 270).
+  check "the pie is pulled inside the screen at (680, 0)" [ "$px $py" = "680 0" ]
+  check "the ring (radius 178 × 1.5) is drawn whole: its rim at all four sides" \
+    ring_rim_drawn "$OUTPUT/text-scale-pie.png" 1010 270 262
+  check "SIGTERM ends the program with code 0" stop_program
+}
+
+ring_rim_drawn() {  # ring_rim_drawn <png> <cx> <cy> <r>: painted just inside the rim, bare outside
+  local png=$1 cx=$2 cy=$3 r=$4 background dx dy
+  background=$(pixel "$png" 5 $((SCREEN_H - 5)))
+  for d in "1 0" "-1 0" "0 1" "0 -1"; do
+    read -r dx dy <<<"$d"
+    [ "$(pixel "$png" $((cx + dx * r)) $((cy + dy * r)))" != "$background" ] || return 1
+  done
+  [ "$(pixel "$png" $((cx - r - 40)) "$cy")" = "$background" ] && [ "$(pixel "$png" "$cx" $((cy + r + 40)))" = "$background" ]
+}
+
+orb_is_drawn_scaled() {  # orb_is_drawn_scaled <png> <x> <y> <size>
+  local background
+  background=$(pixel "$1" 5 $((SCREEN_H - 5)))
+  [ "$(pixel "$1" $(($2 + 2)) $(($3 + 2)))" = "$background" ] &&
+    [ "$(pixel "$1" $(($2 + $4 / 2)) $(($3 + $4 / 2)))" != "$background" ]
+}
