@@ -136,3 +136,56 @@ orb_is_drawn_scaled() {  # orb_is_drawn_scaled <png> <x> <y> <size>
   [ "$(pixel "$1" $(($2 + 2)) $(($3 + 2)))" = "$background" ] &&
     [ "$(pixel "$1" $(($2 + $4 / 2)) $(($3 + $4 / 2)))" != "$background" ]
 }
+
+# Largest difference (0-255) between two screenshots inside a window's rectangle but
+# farther than <r> from (<cx>, <cy>), all in screen pixels.
+difference_outside() {  # difference_outside <a.png> <b.png> <x> <y> <w> <h> <cx> <cy> <r>
+  convert "$1" "$2" -crop "$5x$6+$3+$4" +repage -compose difference -composite \
+    \( -size "$5x$6" xc:white -fill black -draw "circle $(($7 - $3)),$(($8 - $4)) $(($7 - $3 + $9)),$(($8 - $4))" \) \
+    -compose multiply -composite -format '%[fx:round(maxima*255)]' info:
+}
+
+# Not in run.sh's list yet: it fails. The web view's frame is laid over the previous one
+# in the pie window, so the last hub's ring shows beside the new one. Run it by name.
+test_pie_repaints_clean() {
+  echo "repaint: the pie shows only the current ring after switching hubs"
+  fresh_user
+  mkdir -p "$(dirname "$CONFIG")"
+  local item='{"type": "shortcut", "id": "5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f7N", "name": "Item N", "path": "/bin/true", "icon": null}'
+  # Left holds its ring 180 from the window's left edge, Middle 200: the rings differ by 20.
+  cat >"$CONFIG" <<JSON
+{"dwellMs": 250, "accent": "#7EB8D4", "hubs": [
+ {"id": "10000000-0000-4000-8000-000000000001", "name": "Left", "x": 0.02, "y": 0.5, "monitor": 0,
+  "items": [${item//N/1}, ${item//N/2}, ${item//N/3}]},
+ {"id": "10000000-0000-4000-8000-000000000002", "name": "Middle", "x": 0.5, "y": 0.5, "monitor": 0,
+  "items": [${item//N/4}]}]}
+JSON
+  start_program
+  wait_for '[ -n "$(visible_window "Middle")" ]' || fail "no orb window"
+  sleep 1.5
+  xdotool mousemove 900 700
+  sleep 0.3
+  shot repaint-desktop
+  local round pie px py pw ph worst=0 diff
+  for round in 1 2 3; do
+    glide 900 700 25 400 30
+    wait_for pie_shown 3 || fail "the pie of Left did not open"
+    sleep 0.5
+    glide 25 400 900 700 20
+    wait_for pie_hidden 3
+    glide 900 700 640 400 20
+    wait_for pie_shown 3 || fail "the pie of Middle did not open"
+    sleep 0.8
+    shot repaint-middle
+    pie=$(visible_window "Nimbrel")
+    read -r px py pw ph <<<"$(geometry "$pie")"
+    # The ring's glass ends 178 from its centre, its shadow within 20 more.
+    diff=$(difference_outside "$OUTPUT/repaint-desktop.png" "$OUTPUT/repaint-middle.png" \
+      "$px" "$py" "$pw" "$ph" 640 $((py + 185)) 200)
+    ((diff > worst)) && worst=$diff
+    glide 640 400 900 700 20
+    wait_for pie_hidden 3
+  done
+  check "outside the ring the pie window shows the desktop (largest difference $worst)" [ "$worst" -le 2 ]
+  check "SIGTERM ends the program with code 0" stop_program
+}
