@@ -19,6 +19,7 @@ source "$here/session-bus.sh"
 source "$here/lib.sh"
 source "$here/files.sh"
 source "$here/package.sh"
+source "$here/render.sh"
 OUTPUT=$here/output
 mkdir -p "$OUTPUT"
 FAILED=0
@@ -266,7 +267,9 @@ test_without_compositor() {
 
 tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_orb
        test_second_start_and_settings_hiding test_sigterm_leaves_config_whole test_no_display_is_fatal
-       test_without_compositor test_set_aside_file_is_explained test_installed_package)
+       test_without_compositor test_hover_opens_every_time
+       test_orb_glow_inside_its_window test_text_scale_one_and_a_half
+       test_set_aside_file_is_explained test_installed_package)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do
   failed_before=$FAILED

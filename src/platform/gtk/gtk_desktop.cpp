@@ -18,9 +18,15 @@ Error missing_window(std::string_view label)
     return error("window " + std::string(label) + " not found");
 }
 
-int to_logical(std::int32_t physical, double scale)
+int to_gdk(std::int32_t physical, double device)
 {
-    return static_cast<int>(std::floor(physical / scale));
+    return static_cast<int>(std::floor(physical / device));
+}
+
+// A length of the page in GDK's pixels.
+int page_to_gdk(double length)
+{
+    return static_cast<int>(std::lround(length * text_scale()));
 }
 
 void on_destroy(GtkWidget*, gpointer data)
@@ -30,7 +36,8 @@ void on_destroy(GtkWidget*, gpointer data)
     entry->view = nullptr;
     auto& windows = entry->owner->windows;
     // Erasing destroys the entry; nothing may touch it afterwards.
-    if (auto it = windows.find(entry->window_spec.label); it != windows.end() && it->second.get() == entry) windows.erase(it);
+    if (auto it = windows.find(entry->window_spec.label); it != windows.end() && it->second.get() == entry)
+        windows.erase(it);
 }
 
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data)
@@ -160,11 +167,10 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
     gtk_window_set_title(w, window_spec.title.c_str());
     gtk_window_set_decorated(w, window_spec.decorations);
     gtk_window_set_resizable(w, window_spec.resizable);
-    gtk_window_set_default_size(w, static_cast<int>(std::lround(window_spec.inner_width)),
-                                static_cast<int>(std::lround(window_spec.inner_height)));
+    gtk_window_set_default_size(w, page_to_gdk(window_spec.inner_width), page_to_gdk(window_spec.inner_height));
     if (!window_spec.resizable)
-        gtk_widget_set_size_request(window, static_cast<int>(std::lround(window_spec.inner_width)),
-                                    static_cast<int>(std::lround(window_spec.inner_height)));
+        gtk_widget_set_size_request(window, page_to_gdk(window_spec.inner_width),
+                                    page_to_gdk(window_spec.inner_height));
     gtk_window_set_keep_above(w, window_spec.always_on_top);
     gtk_window_set_skip_taskbar_hint(w, !window_spec.taskbar_button);
     gtk_window_set_skip_pager_hint(w, !window_spec.taskbar_button);
@@ -184,8 +190,10 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
         g_signal_connect(window, "screen-changed", G_CALLBACK(on_screen_changed), nullptr);
     }
     if (window_spec.logical_position) {
-        gtk_window_move(w, window_spec.logical_position->x, window_spec.logical_position->y);
-        entry.requested_position = *window_spec.logical_position;
+        const PixelPoint position{page_to_gdk(window_spec.logical_position->x),
+                                  page_to_gdk(window_spec.logical_position->y)};
+        gtk_window_move(w, position.x, position.y);
+        entry.requested_position = position;
     }
 
     GtkWidget* view = create_web_view(*m, entry);
@@ -264,8 +272,8 @@ Result<void> GtkDesktop::set_outer_position(std::string_view label, PixelPoint p
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
-    const double scale = window_scale(*entry);
-    const PixelPoint logical{to_logical(position.x, scale), to_logical(position.y, scale)};
+    const double device = device_scale(*entry);
+    const PixelPoint logical{to_gdk(position.x, device), to_gdk(position.y, device)};
     gtk_window_move(GTK_WINDOW(entry->window), logical.x, logical.y);
     entry->requested_position = logical;
     return success();
@@ -275,8 +283,8 @@ Result<void> GtkDesktop::set_logical_inner_size(std::string_view label, double w
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
-    const int w = static_cast<int>(std::lround(width));
-    const int h = static_cast<int>(std::lround(height));
+    const int w = page_to_gdk(width);
+    const int h = page_to_gdk(height);
     if (w <= 0 || h <= 0) return error("a window cannot be " + std::to_string(w) + " by " + std::to_string(h));
     if (!entry->window_spec.resizable) gtk_widget_set_size_request(entry->window, w, h);
     gtk_window_resize(GTK_WINDOW(entry->window), w, h);
@@ -294,7 +302,7 @@ Result<PixelPoint> GtkDesktop::outer_position(std::string_view label) const
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
-    const double scale = window_scale(*entry);
+    const double scale = device_scale(*entry);
     PixelPoint logical;
     GdkWindow* gdk_window = gtk_widget_get_window(entry->window);
     if (entry->requested_position || !gdk_window || !gtk_widget_get_mapped(entry->window)) {
@@ -316,7 +324,7 @@ Result<PixelSize> GtkDesktop::outer_size(std::string_view label) const
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
-    const double scale = window_scale(*entry);
+    const double scale = device_scale(*entry);
     int width = 0, height = 0;
     GdkWindow* gdk_window = gtk_widget_get_window(entry->window);
     if (gdk_window && gtk_widget_get_mapped(entry->window)) {
@@ -335,7 +343,7 @@ Result<PixelSize> GtkDesktop::inner_size(std::string_view label) const
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
-    const double scale = window_scale(*entry);
+    const double scale = device_scale(*entry);
     int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(entry->window), &width, &height);
     return PixelSize{static_cast<std::uint32_t>(std::lround(width * scale)),

@@ -91,7 +91,11 @@ WindowShape shape_for_label(std::string_view label);
 void apply_shape(WindowEntry& entry);
 void update_pie_shape(WindowEntry& entry, std::string_view session_json);
 
-// screens.cpp
+// screens.cpp. Three kinds of pixels meet here: physical (the screen's), GDK's (physical
+// ÷ device_scale) and the page's, in which the core gives window sizes (physical ÷
+// window_scale). The text scale is what lies between GDK's pixels and the page's.
+double device_scale(const WindowEntry& entry);
+double text_scale();
 double window_scale(const WindowEntry& entry);
 
 }  // namespace nimbrel::platform::gtk

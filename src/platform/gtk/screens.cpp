@@ -19,9 +19,23 @@ MonitorBounds bounds_of(GdkMonitor* monitor)
 
 }  // namespace
 
-double window_scale(const WindowEntry& entry)
+double device_scale(const WindowEntry& entry)
 {
     return entry.window ? static_cast<double>(gtk_widget_get_scale_factor(entry.window)) : 1.0;
+}
+
+double text_scale()
+{
+    // WebKit zooms every page by the screen's font resolution over 96 (Xft.dpi, or
+    // GDK_DPI_SCALE): the page's pixels are that much larger than GDK's.
+    GdkScreen* screen = gdk_screen_get_default();
+    const double dpi = screen ? gdk_screen_get_resolution(screen) : -1;
+    return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+double window_scale(const WindowEntry& entry)
+{
+    return device_scale(entry) * text_scale();
 }
 
 Result<std::vector<MonitorBounds>> GtkDesktop::monitors() const

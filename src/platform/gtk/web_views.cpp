@@ -66,15 +66,29 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     webkit_web_view_load_uri(view, page_start);
 }
 
+// X reports a leave where the pointer is. When the pointer leaves without moving, because
+// a window opened over the view (the pie over its orb) or it passed the input shape's
+// edge, that point is still inside the view; WebKit hands the leave to the page as a move
+// to that point, so the page never hears that the pointer left and takes the next enter
+// for a move inside. Runs before WebKit's own handler, which reads the coordinates.
+gboolean on_leave_notify(GtkWidget* widget, GdkEventCrossing* event, gpointer)
+{
+    if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+    const bool inside = event->x >= 0 && event->y >= 0 && event->x < gtk_widget_get_allocated_width(widget) &&
+                        event->y < gtk_widget_get_allocated_height(widget);
+    if (inside) event->x = event->y = -1;
+    return FALSE;
+}
+
 // With acceleration off, WebKit repaints an animated translucent shadow over its own last
 // frame in a transparent window, so the endless glow piles up to near-black; it also keeps
 // the web process painting every orb at full frame rate while idle. The orbs rest still here.
 void hold_orbs_still(WebKitUserContentManager* content)
 {
     static const char* const own_page[] = {"nimbrel://app/*", nullptr};
-    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
-        ".orb-disc { animation: none !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_STYLE_LEVEL_USER, own_page, nullptr);
+    WebKitUserStyleSheet* sheet =
+        webkit_user_style_sheet_new(".orb-disc { animation: none !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                    WEBKIT_USER_STYLE_LEVEL_USER, own_page, nullptr);
     webkit_user_content_manager_add_style_sheet(content, sheet);
     webkit_user_style_sheet_unref(sheet);
 }
@@ -108,6 +122,7 @@ GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    g_signal_connect(view, "leave-notify-event", G_CALLBACK(on_leave_notify), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
     webkit_web_view_load_uri(view, page_start);
     return widget;

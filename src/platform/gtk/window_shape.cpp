@@ -54,9 +54,13 @@ void apply_shape(WindowEntry& entry)
         case WindowShape::Kind::inscribed_disc:
             region = disc_region(width / 2.0, height / 2.0, std::min(width, height) / 2.0, width, height);
             break;
-        case WindowShape::Kind::disc:
-            region = disc_region(entry.shape.center_x, entry.shape.center_y, entry.shape.radius, width, height);
+        case WindowShape::Kind::disc: {
+            // The page gives the ring in its own pixels.
+            const double zoom = text_scale();
+            region = disc_region(entry.shape.center_x * zoom, entry.shape.center_y * zoom, entry.shape.radius * zoom,
+                                 width, height);
             break;
+        }
     }
     gtk_widget_input_shape_combine_region(entry.window, region);
     const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(entry.window));
