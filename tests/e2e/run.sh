@@ -17,6 +17,7 @@ for tool in Xvfb openbox xcompmgr xdotool import convert python3; do
 done
 source "$here/session-bus.sh"
 source "$here/lib.sh"
+source "$here/backend.sh"
 OUTPUT=$here/output
 mkdir -p "$OUTPUT"
 FAILED=0
@@ -264,7 +265,8 @@ test_without_compositor() {
 
 tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_orb
        test_second_start_and_settings_hiding test_sigterm_leaves_config_whole test_no_display_is_fatal
-       test_without_compositor)
+       test_without_compositor test_soak_edits_saves_and_pies test_bad_files_leave_pie_responsive
+       test_idle_socket_connections_do_not_stall test_file_dialog_focus_filters_and_names)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do
   failed_before=$FAILED
