@@ -145,6 +145,9 @@ public:
     // Opens a path as a double-click in the file manager would.
     virtual Result<void> launch(std::string_view path) = 0;
     virtual Result<void> open_folder(const std::filesystem::path& folder) = 0;
+    // The name the desktop shows for a file when it is not the file's own (a desktop
+    // entry's Name in the user's language); none for every other file.
+    virtual std::optional<std::string> display_name(std::string_view path) = 0;
 };
 
 // Writes a whole file so that a crash or a full disk leaves either the old file or
