@@ -123,6 +123,8 @@ public:
     virtual Result<void> broadcast(std::string_view event, std::string_view payload_json) = 0;
 
     virtual Result<void> install_tray(const TrayMenu& menu) = 0;
+    // Whether a tray icon is actually on screen (a desktop may have no tray at all).
+    virtual bool tray_shown() const = 0;
     virtual void request_exit(int code) = 0;
 };
 
