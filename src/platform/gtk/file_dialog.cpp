@@ -95,18 +95,12 @@ void add_filters(GtkFileChooser* chooser, const json& filters)
 gboolean forget(gpointer data)
 {
     auto* pending = static_cast<PendingDialog*>(data);
+    // Destroyed rather than merely hidden: a popup inside it (the location entry's
+    // completions) would otherwise keep its grab and swallow the next key.
     gtk_widget_destroy(pending->dialog.get());
-    delete pending;
-    return G_SOURCE_REMOVE;
-}
-
-gboolean give_focus_back(gpointer data)
-{
-    // The dialog is hidden by now, so the focus it gave up can be placed.
-    auto* pending = static_cast<PendingDialog*>(data);
+    // The dialog is gone, so the focus it gave up can be placed.
     refocus(*pending);
-    // The key or click that closed the dialog may still have events on their way to it.
-    g_timeout_add(500, forget, pending);
+    delete pending;
     return G_SOURCE_REMOVE;
 }
 
@@ -155,7 +149,7 @@ void on_response(GtkDialog* dialog, gint response, gpointer data)
     gtk_widget_hide(GTK_WIDGET(dialog));
     pending->answer(chosen.dump(-1, ' ', false, json::error_handler_t::replace));
     // The dialog is still emitting this signal: it is let go once that is over.
-    g_idle_add(give_focus_back, pending);
+    g_idle_add(forget, pending);
 }
 
 }  // namespace
