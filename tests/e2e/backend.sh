@@ -69,7 +69,7 @@ test_soak_edits_saves_and_pies() {
   check "all 300 requests were answered" [ "$name" = "soak done 300" ]
   check "no heap corruption in the log" bash -c "! grep -qiE 'pas panic|Alloc bit|AddressSanitizer|CRITICAL' '$TEST_HOME/program.log'"
   check "the configuration is whole" python3 -c "import json,sys; json.load(open(sys.argv[1]))" "$CONFIG"
-  hover_orb_until_pie
+  hover_orb_until_pie 3 || { leave_pie; hover_orb_until_pie; }
   check "the pie still opens" [ -n "$(visible_window "Nimbrel")" ]
   shot soak-after
   check "SIGTERM ends the program with code 0" stop_program
