@@ -123,6 +123,8 @@ public:
     virtual Result<void> broadcast(std::string_view event, std::string_view payload_json) = 0;
 
     virtual Result<void> install_tray(const TrayMenu& menu) = 0;
+    // Whether a tray icon is actually on screen (a desktop may have no tray at all).
+    virtual bool tray_shown() const = 0;
     virtual void request_exit(int code) = 0;
 };
 
@@ -145,6 +147,9 @@ public:
     // Opens a path as a double-click in the file manager would.
     virtual Result<void> launch(std::string_view path) = 0;
     virtual Result<void> open_folder(const std::filesystem::path& folder) = 0;
+    // The name the desktop shows for a file when it is not the file's own (a desktop
+    // entry's Name in the user's language); none for every other file.
+    virtual std::optional<std::string> display_name(std::string_view path) = 0;
 };
 
 // Writes a whole file so that a crash or a full disk leaves either the old file or

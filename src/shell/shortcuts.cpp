@@ -48,6 +48,17 @@ std::string_view last_component(std::string_view path)
     return {};
 }
 
+// The name the desktop shows for the file when it has one worth showing (a desktop
+// entry's Name), else the file's own.
+std::string entry_name(platform::Services& services, std::string_view path)
+{
+    if (auto shown = services.display_name(path)) {
+        std::string name = trim_unicode_space(*shown);
+        if (!name.empty() && is_valid_utf8(name)) return name;
+    }
+    return shortcut_name(path);
+}
+
 }  // namespace
 
 std::string shortcut_name(std::string_view path)
@@ -64,7 +75,8 @@ Result<config::MenuItem> shortcut_meta(platform::Services& services, std::string
 {
     if (trim_unicode_space(path).empty()) return error(empty_path_text);
     NIMBREL_TRY(id, config::new_id(services));
-    return config::MenuItem{std::move(id), shortcut_name(path), std::nullopt, config::Shortcut{std::string(path)}};
+    return config::MenuItem{std::move(id), entry_name(services, path), std::nullopt,
+                            config::Shortcut{std::string(path)}};
 }
 
 }  // namespace nimbrel::shell

@@ -11,8 +11,9 @@ namespace nimbrel::shell {
 inline constexpr const char* empty_path_text = "Empty path";
 inline constexpr const char* default_shortcut_name = "Shortcut";
 
-// A new ring entry for a dropped or picked file: a fresh id, the file's stem as its
-// name, the path kept exactly as given. Nothing is read from the file itself.
+// A new ring entry for a dropped or picked file: a fresh id, the name the desktop shows
+// for the file (a desktop entry's Name) or else the file's stem, the path kept exactly
+// as given.
 Result<config::MenuItem> shortcut_meta(platform::Services& services, std::string_view path);
 
 // The name an entry for `path` gets: its last component cut at the last dot, or

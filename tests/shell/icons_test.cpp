@@ -32,6 +32,7 @@ public:
     }
     Result<void> launch(std::string_view path) override { return m_real.launch(path); }
     Result<void> open_folder(const fs::path& folder) override { return m_real.open_folder(folder); }
+    std::optional<std::string> display_name(std::string_view path) override { return m_real.display_name(path); }
 
     std::vector<std::string> extractions;
 

@@ -239,6 +239,11 @@ Result<void> FakeDesktop::install_tray(const TrayMenu& menu)
     return success();
 }
 
+bool FakeDesktop::tray_shown() const
+{
+    return tray.has_value() && tray_visible;
+}
+
 void FakeDesktop::request_exit(int code)
 {
     calls.push_back("request_exit");

@@ -46,6 +46,7 @@ public:
     std::vector<std::string> calls;  // "operation label" for every window operation, in order
     std::vector<Broadcast> broadcasts;
     std::optional<TrayMenu> tray;
+    bool tray_visible = true;  // false: a desktop where the installed tray icon never shows
     std::optional<int> exit_code;
 
     bool has_window(std::string_view label) const override;
@@ -70,6 +71,7 @@ public:
     Result<PixelPoint> cursor_position() const override;
     Result<void> broadcast(std::string_view event, std::string_view payload_json) override;
     Result<void> install_tray(const TrayMenu& menu) override;
+    bool tray_shown() const override;
     void request_exit(int code) override;
 
 private:

@@ -37,4 +37,11 @@ Result<void> FakeServices::open_folder(const std::filesystem::path& folder)
     return success();
 }
 
+std::optional<std::string> FakeServices::display_name(std::string_view path)
+{
+    const auto it = m_names.find(std::string(path));
+    if (it == m_names.end()) return std::nullopt;
+    return it->second;
+}
+
 }  // namespace nimbrel::platform

@@ -18,10 +18,12 @@ public:
     Result<RgbaImage> file_icon(std::string_view path) override;
     Result<void> launch(std::string_view path) override;
     Result<void> open_folder(const std::filesystem::path& folder) override;
+    std::optional<std::string> display_name(std::string_view path) override;
 
     // Names: "user_data_root", "random_bytes", "file_icon", "launch", "open_folder".
     void fail(const std::string& service) { m_failing.insert(service); }
     void set_icon(const std::string& path, RgbaImage image) { m_icons[path] = std::move(image); }
+    void set_display_name(const std::string& path, std::string name) { m_names[path] = std::move(name); }
 
     std::vector<std::string> icon_requests;
     std::vector<std::string> launched;
@@ -33,6 +35,7 @@ private:
     std::filesystem::path m_data_root;
     std::set<std::string> m_failing;
     std::map<std::string, RgbaImage> m_icons;
+    std::map<std::string, std::string> m_names;
     std::uint8_t m_next_byte = 0;
 };
 

@@ -1,8 +1,12 @@
 // The file-open dialog the pie editor asks for: files only, one or several, with the
-// page's title and filters. Desktop entries are offered beside the page's extensions,
-// since on Linux they are what a launcher shortcut is.
+// page's title and filters. On Linux programs, scripts and AppImages carry no extension,
+// so "All files" comes first and is what the dialog shows; the page's filter (with
+// desktop entries added, since on Linux they are what a launcher shortcut is) is one
+// click away. The dialog is sized to fit the monitor it opens on.
+#include <gdk/gdkx.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/gtk/native.hpp"
@@ -14,10 +18,31 @@ namespace {
 using nlohmann::json;
 
 struct PendingDialog {
-    GObjectPtr<GtkFileChooserNative> dialog;
+    PendingDialog() { g_weak_ref_init(&asked_from, nullptr); }
+    ~PendingDialog() { g_weak_ref_clear(&asked_from); }
+    PendingDialog(const PendingDialog&) = delete;
+    PendingDialog& operator=(const PendingDialog&) = delete;
+
+    // Our own reference: GTK destroys a dialog closed from its frame or with Escape by
+    // itself, and the object must outlive that until it is let go here.
+    GObjectPtr<GtkWidget> dialog;
     bool multiple = false;
     std::function<void(std::string)> answer;
+    GWeakRef asked_from;  // the window that asked, while it lives
 };
+
+// The keyboard goes back to the window that asked: left alone, the window manager
+// hands it to whichever window it picks, or to none.
+void refocus(PendingDialog& pending)
+{
+    auto window = GObjectPtr<GtkWidget>::adopt(static_cast<GtkWidget*>(g_weak_ref_get(&pending.asked_from)));
+    if (!window || !gtk_widget_get_visible(window.get()) || gtk_widget_in_destruction(window.get())) return;
+    guint32 time = GDK_CURRENT_TIME;
+    if (GdkWindow* gdk_window = gtk_widget_get_window(window.get()); gdk_window && GDK_IS_X11_WINDOW(gdk_window))
+        time = gdk_x11_get_server_time(gdk_window);
+    gtk_window_present_with_time(GTK_WINDOW(window.get()), time);
+    if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(window.get()))) gtk_widget_grab_focus(child);
+}
 
 // "lnk" → "*.[lL][nN][kK]": GTK 3's patterns match case-sensitively.
 std::string pattern_for(const std::string& extension)
@@ -43,6 +68,10 @@ std::string pattern_for(const std::string& extension)
 
 void add_filters(GtkFileChooser* chooser, const json& filters)
 {
+    GtkFileFilter* everything = gtk_file_filter_new();
+    gtk_file_filter_set_name(everything, "All files");
+    gtk_file_filter_add_pattern(everything, "*");
+    gtk_file_chooser_add_filter(chooser, everything);  // the first is the one shown
     if (!filters.is_array()) return;
     for (const json& filter : filters) {
         if (!filter.is_object()) continue;
@@ -65,11 +94,45 @@ void add_filters(GtkFileChooser* chooser, const json& filters)
 
 gboolean forget(gpointer data)
 {
-    delete static_cast<PendingDialog*>(data);
+    auto* pending = static_cast<PendingDialog*>(data);
+    // Destroyed rather than merely hidden: a popup inside it (the location entry's
+    // completions) would otherwise keep its grab and swallow the next key.
+    gtk_widget_destroy(pending->dialog.get());
+    // The dialog is gone, so the focus it gave up can be placed.
+    refocus(*pending);
+    delete pending;
     return G_SOURCE_REMOVE;
 }
 
-void on_response(GtkNativeDialog* dialog, gint response, gpointer data)
+// GTK's own size for the dialog (1096 × 775 with common fonts) runs off small screens:
+// it is kept within the work area of the monitor it opens on, and centred there.
+void fit_to_monitor(GtkWindow* dialog, GtkWindow* parent)
+{
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(dialog));
+    GdkMonitor* monitor = nullptr;
+    if (parent && gtk_widget_get_window(GTK_WIDGET(parent)))
+        monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(parent)));
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    // Room for the window manager's frame and a margin around it.
+    const int most_width = std::max(320, area.width * 9 / 10);
+    const int most_height = std::max(240, area.height * 85 / 100);
+    GdkGeometry limits{};
+    limits.max_width = most_width;
+    limits.max_height = most_height;
+    gtk_window_set_geometry_hints(dialog, nullptr, &limits, GDK_HINT_MAX_SIZE);
+    int width = 0, height = 0;
+    gtk_window_get_size(dialog, &width, &height);
+    width = std::min(width > 0 ? width : most_width, most_width);
+    height = std::min(height > 0 ? height : most_height, most_height);
+    gtk_window_resize(dialog, width, height);
+    gtk_window_move(dialog, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+}
+
+void on_response(GtkDialog* dialog, gint response, gpointer data)
 {
     auto* pending = static_cast<PendingDialog*>(data);
     json chosen = nullptr;
@@ -83,6 +146,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data)
         if (!paths.empty()) chosen = pending->multiple ? paths : paths.front();
     }
     g_signal_handlers_disconnect_by_data(dialog, data);
+    gtk_widget_hide(GTK_WIDGET(dialog));
     pending->answer(chosen.dump(-1, ' ', false, json::error_handler_t::replace));
     // The dialog is still emitting this signal: it is let go once that is over.
     g_idle_add(forget, pending);
@@ -101,18 +165,23 @@ void open_file_dialog(WindowEntry& entry, const std::string& options_json, std::
 
     GtkWindow* parent = entry.window && gtk_widget_get_visible(entry.window) ? GTK_WINDOW(entry.window) : nullptr;
     auto pending = std::make_unique<PendingDialog>();
-    pending->dialog = GObjectPtr<GtkFileChooserNative>::adopt(
-        gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel"));
+    // The dialog itself rather than the portal-capable native one: only it can be sized.
+    pending->dialog = GObjectPtr<GtkWidget>::share(
+        gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
+                                    "_Open", GTK_RESPONSE_ACCEPT, nullptr));
     pending->multiple = multiple;
     pending->answer = std::move(answer);
+    if (entry.window) g_weak_ref_set(&pending->asked_from, entry.window);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
     gtk_file_chooser_set_select_multiple(chooser, multiple);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    if (options.contains("filters")) add_filters(chooser, options["filters"]);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(pending->dialog.get()), parent != nullptr);
-    GtkNativeDialog* dialog = GTK_NATIVE_DIALOG(pending->dialog.get());
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.release());
-    gtk_native_dialog_show(dialog);
+    add_filters(chooser, options.contains("filters") ? options["filters"] : json());
+    GtkWindow* window = GTK_WINDOW(pending->dialog.get());
+    gtk_window_set_modal(window, parent != nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
+    g_signal_connect(window, "response", G_CALLBACK(on_response), pending.release());
+    gtk_widget_show(GTK_WIDGET(window));
+    fit_to_monitor(window, parent);
 }
 
 }  // namespace nimbrel::platform::gtk

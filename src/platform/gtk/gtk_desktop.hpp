@@ -49,6 +49,7 @@ public:
     Result<void> broadcast(std::string_view event, std::string_view payload_json) override;
 
     Result<void> install_tray(const TrayMenu& menu) override;
+    bool tray_shown() const override;  // in tray.cpp
     void request_exit(int code) override;
 
     struct Native;

@@ -1,29 +1,89 @@
 #include "platform/gtk/instance_server.hpp"
 
 #include <glib-unix.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace nimbrel::platform::gtk {
 
 namespace {
 
-gboolean on_ready(gint fd, GIOCondition, gpointer data)
+gboolean on_listener(gint, GIOCondition, gpointer data)
 {
-    auto* server = static_cast<InstanceServer*>(data);
-    if (answer_later_start(fd)) server->on_later_start();
+    static_cast<InstanceServer*>(data)->accept_waiting();
     return G_SOURCE_CONTINUE;
+}
+
+gboolean on_timeout(gpointer data)
+{
+    auto* connection = static_cast<InstanceServer::Connection*>(data);
+    connection->timer = 0;  // this source ends with the return
+    connection->server->drop(connection);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean on_data(gint fd, GIOCondition, gpointer data)
+{
+    auto* connection = static_cast<InstanceServer::Connection*>(data);
+    InstanceServer* server = connection->server;
+    char buffer[64];
+    for (;;) {
+        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return G_SOURCE_CONTINUE;
+        if (got > 0) connection->received.append(buffer, static_cast<std::size_t>(got));
+        const bool line_done = connection->received.find('\n') != std::string::npos;
+        if (got > 0 && !line_done && connection->received.size() < later_start_request_limit) continue;
+        // A whole line, too much text, the end or an error: this connection is decided.
+        const bool asked = is_later_start_request(connection->received);
+        if (asked) reply_to_later_start(fd);
+        connection->watch = 0;  // this source ends with the return
+        server->drop(connection);
+        if (asked && server->on_later_start) server->on_later_start();
+        return G_SOURCE_REMOVE;
+    }
 }
 
 }  // namespace
 
-InstanceServer::InstanceServer(int listener_fd, std::function<void()> callback)
-    : listener(listener_fd), on_later_start(std::move(callback))
+InstanceServer::InstanceServer(int listener_fd, std::function<void()> callback, Limits chosen)
+    : listener(listener_fd), on_later_start(std::move(callback)), limits(chosen)
 {
-    watch = g_unix_fd_add(listener.get(), G_IO_IN, on_ready, this);
+    watch = g_unix_fd_add(listener.get(), G_IO_IN, on_listener, this);
 }
 
 InstanceServer::~InstanceServer()
 {
     if (watch) g_source_remove(watch);
+    while (!connections.empty()) drop(&connections.front());
+}
+
+void InstanceServer::accept_waiting()
+{
+    for (;;) {
+        UniqueFd accepted = accept_later_start(listener.get());
+        if (!accepted) return;
+        if (connections.size() >= limits.max_pending) drop(&connections.front());
+        Connection& connection = connections.emplace_back();
+        connection.server = this;
+        connection.fd = std::move(accepted);
+        connection.watch = g_unix_fd_add(connection.fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                         on_data, &connection);
+        connection.timer = g_timeout_add(limits.timeout_ms, on_timeout, &connection);
+    }
+}
+
+void InstanceServer::drop(Connection* connection)
+{
+    if (connection->watch) g_source_remove(connection->watch);
+    if (connection->timer) g_source_remove(connection->timer);
+    for (auto it = connections.begin(); it != connections.end(); ++it)
+        if (&*it == connection) {
+            connections.erase(it);
+            return;
+        }
 }
 
 }  // namespace nimbrel::platform::gtk

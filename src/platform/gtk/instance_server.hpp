@@ -1,23 +1,50 @@
 #pragma once
 
-// Watches the single-instance socket from the event loop.
+// Serves the single-instance socket from the event loop without ever waiting on it:
+// every connection is read as its bytes arrive, one that stays silent is dropped after
+// a short time, and only a few are kept at once, so idle or stuck clients cannot hold
+// up the windows or keep a real later start out.
 
 #include <glib.h>
 
 #include <functional>
+#include <list>
+#include <string>
 
 #include "platform/gtk/single_instance.hpp"
 
 namespace nimbrel::platform::gtk {
 
 struct InstanceServer {
-    InstanceServer(int listener_fd, std::function<void()> on_later_start);
+    struct Limits {
+        guint timeout_ms = 1000;      // a later start writes its request at once
+        std::size_t max_pending = 8;  // beyond this the oldest waiting connection goes
+    };
+    InstanceServer(int listener_fd, std::function<void()> on_later_start, Limits limits);
+    InstanceServer(int listener_fd, std::function<void()> on_later_start)
+        : InstanceServer(listener_fd, std::move(on_later_start), Limits{})
+    {
+    }
     ~InstanceServer();
     InstanceServer(const InstanceServer&) = delete;
     InstanceServer& operator=(const InstanceServer&) = delete;
 
+    struct Connection {
+        InstanceServer* server = nullptr;
+        UniqueFd fd;
+        std::string received;
+        guint watch = 0;
+        guint timer = 0;
+    };
+
+    std::size_t pending() const { return connections.size(); }
+    void accept_waiting();
+    void drop(Connection* connection);
+
     UniqueFd listener;
     std::function<void()> on_later_start;
+    Limits limits;
+    std::list<Connection> connections;  // oldest first
     guint watch = 0;
 };
 

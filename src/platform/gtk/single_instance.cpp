@@ -154,17 +154,40 @@ Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int pa
     }
 }
 
+UniqueFd accept_later_start(int listener_fd)
+{
+    for (;;) {
+        UniqueFd connection(::accept4(listener_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!connection) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return {};
+        }
+        // Only a process of this user can reach the private folder; still, the peer is checked.
+        ucred peer{};
+        socklen_t size = sizeof(peer);
+        if (::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid())
+            continue;
+        return connection;
+    }
+}
+
+bool is_later_start_request(std::string_view received)
+{
+    return received == request_text;
+}
+
+void reply_to_later_start(int connection_fd)
+{
+    // Three bytes into a fresh socket's empty buffer: this never waits.
+    (void)::send(connection_fd, reply_text.data(), reply_text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 bool answer_later_start(int listener_fd)
 {
-    UniqueFd connection(::accept4(listener_fd, nullptr, nullptr, SOCK_CLOEXEC));
+    UniqueFd connection = accept_later_start(listener_fd);
     if (!connection) return false;
-    // Only a process of this user can reach the private folder; still, the peer is checked.
-    ucred peer{};
-    socklen_t size = sizeof(peer);
-    if (::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid())
-        return false;
-    if (read_line(connection.get(), 1000) != request_text) return false;
-    write_all(connection.get(), reply_text);
+    if (!is_later_start_request(read_line(connection.get(), 1000))) return false;
+    reply_to_later_start(connection.get());
     return true;
 }
 

@@ -8,7 +8,9 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 #include "support/result.hpp"
@@ -54,8 +56,18 @@ struct InstanceClaim {
 // copy that holds the lock but does not listen yet.
 Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int patience_ms = 5000);
 
-// In the running copy: takes one waiting connection and answers it. True when it was
-// a later start asking to be shown.
+// In the running copy, the pieces of one exchange with a later start, none of which
+// waits: takes a connection waiting on the (non-blocking) listener, from a process of
+// this user only (none when nothing waits); tells whether the text received is the
+// request to be shown; replies to it.
+UniqueFd accept_later_start(int listener_fd);
+inline constexpr std::size_t later_start_request_limit = 64;
+bool is_later_start_request(std::string_view received);
+void reply_to_later_start(int connection_fd);
+
+// Takes one waiting connection and answers it, waiting up to a second for its request:
+// for a copy that does nothing else (tests); the program serves without waiting
+// (instance_server.hpp). True when it was a later start asking to be shown.
 bool answer_later_start(int listener_fd);
 
 }  // namespace nimbrel::platform::gtk

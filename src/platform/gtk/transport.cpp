@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/gtk/autostart.hpp"
@@ -19,7 +20,23 @@ constexpr std::string_view script_template = R"JS((() => {
   const label = @LABEL@;
   const channel = window.webkit.messageHandlers.nimbrel;
   const listeners = new Set();
+  // Answers that come after the request's own reply (the file dialog), by id; one that
+  // arrives before its promise is waiting is kept until it is.
+  const waiting = new Map();
+  const early = new Map();
   const text = (e) => (typeof e === 'string' ? e : String(e && e.message ? e.message : e));
+  const settle = (answer) => {
+    if (answer.ok) return answer.value;
+    throw answer.error;
+  };
+  function later(id) {
+    if (early.has(id)) {
+      const answer = early.get(id);
+      early.delete(id);
+      return Promise.resolve(answer).then(settle);
+    }
+    return new Promise((resolve, reject) => waiting.set(id, { resolve, reject })).then(settle);
+  }
   function request(kind, body) {
     let sent;
     try {
@@ -29,8 +46,8 @@ constexpr std::string_view script_template = R"JS((() => {
     }
     return Promise.resolve(sent).then((reply) => {
       const answer = JSON.parse(reply);
-      if (answer.ok) return answer.value;
-      throw answer.error;
+      if (answer.ok && typeof answer.later === 'number') return later(answer.later);
+      return settle(answer);
     }, (e) => { throw text(e); });
   }
   function listen(fn) {
@@ -39,6 +56,13 @@ constexpr std::string_view script_template = R"JS((() => {
     return () => { listeners.delete(entry); };
   }
   function deliver(message) {
+    if (message && message.type === 'answer') {
+      const pending = waiting.get(message.id);
+      waiting.delete(message.id);
+      if (pending) pending.resolve(message);
+      else early.set(message.id, message);
+      return;
+    }
     for (const entry of Array.from(listeners)) {
       if (!listeners.has(entry)) continue;
       try { entry.fn(message); } catch (e) { setTimeout(() => { throw e; }); }
@@ -51,27 +75,43 @@ constexpr std::string_view script_template = R"JS((() => {
 })();
 )JS";
 
-// A reply outlives the handler when the answer comes later (the file dialog).
-struct ReplyDeleter {
-    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
-};
-using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyDeleter>;
-
-// The context in which every reply value is made. It lives as long as the process:
-// a second JSC context made after the first was released crashes WebKit when it
-// serialises a reply (seen with two desktops in one test process), so exactly one is
-// ever made and it is never released.
-JSCContext* reply_context()
+// Every reply value is made in the context of the message it answers. WebKit reads
+// replies in its own shared context, the one it made the message in; a value from a
+// context of ours runs a second JavaScript VM beside WebKit's, and WebKit drops and
+// remakes its own after ten idle seconds: strings then cross VMs and the UI process's
+// heap is corrupted ("Alloc bit not set") minutes into a session. So no reply is ever
+// made outside the handler either: an answer that comes later (the file dialog) goes
+// to the page as a message, and the reply only says which one to wait for.
+void send(WebKitScriptMessageReply* reply, JSCValue* message, const std::string& text)
 {
-    static JSCContext* const context = jsc_context_new();
-    return context;
-}
-
-void send(WebKitScriptMessageReply* reply, const std::string& text)
-{
-    auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(reply_context(), text.c_str()));
+    auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(jsc_value_get_context(message), text.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
 }
+
+// Hands a later answer to the page in `view`, if that view still shows our page.
+void answer_later(WebKitWebView* view, std::uint64_t id, const std::string& value_json)
+{
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri || !g_str_has_prefix(uri, page_origin)) return;
+    const std::string script =
+        "window.__nimbrel && window.__nimbrel.deliver({\"type\":\"answer\",\"id\":" + std::to_string(id) +
+        ",\"ok\":true,\"value\":" + value_json + "});";
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+// A view that may be gone by the time a later answer is ready.
+struct WeakView {
+    explicit WeakView(WebKitWebView* view) { g_weak_ref_init(&ref, view); }
+    WeakView(const WeakView&) = delete;
+    WeakView& operator=(const WeakView&) = delete;
+    ~WeakView() { g_weak_ref_clear(&ref); }
+    GObjectPtr<WebKitWebView> get()
+    {
+        return GObjectPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&ref)));
+    }
+    GWeakRef ref;
+};
 
 std::string answer_autostart(std::string_view body_json)
 {
@@ -92,43 +132,50 @@ std::string answer_autostart(std::string_view body_json)
     return reply_error("Unknown autostart action " + what);
 }
 
-gboolean on_request(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data)
+gboolean on_request(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
+                    gpointer data)
 {
+    // A command may close this very window: the content manager stays alive until the
+    // handler is over, and nothing of `entry` is used after the command.
+    const auto keep_content = GObjectPtr<WebKitUserContentManager>::share(content);
     auto* entry = static_cast<WindowEntry*>(data);
     const char* uri = entry->view ? webkit_web_view_get_uri(entry->view) : nullptr;
     if (!uri || !g_str_has_prefix(uri, page_origin)) {
-        send(reply, reply_error("Calls are accepted only from the program's own page"));
+        send(reply, message, reply_error("Calls are accepted only from the program's own page"));
         return TRUE;
     }
     if (!jsc_value_is_string(message)) {
-        send(reply, reply_error("A request must be JSON text"));
+        send(reply, message, reply_error("A request must be JSON text"));
         return TRUE;
     }
     GCharPtr text(jsc_value_to_string(message));
     auto request = parse_page_request(text.get());
     if (!request) {
-        send(reply, reply_error(request.error()));
+        send(reply, message, reply_error(request.error()));
         return TRUE;
     }
     if (request->kind == "invoke") {
         auto call = parse_invocation(request->body_json);
         if (!call) {
-            send(reply, reply_error(call.error()));
+            send(reply, message, reply_error(call.error()));
         } else if (!entry->owner->events) {
-            send(reply, reply_error("Command " + call->command + " not found"));
+            send(reply, message, reply_error("Command " + call->command + " not found"));
         } else {
-            // The command may close this very window; nothing of `entry` is used after it.
             const auto answer = entry->owner->events->on_command(call->command, call->args_json);
-            send(reply, answer.ok ? reply_value(answer.text) : reply_error(answer.text));
+            send(reply, message, answer.ok ? reply_value(answer.text) : reply_error(answer.text));
         }
     } else if (request->kind == "autostart") {
-        send(reply, answer_autostart(request->body_json));
+        send(reply, message, answer_autostart(request->body_json));
     } else if (request->kind == "dialog") {
-        auto held = std::shared_ptr<WebKitScriptMessageReply>(webkit_script_message_reply_ref(reply), ReplyDeleter{});
-        open_file_dialog(*entry, request->body_json,
-                         [held](std::string chosen) { send(held.get(), reply_value(chosen)); });
+        static std::uint64_t last_id = 0;
+        const std::uint64_t id = ++last_id;
+        auto view = std::make_shared<WeakView>(entry->view);
+        open_file_dialog(*entry, request->body_json, [view, id](std::string chosen) {
+            if (auto alive = view->get()) answer_later(alive.get(), id, chosen);
+        });
+        send(reply, message, reply_later(id));
     } else {
-        send(reply, reply_error("Unknown request " + request->kind));
+        send(reply, message, reply_error("Unknown request " + request->kind));
     }
     return TRUE;
 }
@@ -169,6 +216,11 @@ std::string reply_value(std::string_view value_json)
     return "{\"ok\":true,\"value\":" + std::string(value_json) + "}";
 }
 
+std::string reply_later(std::uint64_t id)
+{
+    return "{\"ok\":true,\"later\":" + std::to_string(id) + "}";
+}
+
 std::string reply_error(std::string_view text)
 {
     return "{\"ok\":false,\"error\":" + json_string(text) + "}";
@@ -183,6 +235,19 @@ void install_transport(GtkDesktop::Native&, WindowEntry& entry)
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+    // End-to-end tests drive the real pages through this transport with a script of
+    // their own, at a pace no pointer could keep.
+    if (const char* test_script = g_getenv("NIMBREL_TEST_SCRIPT"); test_script && *test_script) {
+        gchar* extra = nullptr;
+        if (g_file_get_contents(test_script, &extra, nullptr, nullptr)) {
+            WebKitUserScript* added =
+                webkit_user_script_new(extra, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, own_page, nullptr);
+            webkit_user_content_manager_add_script(content, added);
+            webkit_user_script_unref(added);
+            g_free(extra);
+        }
+    }
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "nimbrel", nullptr);
     g_signal_connect(content, "script-message-with-reply-received::nimbrel", G_CALLBACK(on_request), &entry);
 }

@@ -4,6 +4,7 @@
 // window.__nimbrel; its requests come back through one WebKit script message handler
 // with reply, one answer per request (docs/transport.md).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,8 @@ Result<Invocation> parse_invocation(std::string_view body_json);
 // The reply text the injected script turns into a resolved or rejected promise.
 std::string reply_value(std::string_view value_json);
 std::string reply_error(std::string_view text);
+// The reply to a request whose answer comes later, as {"type":"answer","id":id,...}
+// through deliver(); the injected script settles the request's promise with it.
+std::string reply_later(std::uint64_t id);
 
 }  // namespace nimbrel::platform::gtk

@@ -1,5 +1,6 @@
 #include "platform/gtk/tray.hpp"
 
+#include <gdk/gdkx.h>
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <filesystem>
@@ -14,6 +15,8 @@ struct Tray::Native {
     GObjectPtr<AppIndicator> indicator;
     GObjectPtr<GtkWidget> menu;
     OnItem on_item;
+    bool connected = false;  // registered with a StatusNotifier watcher
+    gulong connection_handler = 0;
 };
 
 namespace {
@@ -27,6 +30,24 @@ void on_activate(GtkMenuItem* item, gpointer data)
     if (id && tray->on_item) tray->on_item(id);
 }
 
+void on_connection_changed(AppIndicator*, gboolean connected, gpointer data)
+{
+    static_cast<Tray::Native*>(data)->connected = connected;
+}
+
+// The XEmbed tray of the screen, found the way its clients find it: the owner of the
+// screen's _NET_SYSTEM_TRAY_S<n> selection.
+bool xembed_tray_present()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+    GdkScreen* screen = gdk_display_get_default_screen(display);
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    const Atom selection = XInternAtom(x, name.c_str(), False);
+    return XGetSelectionOwner(x, selection) != None;
+}
+
 }  // namespace
 
 Tray::Tray(std::unique_ptr<Native> native) : m(std::move(native))
@@ -35,6 +56,7 @@ Tray::Tray(std::unique_ptr<Native> native) : m(std::move(native))
 
 Tray::~Tray()
 {
+    if (m->connection_handler) g_signal_handler_disconnect(m->indicator.get(), m->connection_handler);
     if (m->indicator) app_indicator_set_status(m->indicator.get(), APP_INDICATOR_STATUS_PASSIVE);
     if (m->menu) gtk_widget_destroy(m->menu.get());
 }
@@ -74,8 +96,23 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayMenu& menu, OnItem on_item)
     // StatusNotifier has no double-click; a middle click opens the settings window the
     // way a double-click would, and "Open Nimbrel" in the menu does the same.
     if (open_item) app_indicator_set_secondary_activate_target(indicator, open_item);
+    // The library tells when a StatusNotifier watcher takes or drops the icon; without
+    // one it falls back to an XEmbed icon, which only a tray on the screen shows.
+    native->connection_handler =
+        g_signal_connect(indicator, "connection-changed", G_CALLBACK(on_connection_changed), native.get());
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
     return std::unique_ptr<Tray>(new Tray(std::move(native)));
+}
+
+bool Tray::shown() const
+{
+    if (app_indicator_get_status(m->indicator.get()) != APP_INDICATOR_STATUS_ACTIVE) return false;
+    return m->connected || xembed_tray_present();
+}
+
+bool GtkDesktop::tray_shown() const
+{
+    return m->tray && m->tray->shown();
 }
 
 }  // namespace nimbrel::platform::gtk

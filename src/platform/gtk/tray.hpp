@@ -20,6 +20,10 @@ public:
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;
 
+    // Whether the icon is on screen: a StatusNotifier host took it, or (the library's
+    // fallback) an XEmbed tray is there to hold it.
+    bool shown() const;
+
     struct Native;
 
 private:

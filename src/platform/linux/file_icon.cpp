@@ -55,6 +55,24 @@ Result<RgbaImage> render(GtkIconTheme* theme, GIcon* icon)
     return to_rgba(pixbuf.get());
 }
 
+// An icon that names a file (a desktop entry's Icon=/path) is read here, within the
+// size limit and without waiting on a FIFO, and handed to GTK as bytes; the theme would
+// otherwise read whatever the path names, however long that takes.
+gio::ObjectRef<GIcon> safe_icon(gio::ObjectRef<GIcon> icon)
+{
+    if (!icon || !G_IS_FILE_ICON(icon.get())) return icon;
+    const gio::OwnedChars path(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon.get()))));
+    if (!path) return {};
+    auto bytes = gio::read_small_file(path.get(), gio::max_icon_file_bytes);
+    if (!bytes || bytes->empty()) return {};
+    auto* owned = new std::string(std::move(*bytes));
+    GBytes* data = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
+    auto loadable = gio::ObjectRef<GIcon>::adopt(g_bytes_icon_new(data));
+    g_bytes_unref(data);
+    return loadable;
+}
+
 }  // namespace
 
 // Loading a theme reads its index and caches, which costs milliseconds, so the theme
@@ -83,7 +101,9 @@ Result<RgbaImage> LinuxServices::file_icon(std::string_view path)
 
     // The first of these the theme can draw wins.
     std::vector<gio::ObjectRef<GIcon>> candidates;
-    if (gio::is_desktop_entry(facts)) candidates.push_back(gio::desktop_entry_icon(facts));
+    if (gio::is_desktop_entry(facts))
+        if (auto entry = gio::load_desktop_entry(facts))
+            candidates.push_back(safe_icon(gio::desktop_entry_icon(*entry)));
     if (gio::is_program(facts))
         candidates.push_back(gio::ObjectRef<GIcon>::adopt(g_themed_icon_new("application-x-executable")));
     candidates.push_back(gio::ObjectRef<GIcon>::share(g_file_info_get_icon(facts.info.get())));

@@ -1,13 +1,34 @@
 #include "platform/linux/file_kind.hpp"
 
-#include <gio/gdesktopappinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "support/os_error.hpp"
+
 namespace nimbrel::platform::gio {
+
+namespace {
+
+// The first bytes of a regular file, opened without waiting (it may have been swapped
+// for a FIFO since it was looked at); 0 when there are none.
+std::size_t read_head(const char* path, std::array<char, 4>& head)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat facts {};
+    ssize_t got = 0;
+    if (::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) got = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+}  // namespace
 
 Result<FileFacts> query_file(std::string_view path)
 {
@@ -45,9 +66,7 @@ bool is_program(const FileFacts& facts)
     const OwnedChars local(g_file_get_path(facts.file.get()));
     if (!local) return false;
     std::array<char, 4> head{};
-    std::ifstream stream(local.get(), std::ios::binary);
-    stream.read(head.data(), head.size());
-    const auto got = static_cast<std::size_t>(stream.gcount());
+    const auto got = read_head(local.get(), head);
     return (got >= 4 && std::memcmp(head.data(),
                                     "\x7f"
                                     "ELF",
@@ -55,22 +74,66 @@ bool is_program(const FileFacts& facts)
            (got >= 2 && head[0] == '#' && head[1] == '!');
 }
 
-ObjectRef<GIcon> desktop_entry_icon(const FileFacts& facts)
+Result<std::string> read_small_file(const char* path, std::size_t limit)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return error(os_error_text(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0) return error(os_error_text(errno));
+    if (!S_ISREG(facts.st_mode)) return error("not a regular file");
+    if (facts.st_size < 0 || static_cast<std::uintmax_t>(facts.st_size) > limit) return error("the file is too large");
+    std::string bytes(static_cast<std::size_t>(facts.st_size), '\0');
+    std::size_t filled = 0;
+    // A file that grows meanwhile is read only as far as it was.
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return error(os_error_text(errno));
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+Result<DesktopEntry> load_desktop_entry(const FileFacts& facts)
 {
     const OwnedChars local(g_file_get_path(facts.file.get()));
-    if (!local) return {};
-    if (auto app = ObjectRef<GDesktopAppInfo>::adopt(g_desktop_app_info_new_from_filename(local.get()))) {
-        if (GIcon* icon = g_app_info_get_icon(G_APP_INFO(app.get()))) return ObjectRef<GIcon>::share(icon);
+    if (!local) return error("not a local file");
+    NIMBREL_TRY(text, read_small_file(local.get(), max_desktop_entry_bytes));
+    DesktopEntry entry{std::unique_ptr<GKeyFile, KeyFileDeleter>(g_key_file_new()), {}};
+    ErrorSlot failure;
+    if (!g_key_file_load_from_data(entry.keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, failure.out()))
+        return error(failure.message("unreadable desktop entry"));
+    // GIO reads the same keys as the desktop does; it refuses links and entries whose
+    // program is missing, which still have a name and an icon.
+    entry.app = ObjectRef<GDesktopAppInfo>::adopt(g_desktop_app_info_new_from_keyfile(entry.keys.get()));
+    return entry;
+}
+
+ObjectRef<GIcon> desktop_entry_icon(const DesktopEntry& entry)
+{
+    if (entry.app) {
+        if (GIcon* icon = g_app_info_get_icon(G_APP_INFO(entry.app.get()))) return ObjectRef<GIcon>::share(icon);
         return {};
     }
-    // Link entries and entries whose program is missing are no applications to GIO,
-    // yet the file manager still draws the icon they name.
-    std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> entry(g_key_file_new(), &g_key_file_free);
-    if (!g_key_file_load_from_file(entry.get(), local.get(), G_KEY_FILE_NONE, nullptr)) return {};
-    const OwnedChars name(g_key_file_get_locale_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP,
+    const OwnedChars name(g_key_file_get_locale_string(entry.keys.get(), G_KEY_FILE_DESKTOP_GROUP,
                                                        G_KEY_FILE_DESKTOP_KEY_ICON, nullptr, nullptr));
     if (!name || name.get()[0] == '\0') return {};
     return ObjectRef<GIcon>::adopt(g_icon_new_for_string(name.get(), nullptr));
+}
+
+std::optional<std::string> desktop_entry_name(const DesktopEntry& entry)
+{
+    // Read as GIO reads it, without GIO's "Unnamed" for an entry that has none.
+    const OwnedChars name(g_key_file_get_locale_string(entry.keys.get(), G_KEY_FILE_DESKTOP_GROUP,
+                                                       G_KEY_FILE_DESKTOP_KEY_NAME, nullptr, nullptr));
+    if (!name || name.get()[0] == '\0') return std::nullopt;
+    return std::string(name.get());
 }
 
 }  // namespace nimbrel::platform::gio

@@ -33,22 +33,19 @@ Result<void> open_with_default_handler(GFile* file)
 
 Result<void> start_desktop_entry(const gio::FileFacts& facts)
 {
-    const gio::OwnedChars local(g_file_get_path(facts.file.get()));
+    NIMBREL_TRY(entry, gio::load_desktop_entry(facts));
     const auto context = launch_context();
     gio::ErrorSlot failure;
-    if (auto app = gio::ObjectRef<GDesktopAppInfo>::adopt(g_desktop_app_info_new_from_filename(local.get()))) {
-        if (!g_app_info_launch(G_APP_INFO(app.get()), nullptr, context.get(), failure.out()))
+    if (entry.app) {
+        if (!g_app_info_launch(G_APP_INFO(entry.app.get()), nullptr, context.get(), failure.out()))
             return error(failure.message("the application did not start"));
         return success();
     }
     // A link entry opens its address.
-    std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> entry(g_key_file_new(), &g_key_file_free);
-    if (!g_key_file_load_from_file(entry.get(), local.get(), G_KEY_FILE_NONE, failure.out()))
-        return error(failure.message("unreadable desktop entry"));
     const gio::OwnedChars type(
-        g_key_file_get_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr));
+        g_key_file_get_string(entry.keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr));
     const gio::OwnedChars url(
-        g_key_file_get_string(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_URL, nullptr));
+        g_key_file_get_string(entry.keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_URL, nullptr));
     if (!type || std::string(type.get()) != G_KEY_FILE_DESKTOP_TYPE_LINK || !url || url.get()[0] == '\0')
         return error("the desktop entry starts nothing");
     if (!g_app_info_launch_default_for_uri(url.get(), context.get(), failure.out()))

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/linux/file_kind.hpp"
 #include "support/os_error.hpp"
 
 namespace nimbrel::platform {
@@ -14,8 +15,7 @@ Result<std::filesystem::path> LinuxServices::user_data_root()
     // XDG_CONFIG_HOME counts only when it is an absolute path; else ~/.config.
     if (const char* config_home = std::getenv("XDG_CONFIG_HOME"); config_home && config_home[0] == '/')
         return std::filesystem::path(config_home);
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return std::filesystem::path(home) / ".config";
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::filesystem::path(home) / ".config";
     return error("Could not resolve AppData");
 }
 
@@ -31,6 +31,15 @@ Result<void> LinuxServices::random_bytes(std::span<std::uint8_t> out)
         filled += static_cast<std::size_t>(got);
     }
     return success();
+}
+
+std::optional<std::string> LinuxServices::display_name(std::string_view path)
+{
+    auto facts = gio::query_file(path);
+    if (!facts || !gio::is_desktop_entry(*facts)) return std::nullopt;
+    auto entry = gio::load_desktop_entry(*facts);
+    if (!entry) return std::nullopt;
+    return gio::desktop_entry_name(*entry);
 }
 
 // file_icon lives in file_icon.cpp; launch and open_folder in launch.cpp.

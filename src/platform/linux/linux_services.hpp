@@ -21,6 +21,7 @@ public:
     Result<RgbaImage> file_icon(std::string_view path) override;
     Result<void> launch(std::string_view path) override;
     Result<void> open_folder(const std::filesystem::path& folder) override;
+    std::optional<std::string> display_name(std::string_view path) override;
 
 private:
     // GTK state kept between icon extractions (file_icon.cpp).

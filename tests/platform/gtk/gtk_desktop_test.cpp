@@ -18,6 +18,9 @@
 #include "platform/assets.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 
+// Last: Xlib's macros (None, Bool) would break the test framework's headers.
+#include <gdk/gdkx.h>
+
 using namespace nimbrel;
 using namespace nimbrel::platform;
 using nlohmann::json;
@@ -282,10 +285,16 @@ TEST_F(GtkDesktopTest, FileDialogOffersTheFiltersAndAnswersWithThePaths)
         EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Add shortcuts");
         EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_OPEN);
         EXPECT_EQ(gtk_file_chooser_get_select_multiple(chooser), c.multiple);
+        // "All files" comes first and is shown: programs and scripts carry no extension.
         GSList* filters = gtk_file_chooser_list_filters(chooser);
-        ASSERT_EQ(g_slist_length(filters), 1u);
-        auto* filter = GTK_FILE_FILTER(filters->data);
+        ASSERT_EQ(g_slist_length(filters), 2u);
+        auto* everything = GTK_FILE_FILTER(filters->data);
+        auto* filter = GTK_FILE_FILTER(filters->next->data);
         g_slist_free(filters);
+        EXPECT_STREQ(gtk_file_filter_get_name(everything), "All files");
+        EXPECT_EQ(gtk_file_chooser_get_filter(chooser), everything);
+        for (const char* any : {"run-me", "tool.AppImage", "notes.txt", "a.exe"})
+            EXPECT_TRUE(filter_takes(everything, any)) << any;
         EXPECT_STREQ(gtk_file_filter_get_name(filter), "Programs");
         for (const char* taken : {"a.exe", "A.EXE", "b.lnk", "c.desktop", "C.Desktop"})
             EXPECT_TRUE(filter_takes(filter, taken)) << taken;
@@ -306,7 +315,37 @@ TEST_F(GtkDesktopTest, FileDialogOffersTheFiltersAndAnswersWithThePaths)
         ++answered;
         spin_until([] { return open_chooser() == nullptr; }, 2000);
     }
+    // The answers reached the waiting requests and none of the page's listeners.
+    for (const auto& delivered : events.with("delivered")) EXPECT_NE(delivered["data"].value("type", ""), "answer");
+
+    // A window closed while its dialog is open: the answer has nowhere to go, and goes nowhere.
+    const json options = {{"options", {{"multiple", false}, {"title", "Add shortcuts"}}}};
+    ASSERT_TRUE(desktop->broadcast("open-dialog", options.dump()).ok());
+    ASSERT_TRUE(spin_until([] { return open_chooser() != nullptr; }));
+    ASSERT_TRUE(desktop->close_window("pie").ok());
+    if (GtkFileChooser* chooser = open_chooser()) gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    spin_for(300);
+    EXPECT_EQ(events.with("dialog").size(), answered);
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(GtkDesktopTest, TheTrayCountsAsShownOnlyWhereATrayCanHoldIt)
+{
+    // No StatusNotifier watcher answers here, and no XEmbed tray runs yet.
+    ASSERT_TRUE(desktop->install_tray({"Nimbrel", {{"quit", "Quit"}}}).ok());
+    spin_for(500);
+    EXPECT_FALSE(desktop->tray_shown());
+
+    // An XEmbed tray is whoever owns the screen's tray selection.
+    Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const Window manager = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    const Atom selection = XInternAtom(x, "_NET_SYSTEM_TRAY_S0", False);
+    XSetSelectionOwner(x, selection, manager, CurrentTime);
+    XSync(x, False);
+    EXPECT_TRUE(desktop->tray_shown());
+    XDestroyWindow(x, manager);
+    XSync(x, False);
+    EXPECT_FALSE(desktop->tray_shown());
 }
 
 TEST(PageAssets, TableIsSortedAndFindsEveryFile)

@@ -1,5 +1,6 @@
 #include "platform/gtk/single_instance.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,9 +10,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
+
+#include "platform/gtk/instance_server.hpp"
 
 #include "testing/temp_folder.hpp"
 
@@ -168,6 +175,100 @@ TEST(ClaimInstance, StartsRacingEachOtherLeaveExactlyOneRunningCopy)
     }
     EXPECT_EQ(running, 1);
     EXPECT_EQ(handed_over, starts - 1);
+}
+
+// A client that connects and says nothing, as an idle or stuck one does.
+UniqueFd silent_client(const std::filesystem::path& folder)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto path = (folder / "instance.sock").string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    return fd;
+}
+
+// True once the server has closed the client's connection.
+bool closed_by_server(const UniqueFd& client)
+{
+    char byte;
+    const ssize_t got = ::recv(client.get(), &byte, 1, MSG_DONTWAIT);
+    // Text the server never read makes its close a reset.
+    return got == 0 || (got < 0 && errno == ECONNRESET);
+}
+
+// Runs this thread's event loop until `done` holds (false when ten seconds pass first).
+bool serve_until(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(InstanceServer, SilentConnectionsDoNotHoldUpALaterStart)
+{
+    TempFolder folder;
+    auto first = claim_instance(folder.path());
+    ASSERT_TRUE(first.ok()) << first.error();
+    int shown = 0;
+    // Silent clients would be dropped only after a minute: the later start must be
+    // served beside them, not after them.
+    InstanceServer server(first->listener.release(), [&] { ++shown; }, {60000, 8});
+    std::vector<UniqueFd> silent;
+    for (int i = 0; i < 5; ++i) silent.push_back(silent_client(folder.path()));
+    ASSERT_TRUE(serve_until([&] { return server.pending() == 5; }));
+
+    std::optional<nimbrel::Result<InstanceClaim>> later;
+    std::atomic<bool> done{false};
+    std::thread start([&] {
+        later.emplace(claim_instance(folder.path(), 5000));
+        done = true;
+    });
+    const bool served = serve_until([&] { return done.load(); });
+    start.join();
+    ASSERT_TRUE(served);
+    ASSERT_TRUE(later->ok()) << later->error();
+    EXPECT_TRUE((*later)->handed_over);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(server.pending(), 5u);
+    for (const auto& client : silent) EXPECT_FALSE(closed_by_server(client));
+}
+
+TEST(InstanceServer, DropsTheOldestBeyondTheCapAndEverySilentOneAfterTheTimeout)
+{
+    TempFolder folder;
+    auto first = claim_instance(folder.path());
+    ASSERT_TRUE(first.ok()) << first.error();
+    int shown = 0;
+    InstanceServer server(first->listener.release(), [&] { ++shown; }, {300, 3});
+    std::vector<UniqueFd> clients;
+    for (std::size_t i = 0; i < 3; ++i) {
+        clients.push_back(silent_client(folder.path()));
+        ASSERT_TRUE(serve_until([&] { return server.pending() == i + 1; }));
+    }
+    clients.push_back(silent_client(folder.path()));
+    ASSERT_TRUE(serve_until([&] { return closed_by_server(clients[0]); }));
+    EXPECT_EQ(server.pending(), 3u);
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(closed_by_server(clients[i])) << i;
+
+    // Wrong words and a line that never ends are no requests.
+    UniqueFd chatty = silent_client(folder.path());
+    ASSERT_EQ(::send(chatty.get(), "hello\n", 6, MSG_NOSIGNAL), 6);
+    UniqueFd endless = silent_client(folder.path());
+    const std::string long_text(200, 'x');
+    ASSERT_GT(::send(endless.get(), long_text.data(), long_text.size(), MSG_NOSIGNAL), 0);
+
+    ASSERT_TRUE(serve_until([&] { return server.pending() == 0; }));
+    for (const auto& client : clients) EXPECT_TRUE(closed_by_server(client));
+    EXPECT_TRUE(closed_by_server(chatty));
+    EXPECT_TRUE(closed_by_server(endless));
+    EXPECT_EQ(shown, 0);
 }
 
 }  // namespace
