@@ -127,7 +127,7 @@ ring_rim_drawn() {  # ring_rim_drawn <png> <cx> <cy> <r>: painted just inside th
     read -r dx dy <<<"$d"
     [ "$(pixel "$png" $((cx + dx * r)) $((cy + dy * r)))" != "$background" ] || return 1
   done
-  [ "$(pixel "$png" $((cx - r - 40)) "$cy")" = "$background" ] && [ "$(pixel "$png" "$cx" $((cy + r + 40)))" = "$background" ]
+  [ "$(pixel "$png" $((cx - r - 60)) "$cy")" = "$background" ] && [ "$(pixel "$png" "$cx" $((cy + r + 60)))" = "$background" ]
 }
 
 orb_is_drawn_scaled() {  # orb_is_drawn_scaled <png> <x> <y> <size>

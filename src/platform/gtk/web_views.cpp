@@ -80,9 +80,11 @@ gboolean on_leave_notify(GtkWidget* widget, GdkEventCrossing* event, gpointer)
     return FALSE;
 }
 
-// With acceleration off, WebKit repaints an animated translucent shadow over its own last
-// frame in a transparent window, so the endless glow piles up to near-black; it also keeps
-// the web process painting every orb at full frame rate while idle. The orbs rest still here.
+// With acceleration off, WebKit's renderer paints each changed area over that area's last
+// frame without clearing it first, so in a transparent window an animated translucent
+// shadow piles up to near-black. The endless glow also keeps every orb repainting: with
+// eight orbs measured 110 % of a core against 0.4 % at rest (and 130 % with acceleration
+// on, which paints clean but costs 14 % and 270 MB more at rest). The orbs rest still here.
 void hold_orbs_still(WebKitUserContentManager* content)
 {
     static const char* const own_page[] = {"nimbrel://app/*", nullptr};
