@@ -157,6 +157,7 @@ Result<Json> get_host_info(state::App& app, const Arguments&)
 #else
     info["platform"] = "linux";
 #endif
+    info["trayShown"] = app.desktop.tray_shown();
     info["setAside"] = nullptr;
     if (const auto& aside = app.state.set_aside()) {
         Json file = Json::object();

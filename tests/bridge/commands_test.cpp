@@ -119,3 +119,24 @@ TEST_F(Commands, ShellCommandsReachTheServices)
     EXPECT_EQ(call("open_config_folder").text, "null");
     EXPECT_EQ(services.opened_folders.size(), 1u);
 }
+
+TEST_F(Commands, HostInfoTellsThePlatformTheTrayAndASetAsideFile)
+{
+    EXPECT_EQ(call("get_host_info").text, R"({"platform":"linux","trayShown":false,"setAside":null})")
+        << "no tray installed yet";
+    ASSERT_TRUE(desktop.install_tray(platform::TrayMenu{}));
+    EXPECT_EQ(call("get_host_info").text, R"({"platform":"linux","trayShown":true,"setAside":null})");
+    desktop.tray_visible = false;
+    config::SetAsideFile kept{"parse error at line 2, column 1", "/home/u/.config/Nimbrel/config.unusable-1.json"};
+    state::AppState started(config::AppConfig{}, kept);
+    state::App with_file{started, desktop, services};
+    EXPECT_EQ(bridge::dispatch(with_file, "get_host_info", "{}").text,
+              R"({"platform":"linux","trayShown":false,"setAside":{"reason":"parse error at line 2, column 1",)"
+              R"("path":"/home/u/.config/Nimbrel/config.unusable-1.json"}})");
+}
+
+TEST_F(Commands, QuitEndsTheEventLoopWithCodeZero)
+{
+    EXPECT_EQ(call("quit").text, "null");
+    EXPECT_EQ(desktop.exit_code, 0);
+}
