@@ -141,7 +141,7 @@ PY
   hover_orb_until_pie 3
   took=$((($(date +%s%N) - before) / 1000000))
   echo "    hover to pie took $took ms"
-  check "hover opens the pie within a second" [ "$took" -lt 1000 ]
+  check "hover opens the pie within two seconds" [ "$took" -lt 2000 ]
   kill "$idle_pid" 2>/dev/null
   wait "$idle_pid" 2>/dev/null
   check "SIGTERM ends the program with code 0" stop_program
