@@ -1,27 +1,6 @@
 # End-to-end checks of the Linux backend: the page transport under a long session, bad
 # files, the single-instance socket, and the file dialog. Sourced by run.sh.
 
-# A configuration with one hub "Tools" at the usual place, holding the given entries
-# (JSON objects, comma-separated).
-write_tools_hub() {
-  mkdir -p "$(dirname "$CONFIG")"
-  cat >"$CONFIG" <<JSON
-{
-  "dwellMs": 250,
-  "accent": "#7EB8D4",
-  "hubs": [
-    {
-      "id": "0b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c11",
-      "name": "Tools",
-      "x": 0.82,
-      "y": 0.25,
-      "monitor": 0,
-      "items": [ $1 ]
-    }
-  ]
-}
-JSON
-}
 
 # A script entry that leaves the file $MARKER when launched, named "Marker" (the
 # caller sets MARKER: this runs in a subshell).
@@ -69,7 +48,7 @@ test_soak_edits_saves_and_pies() {
   check "all 300 requests were answered" [ "$name" = "soak done 300" ]
   check "no heap corruption in the log" bash -c "! grep -qiE 'pas panic|Alloc bit|AddressSanitizer|CRITICAL' '$TEST_HOME/program.log'"
   check "the configuration is whole" python3 -c "import json,sys; json.load(open(sys.argv[1]))" "$CONFIG"
-  hover_orb_until_pie 3 || { leave_pie; hover_orb_until_pie; }
+  hover_orb_until_pie
   check "the pie still opens" [ -n "$(visible_window "Nimbrel")" ]
   shot soak-after
   check "SIGTERM ends the program with code 0" stop_program
@@ -101,7 +80,7 @@ test_bad_files_leave_pie_responsive() {
   check "a click on a good entry still launches it" [ -f "$MARKER" ]
   leave_pie
   # A second visit (hovering twice at most: a lost hover is another fault's, not this one's).
-  hover_orb_until_pie 3 || { leave_pie; hover_orb_until_pie; }
+  hover_orb_until_pie
   check "the pie opens again" [ -n "$(visible_window "Nimbrel")" ]
   check "the program never read the 2 GB file (under 1 GB resident)" [ "$(program_rss_mb)" -lt 1024 ]
   # SIGTERM is handled on the main loop: it only works if the loop is free.

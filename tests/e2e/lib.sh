@@ -78,3 +78,25 @@ pixel() {  # pixel <png> <x> <y>
 config_value() {
   python3 -c "import json,sys; c=json.load(open(sys.argv[1])); print($1)" "$CONFIG"
 }
+
+# A configuration with one hub "Tools" at the usual place, holding the given entries
+# (JSON objects, comma-separated).
+write_tools_hub() {
+  mkdir -p "$(dirname "$CONFIG")"
+  cat >"$CONFIG" <<JSON
+{
+  "dwellMs": 250,
+  "accent": "#7EB8D4",
+  "hubs": [
+    {
+      "id": "0b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c11",
+      "name": "Tools",
+      "x": 0.82,
+      "y": 0.25,
+      "monitor": 0,
+      "items": [ $1 ]
+    }
+  ]
+}
+JSON
+}

@@ -10,16 +10,9 @@ glide() {  # glide <x0> <y0> <x1> <y1> <steps>
   xdotool "${args[@]}"
 }
 
-# One hub at the place run.sh describes (orb centre ORB_CX, ORB_CY), with two shortcuts.
-write_tools_hub() {
-  mkdir -p "$(dirname "$CONFIG")"
-  cat >"$CONFIG" <<JSON
-{"dwellMs": 250, "accent": "#7EB8D4", "hubs": [
- {"id": "0b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c11", "name": "Tools", "x": 0.82, "y": 0.25, "monitor": 0, "items": [
-  {"type": "shortcut", "id": "5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f70", "name": "One", "path": "/bin/true", "icon": null},
-  {"type": "shortcut", "id": "5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f71", "name": "Two", "path": "/bin/true", "icon": null}]}]}
-JSON
-}
+# Two shortcuts for the hub "Tools" of write_tools_hub (lib.sh).
+two_shortcuts='{"type": "shortcut", "id": "5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f70", "name": "One", "path": "/bin/true", "icon": null},
+  {"type": "shortcut", "id": "5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f71", "name": "Two", "path": "/bin/true", "icon": null}'
 
 pie_shown() { [ -n "$(visible_window "Nimbrel")" ]; }
 pie_hidden() { ! pie_shown; }
@@ -27,7 +20,7 @@ pie_hidden() { ! pie_shown; }
 test_hover_opens_every_time() {
   echo "hover: every rest on the orb opens the pie, whichever way the pointer came"
   fresh_user
-  write_tools_hub
+  write_tools_hub "$two_shortcuts"
   start_program
   wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
   sleep 1.5
@@ -93,7 +86,7 @@ test_orb_glow_inside_its_window() {
 test_text_scale_one_and_a_half() {
   echo "text scale 1.5: windows grow with the page, nothing is cut"
   fresh_user
-  write_tools_hub
+  write_tools_hub "$two_shortcuts"
   GDK_DPI_SCALE=1.5 start_program
   wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
   sleep 1.5
