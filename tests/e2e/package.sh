@@ -53,3 +53,17 @@ stop_program_by_pid() {
 apt_quietly() {
   DEBIAN_FRONTEND=noninteractive apt-get -qq "$@" >"$OUTPUT/.apt.log" 2>&1 || { cat "$OUTPUT/.apt.log" >&2; return 1; }
 }
+
+test_command_line() {
+  echo "command line: --help and --version answer without a display; anything else exits 2"
+  local out code
+  out=$(env -u DISPLAY "$NIMBREL" --help) && code=0 || code=$?
+  check "--help exits 0" [ "$code" = 0 ]
+  check "--help names --version" grep -q -- "--version" <<<"$out"
+  check "--version prints the version" [ "$(env -u DISPLAY "$NIMBREL" --version)" = "Nimbrel 0.1.0" ]
+  for bad in --bogus extra; do
+    out=$(env -u DISPLAY "$NIMBREL" "$bad" 2>&1 >/dev/null) && code=0 || code=$?
+    check "'$bad' exits 2" [ "$code" = 2 ]
+    check "'$bad' gets one line on standard error" [ "$(wc -l <<<"$out")" = 1 ]
+  done
+}

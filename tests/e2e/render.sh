@@ -110,6 +110,15 @@ test_text_scale_one_and_a_half() {
   check "the pie is pulled inside the screen at (680, 0)" [ "$px $py" = "680 0" ]
   check "the ring (radius 178 × 1.5) is drawn whole: its rim at all four sides" \
     ring_rim_drawn "$OUTPUT/text-scale-pie.png" 1010 270 262
+  # Settings at 1.5 would be 690 × 1020: it is kept on the screen and its page scrolls.
+  xdotool mousemove 200 700
+  timeout 20 "$NIMBREL" >/dev/null 2>&1  # a second start shows settings
+  wait_for '[ -n "$(visible_window "Nimbrel Settings")" ]' 5 || fail "no settings window"
+  sleep 1.5
+  local sx sy sw sh
+  read -r sx sy sw sh <<<"$(geometry "$(visible_window "Nimbrel Settings")")"
+  check "settings is 690 wide and fits on the screen" [ "$sw" = 690 ] && [ $((sy + sh)) -le "$SCREEN_H" ]
+  shot text-scale-settings
   check "SIGTERM ends the program with code 0" stop_program
 }
 

@@ -3,6 +3,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gtk/instance_server.hpp"
@@ -27,6 +28,21 @@ int to_gdk(std::int32_t physical, double device)
 int page_to_gdk(double length)
 {
     return static_cast<int>(std::lround(length * text_scale()));
+}
+
+// A framed window never outgrows the primary monitor's work area (with a large text
+// scale settings would run off a small screen); its page scrolls instead.
+void fit_in_work_area(GtkWidget* window, int& width, int& height)
+{
+    GdkDisplay* display = gtk_widget_get_display(window);
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    // Room for the window manager's frame.
+    width = std::min(width, std::max(200, area.width - 16));
+    height = std::min(height, std::max(200, area.height - 48));
 }
 
 void on_destroy(GtkWidget*, gpointer data)
@@ -167,10 +183,10 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
     gtk_window_set_title(w, window_spec.title.c_str());
     gtk_window_set_decorated(w, window_spec.decorations);
     gtk_window_set_resizable(w, window_spec.resizable);
-    gtk_window_set_default_size(w, page_to_gdk(window_spec.inner_width), page_to_gdk(window_spec.inner_height));
-    if (!window_spec.resizable)
-        gtk_widget_set_size_request(window, page_to_gdk(window_spec.inner_width),
-                                    page_to_gdk(window_spec.inner_height));
+    int width = page_to_gdk(window_spec.inner_width), height = page_to_gdk(window_spec.inner_height);
+    if (window_spec.decorations) fit_in_work_area(window, width, height);
+    gtk_window_set_default_size(w, width, height);
+    if (!window_spec.resizable) gtk_widget_set_size_request(window, width, height);
     gtk_window_set_keep_above(w, window_spec.always_on_top);
     gtk_window_set_skip_taskbar_hint(w, !window_spec.taskbar_button);
     gtk_window_set_skip_pager_hint(w, !window_spec.taskbar_button);
