@@ -2,14 +2,6 @@
 # files, the single-instance socket, and the file dialog. Sourced by run.sh.
 
 
-# A script entry that leaves the file $MARKER when launched, named "Marker" (the
-# caller sets MARKER: this runs in a subshell).
-marker_entry() {
-  local script=$TEST_HOME/make-marker.sh
-  printf '#!/bin/sh\necho launched > "%s"\n' "$MARKER" >"$script"
-  chmod +x "$script"
-  echo "{\"type\": \"shortcut\", \"id\": \"5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f70\", \"name\": \"Marker\", \"path\": \"$script\", \"icon\": null}"
-}
 
 hover_orb_until_pie() {  # rests on the orb; true once the pie shows
   xdotool mousemove $((ORB_X + 46)) $((ORB_Y + 46))

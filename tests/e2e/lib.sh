@@ -100,3 +100,12 @@ write_tools_hub() {
 }
 JSON
 }
+
+# A script entry that leaves the file $MARKER when launched, named "Marker" (the
+# caller sets MARKER: this runs in a subshell).
+marker_entry() {
+  local script=$TEST_HOME/make-marker.sh
+  printf '#!/bin/sh\necho launched > "%s"\n' "$MARKER" >"$script"
+  chmod +x "$script"
+  echo "{\"type\": \"shortcut\", \"id\": \"5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f70\", \"name\": \"Marker\", \"path\": \"$script\", \"icon\": null}"
+}

@@ -94,28 +94,9 @@ test_first_start() {
 test_hover_opens_pie_and_click_launches() {
   echo "hover: the pie opens over the orb; a click on a shortcut launches it"
   fresh_user
-  local marker=$TEST_HOME/launched.marker script=$TEST_HOME/make-marker.sh
-  printf '#!/bin/sh\necho launched > "%s"\n' "$marker" >"$script"
-  chmod +x "$script"
-  mkdir -p "$(dirname "$CONFIG")"
-  cat >"$CONFIG" <<JSON
-{
-  "dwellMs": 250,
-  "accent": "#7EB8D4",
-  "hubs": [
-    {
-      "id": "0b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c11",
-      "name": "Tools",
-      "x": 0.82,
-      "y": 0.25,
-      "monitor": 0,
-      "items": [
-        {"type": "shortcut", "id": "5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f70", "name": "Marker", "path": "$script", "icon": null}
-      ]
-    }
-  ]
-}
-JSON
+  local marker=$TEST_HOME/launched.marker
+  MARKER=$marker
+  write_tools_hub "$(marker_entry)"
   start_program
   wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
   check "no settings window on a start with hubs" [ -z "$(visible_window "Nimbrel Settings")" ]
