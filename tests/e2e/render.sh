@@ -33,10 +33,10 @@ test_hover_opens_every_time() {
     glide "$x" "$y" "$ORB_CX" "$ORB_CY" $((20 + cycle % 12))
     if wait_for pie_shown 2; then opened=$((opened + 1)); else echo "    glide $cycle from ($x, $y) opened nothing"; fi
     glide "$ORB_CX" "$ORB_CY" "$x" "$y" 12
-    wait_for pie_hidden 2 && closed=$((closed + 1))
+    if wait_for pie_hidden 2; then closed=$((closed + 1)); else echo "    glide $cycle back to ($x, $y) left the pie open"; fi
   done
   check "all 20 glides onto the orb opened the pie" [ "$opened" = 20 ]
-  check "and leaving closed it each time" [ "$closed" = 20 ]
+  check "and leaving closed it each time ($closed of 20)" [ "$closed" = 20 ]
   # A quick pass under the hover delay opens nothing and spoils nothing after it.
   glide 700 200 1270 200 40
   sleep 0.4
