@@ -108,15 +108,9 @@ gboolean forget(gpointer data)
 // it is kept within the work area of the monitor it opens on, and centred there.
 void fit_to_monitor(GtkWindow* dialog, GtkWindow* parent)
 {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(dialog));
-    GdkMonitor* monitor = nullptr;
-    if (parent && gtk_widget_get_window(GTK_WIDGET(parent)))
-        monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(parent)));
-    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) return;
-    GdkRectangle area{};
-    gdk_monitor_get_workarea(monitor, &area);
+    const auto found = work_area(parent ? GTK_WIDGET(parent) : GTK_WIDGET(dialog));
+    if (!found) return;
+    const GdkRectangle area = *found;
     // Room for the window manager's frame and a margin around it.
     const int most_width = std::max(320, area.width * 9 / 10);
     const int most_height = std::max(240, area.height * 85 / 100);

@@ -34,15 +34,11 @@ int page_to_gdk(double length)
 // scale settings would run off a small screen); its page scrolls instead.
 void fit_in_work_area(GtkWidget* window, int& width, int& height)
 {
-    GdkDisplay* display = gtk_widget_get_display(window);
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-    if (!monitor) return;
-    GdkRectangle area{};
-    gdk_monitor_get_workarea(monitor, &area);
+    const auto area = work_area(window);
+    if (!area) return;
     // Room for the window manager's frame.
-    width = std::min(width, std::max(200, area.width - 16));
-    height = std::min(height, std::max(200, area.height - 48));
+    width = std::min(width, std::max(200, area->width - 16));
+    height = std::min(height, std::max(200, area->height - 48));
 }
 
 void on_destroy(GtkWidget*, gpointer data)

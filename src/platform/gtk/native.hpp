@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,7 @@ struct GtkDesktop::Native {
     int exit_code = 0;
     bool exit_requested = false;
     gulong composited_handler = 0;
+    std::uint64_t last_answer_id = 0;  // numbers the answers that come after their reply
 
     WindowEntry* find(std::string_view label) const;
 };
@@ -75,6 +77,7 @@ GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry);
 // transport.cpp: the injected script and the message handler of one window.
 void install_transport(GtkDesktop::Native& desktop, WindowEntry& entry);
 void deliver_to_page(WindowEntry& entry, const std::string& message_json);
+void deliver_to_view(WebKitWebView* view, const std::string& message_json);
 
 // asset_scheme.cpp: serves the compiled-in page under page_scheme.
 void register_asset_scheme(WebKitWebContext* context);
@@ -96,6 +99,8 @@ void update_pie_shape(WindowEntry& entry, std::string_view session_json);
 // window_scale). The text scale is what lies between GDK's pixels and the page's.
 double device_scale(const WindowEntry& entry);
 double text_scale();
+// The work area of the monitor that shows `near` (when mapped), else of the primary one.
+std::optional<GdkRectangle> work_area(GtkWidget* near);
 double window_scale(const WindowEntry& entry);
 
 }  // namespace nimbrel::platform::gtk

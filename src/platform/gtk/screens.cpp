@@ -33,6 +33,20 @@ double text_scale()
     return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
+std::optional<GdkRectangle> work_area(GtkWidget* near)
+{
+    GdkDisplay* display = near ? gtk_widget_get_display(near) : gdk_display_get_default();
+    GdkMonitor* monitor = nullptr;
+    if (near && gtk_widget_get_window(near))
+        monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(near));
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return std::nullopt;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    return area;
+}
+
 double window_scale(const WindowEntry& entry)
 {
     return device_scale(entry) * text_scale();

@@ -93,11 +93,8 @@ void answer_later(WebKitWebView* view, std::uint64_t id, const std::string& valu
 {
     const char* uri = webkit_web_view_get_uri(view);
     if (!uri || !g_str_has_prefix(uri, page_origin)) return;
-    const std::string script =
-        "window.__nimbrel && window.__nimbrel.deliver({\"type\":\"answer\",\"id\":" + std::to_string(id) +
-        ",\"ok\":true,\"value\":" + value_json + "});";
-    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    deliver_to_view(view, "{\"type\":\"answer\",\"id\":" + std::to_string(id) + ",\"ok\":true,\"value\":" +
+                              value_json + "}");
 }
 
 // A view that may be gone by the time a later answer is ready.
@@ -167,8 +164,7 @@ gboolean on_request(WebKitUserContentManager* content, JSCValue* message, WebKit
     } else if (request->kind == "autostart") {
         send(reply, message, answer_autostart(request->body_json));
     } else if (request->kind == "dialog") {
-        static std::uint64_t last_id = 0;
-        const std::uint64_t id = ++last_id;
+        const std::uint64_t id = ++entry->owner->last_answer_id;
         auto view = std::make_shared<WeakView>(entry->view);
         open_file_dialog(*entry, request->body_json, [view, id](std::string chosen) {
             if (auto alive = view->get()) answer_later(alive.get(), id, chosen);

@@ -132,10 +132,14 @@ GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
 
 void deliver_to_page(WindowEntry& entry, const std::string& message_json)
 {
-    if (!entry.view) return;
+    if (entry.view) deliver_to_view(entry.view, message_json);
+}
+
+void deliver_to_view(WebKitWebView* view, const std::string& message_json)
+{
     const std::string script = "window.__nimbrel && window.__nimbrel.deliver(" + message_json + ");";
-    webkit_web_view_evaluate_javascript(entry.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 }  // namespace nimbrel::platform::gtk
