@@ -18,13 +18,13 @@ RANKS = {
     "hubs": 5,
     "bridge": 6,
     "host": 7,
-    "platform/posix": 8,  # the operating system's services
-    "platform/linux": 8,
+    "platform/posix": 8,  # the operating system's services, the Linux ones on POSIX
     "platform/win32": 8,
-    "platform/fake": 8,
-    "platform/gtk": 9,  # backends and the programs built on them
-    "platform/win32/desktop": 9,
-    "sim": 9,
+    "platform/linux": 9,
+    "platform/fake": 9,
+    "platform/gtk": 10,  # backends and the programs built on them
+    "platform/win32/desktop": 10,
+    "sim": 10,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

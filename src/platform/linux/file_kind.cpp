@@ -9,22 +9,33 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/file_descriptor.hpp"
 #include "support/os_error.hpp"
 
 namespace nimbrel::platform::gio {
 
 namespace {
 
-// The first bytes of a regular file, opened without waiting (it may have been swapped
-// for a FIFO since it was looked at); 0 when there are none.
+// A regular file, opened without waiting on it: it may have been swapped for a FIFO or a
+// device since it was looked at. `size` is its size when opened.
+Result<FileDescriptor> open_regular(const char* path, std::uintmax_t& size)
+{
+    FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) return error(os_error_text(errno));
+    struct stat facts {};
+    if (::fstat(file.get(), &facts) != 0) return error(os_error_text(errno));
+    if (!S_ISREG(facts.st_mode)) return error("not a regular file");
+    size = facts.st_size < 0 ? 0 : static_cast<std::uintmax_t>(facts.st_size);
+    return file;
+}
+
+// The first bytes of a regular file; 0 when there are none.
 std::size_t read_head(const char* path, std::array<char, 4>& head)
 {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat facts {};
-    ssize_t got = 0;
-    if (::fstat(fd, &facts) == 0 && S_ISREG(facts.st_mode)) got = ::read(fd, head.data(), head.size());
-    ::close(fd);
+    std::uintmax_t size = 0;
+    auto file = open_regular(path, size);
+    if (!file) return 0;
+    const ssize_t got = ::read(file->get(), head.data(), head.size());
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
@@ -76,17 +87,11 @@ bool is_program(const FileFacts& facts)
 
 Result<std::string> read_small_file(const char* path, std::size_t limit)
 {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return error(os_error_text(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat facts {};
-    if (::fstat(fd, &facts) != 0) return error(os_error_text(errno));
-    if (!S_ISREG(facts.st_mode)) return error("not a regular file");
-    if (facts.st_size < 0 || static_cast<std::uintmax_t>(facts.st_size) > limit) return error("the file is too large");
-    std::string bytes(static_cast<std::size_t>(facts.st_size), '\0');
+    std::uintmax_t size = 0;
+    NIMBREL_TRY(file, open_regular(path, size));
+    if (size > limit) return error("the file is too large");
+    const int fd = file.get();
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t filled = 0;
     // A file that grows meanwhile is read only as far as it was.
     while (filled < bytes.size()) {
