@@ -191,3 +191,24 @@ JSON
   check "outside the ring the pie window shows the desktop (largest difference $worst)" [ "$worst" -le 2 ]
   check "SIGTERM ends the program with code 0" stop_program
 }
+
+test_hover_at_one_and_a_half() {
+  echo "hover at text scale 1.5: twenty glides from beyond the larger pie, each opening and closing it"
+  fresh_user
+  write_tools_hub "$two_shortcuts"
+  GDK_DPI_SCALE=1.5 start_program
+  wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
+  sleep 1.5
+  local -a from=("300 700" "200 100" "400 780" "100 400")
+  local cycle opened=0 closed=0 x y
+  for cycle in $(seq 0 19); do
+    read -r x y <<<"${from[cycle % 4]}"
+    xdotool mousemove "$x" "$y"
+    glide "$x" "$y" "$ORB_CX" "$ORB_CY" $((20 + cycle % 12))
+    wait_for pie_shown 2 && opened=$((opened + 1))
+    glide "$ORB_CX" "$ORB_CY" "$x" "$y" 12
+    wait_for pie_hidden 2 && closed=$((closed + 1))
+  done
+  check "opened $opened of 20" [ "$opened" = 20 ]
+  check "closed $closed of 20" [ "$closed" = 20 ]
+}

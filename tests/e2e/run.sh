@@ -180,9 +180,11 @@ test_second_start_and_settings_hiding() {
   settings=$(visible_window "Nimbrel Settings")
   # Closing the settings window only hides it.
   # A window that has only just mapped may not take the activation yet: try a few times.
-  for _ in 1 2 3; do
+  # On a loaded machine the page may still be starting: give it a moment, then try a few times.
+  sleep 1
+  for _ in 1 2 3 4 5; do
     xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4 2>/dev/null
-    wait_for '[ -z "$(visible_window "Nimbrel Settings")" ]' 5 && break
+    wait_for '[ -z "$(visible_window "Nimbrel Settings")" ]' 3 && break
   done
   check "closing the settings window hides it" [ -z "$(visible_window "Nimbrel Settings")" ]
   check "the program still runs" kill -0 "$first_pid"
@@ -252,6 +254,7 @@ test_without_compositor() {
 tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_orb
        test_second_start_and_settings_hiding test_sigterm_leaves_config_whole test_no_display_is_fatal
        test_hover_opens_every_time test_orb_glow_inside_its_window test_text_scale_one_and_a_half
+       test_hover_at_one_and_a_half
        test_soak_edits_saves_and_pies test_bad_files_leave_pie_responsive
        test_idle_socket_connections_do_not_stall test_file_dialog_focus_filters_and_names
        test_set_aside_file_is_explained test_installed_package test_command_line
