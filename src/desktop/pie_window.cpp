@@ -45,6 +45,7 @@ Result<void> ensure_pie_window(state::App& app)
     window_spec.inner_height = pie_height;
     window_spec.logical_position = platform::PixelPoint{-10000, -10000};
     window_spec.transparent = true;
+    window_spec.clean_repaints = true;
     window_spec.visible = false;
     window_spec.always_on_top = true;
     window_spec.file_drops = true;

@@ -61,6 +61,9 @@ struct WindowSpec {
     bool taskbar_button = false;
     bool file_drops = false;   // report files dragged onto the window to its page
     bool close_hides = false;  // a close request hides the window instead
+    // Draw through the compositing path: a transparent window whose page changes often
+    // must be cleared between frames, which only that path does.
+    bool clean_repaints = false;
 };
 
 struct TrayItem {

@@ -147,8 +147,8 @@ difference_outside() {  # difference_outside <a.png> <b.png> <x> <y> <w> <h> <cx
     -compose multiply -composite -format '%[fx:round(maxima*255)]' info:
 }
 
-# Not in run.sh's list yet: it fails. The web view's frame is laid over the previous one
-# in the pie window, so the last hub's ring shows beside the new one. Run it by name.
+# A transparent view drawn without clearing between frames keeps the last hub's ring
+# beside the new one: outside the current ring only the desktop may show.
 test_pie_repaints_clean() {
   echo "repaint: the pie shows only the current ring after switching hubs"
   fresh_user

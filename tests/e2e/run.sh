@@ -254,7 +254,7 @@ test_without_compositor() {
 tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_orb
        test_second_start_and_settings_hiding test_sigterm_leaves_config_whole test_no_display_is_fatal
        test_hover_opens_every_time test_orb_glow_inside_its_window test_text_scale_one_and_a_half
-       test_hover_at_one_and_a_half
+       test_hover_at_one_and_a_half test_pie_repaints_clean
        test_soak_edits_saves_and_pies test_bad_files_leave_pie_responsive
        test_idle_socket_connections_do_not_stall test_file_dialog_focus_filters_and_names
        test_set_aside_file_is_explained test_installed_package test_command_line

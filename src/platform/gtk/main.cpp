@@ -73,6 +73,12 @@ int main(int argc, char** argv)
     if (auto answered = answer_command_line(argc, argv)) return *answered;
     // Placement, shapes and the tray are X11 work.
     gdk_set_allowed_backends("x11");
+    // The pie draws through WebKit's compositing path (the only one that clears a
+    // transparent view between frames). Where GL is done in software (virtual
+    // machines, remote desktops), painting its tiles through GL stalls the web process
+    // for whole frames: the pointer moves and the leave that close the pie arrive late
+    // or not at all. The pages are small enough for the CPU everywhere. The web process inherits this; a user's own choice stands.
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X11 display");
     g_set_prgname("nimbrel");
     g_set_application_name("Nimbrel");

@@ -58,6 +58,7 @@ struct GtkDesktop::Native {
     std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows;
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<WebKitSettings> settings;
+    GObjectPtr<WebKitSettings> accelerated_settings;  // for windows that ask for clean repaints
     std::unique_ptr<Tray> tray;
     std::unique_ptr<InstanceServer> instance_server;
     GMainLoop* loop = nullptr;

@@ -14,6 +14,17 @@ bool is_own_page(const char* uri)
     return uri && g_str_has_prefix(uri, page_origin);
 }
 
+GObjectPtr<WebKitSettings> new_view_settings(WebKitHardwareAccelerationPolicy acceleration)
+{
+    auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+    webkit_settings_set_hardware_acceleration_policy(settings.get(), acceleration);
+    webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+    webkit_settings_set_enable_page_cache(settings.get(), FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), FALSE);
+    return settings;
+}
+
 void ensure_web_context(GtkDesktop::Native& desktop)
 {
     if (desktop.context) return;
@@ -22,15 +33,12 @@ void ensure_web_context(GtkDesktop::Native& desktop)
     webkit_web_context_set_cache_model(desktop.context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_asset_scheme(desktop.context.get());
 
-    auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
     // Measured: with acceleration every view costs tens of megabytes more and starts
-    // slower, and the page draws nothing that needs it.
-    webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
-    webkit_settings_set_enable_page_cache(settings.get(), FALSE);
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), FALSE);
-    desktop.settings = std::move(settings);
+    // slower, and most windows draw nothing that needs it. Only the compositing path
+    // clears a transparent view between frames, though; the software path paints each
+    // change over the last frame, so a window that asks for clean repaints gets it.
+    desktop.settings = new_view_settings(WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    desktop.accelerated_settings = new_view_settings(WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
 }
 
 // Any view still alive: new views join its web process.
@@ -110,12 +118,13 @@ GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
     hold_orbs_still(entry.content.get());
 
     WebKitWebView* related = related_view(desktop, entry);
+    WebKitSettings* settings =
+        entry.window_spec.clean_repaints ? desktop.accelerated_settings.get() : desktop.settings.get();
     GtkWidget* widget =
-        related
-            ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", desktop.settings.get(),
-                                      "user-content-manager", entry.content.get(), nullptr))
-            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop.context.get(), "settings",
-                                      desktop.settings.get(), "user-content-manager", entry.content.get(), nullptr));
+        related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings,
+                                          "user-content-manager", entry.content.get(), nullptr))
+                : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop.context.get(), "settings",
+                                          settings, "user-content-manager", entry.content.get(), nullptr));
     auto* view = WEBKIT_WEB_VIEW(widget);
     entry.view = view;
     if (entry.window_spec.transparent) {
