@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Pointer rests on an orb → pie painted, on the real program, against a bare WebKitGTK
+# program that shows an already loaded page 160 ms after the pointer enters its trigger
+# page (minimal-webview --hover), in the same run on the same X server (Xvfb + openbox +
+# xcompmgr). screen-probe warps the pointer and reads the screen every half millisecond;
+# the trials of the two alternate, so both see the same load.
+#   bench/hover-to-pie.sh [build-folder] [trials]      (defaults: build, 25)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+trials=${2:-25}
+nimbrel=$build/src/nimbrel
+minimal=$build/bench/minimal-webview
+probe=$build/bench/screen-probe
+for program in "$nimbrel" "$minimal" "$probe"; do
+  [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
+done
+source "$root/tests/e2e/session-bus.sh"
+
+display_number=$((250 + RANDOM % 50))
+while [ -e "/tmp/.X11-unix/X$display_number" ]; do display_number=$((display_number + 1)); done
+export DISPLAY=:$display_number
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids=($!)
+home=$(mktemp -d /tmp/nimbrel-bench-XXXXXX)
+trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$home"' EXIT
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 & pids+=($!)
+xcompmgr >/dev/null 2>&1 & pids+=($!)
+sleep 1
+
+# One hub centred at (960, 400) with a rest of 160 ms; the baseline's trigger at (320, 400).
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/.local/share \
+  XDG_CACHE_HOME=$home/.cache
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Nimbrel" && chmod 700 "$XDG_RUNTIME_DIR"
+cat >"$XDG_CONFIG_HOME/Nimbrel/config.json" <<'JSON'
+{"dwellMs": 160, "accent": "#7EB8D4", "hubs": [
+ {"id": "00000000-0000-4000-8000-000000000001", "name": "Bench", "x": 0.75, "y": 0.5, "monitor": 0,
+  "items": [{"type": "shortcut", "id": "00000000-0000-4000-8000-000000000002", "name": "True",
+             "path": "/bin/true", "icon": null}]}]}
+JSON
+"$nimbrel" >/dev/null 2>&1 & pids+=($!)
+"$minimal" --hover 320 400 >/dev/null 2>&1 & pids+=($!)
+sleep 4
+
+# Each trial: the pointer rests far from both, then jumps onto the trigger's centre; the
+# probe is a point of the ring 120 pixels above the centre.
+declare -a base_ms=() nimbrel_ms=()
+for ((i = 0; i < trials; i++)); do
+  xdotool mousemove 640 780
+  sleep 0.8
+  base_ms+=("$("$probe" 320 400 320 280)")
+  xdotool mousemove 640 780
+  sleep 0.8
+  nimbrel_ms+=("$("$probe" 960 400 960 280)")
+done
+python3 - "${base_ms[*]}" "${nimbrel_ms[*]}" <<'PY'
+import statistics, sys
+def figures(text):
+    values = [float(v) for v in text.split() if v != "timeout"]
+    missed = len(text.split()) - len(values)
+    values.sort()
+    p95 = values[min(len(values) - 1, round(0.95 * (len(values) - 1)))] if values else float("nan")
+    return statistics.median(values), p95, missed, len(text.split())
+base, ours = figures(sys.argv[1]), figures(sys.argv[2])
+print("| program | rest → pie painted, median | 95th percentile | missed | ratio (median) |")
+print("|---|---|---|---|---|")
+print(f"| bare web view, page shown 160 ms after the enter | {base[0]:.1f} ms | {base[1]:.1f} ms | {base[2]} of {base[3]} | 1.00× |")
+print(f"| Nimbrel, rest of 160 ms | {ours[0]:.1f} ms | {ours[1]:.1f} ms | {ours[2]} of {ours[3]} | {ours[0] / base[0]:.2f}× |")
+PY
