@@ -37,6 +37,7 @@ export function mountPie(container) {
   const el = h('div', { class: 'pie-root idle' });
   container.replaceChildren(el);
   let live = false;
+  let focusedInSession = false; // the window had the focus during this session
   let bloomed = false;
   let layoutCache = { n: 0, wedges: [] };
   let wedgeEls = [];
@@ -259,6 +260,7 @@ export function mountPie(container) {
     st.noticeAction = null;
     // A press of the last session cannot go on into this one.
     reorder.cancel();
+    focusedInSession = document.hasFocus();
     render();
     focusMenu();
   }
@@ -414,12 +416,16 @@ export function mountPie(container) {
         }, Number(st.session.dwellMs) || 0);
       }
     }
-    if (!view.edit() && hit.d > R.closeDistance) startClose(CLOSE_AFTER_STRAY_MS);
+    if (!view.edit() && byPointer() && hit.d > R.closeDistance) startClose(CLOSE_AFTER_STRAY_MS);
   }
+
+  // A pie opened by a finger, a pen or the keys was not opened by a resting
+  // pointer, so the pointer going away does not close it.
+  const byPointer = () => !st.session?.openedBy || st.session.openedBy === 'pointer';
 
   function onLeave() {
     lastMove = null;
-    if (!live || view.edit()) return;
+    if (!live || view.edit() || !byPointer()) return;
     startClose(CLOSE_AFTER_LEAVE_MS);
   }
 
@@ -466,9 +472,16 @@ export function mountPie(container) {
     editing.openMenu(e.clientX, e.clientY, target);
   }
 
-  // A window that loses the focus mid-press never sees its release.
+  // A window that loses the focus mid-press never sees its release. A pie
+  // that took the focus for a finger or the keys closes when it goes
+  // elsewhere: a tap on another window is a tap outside the ring.
   function onBlur() {
     reorder.cancel();
+    if (live && focusedInSession && !view.edit() && !byPointer()) view.closePie();
+    focusedInSession = false;
+  }
+  function onFocus() {
+    focusedInSession = true;
   }
 
   function onKey(e) {
@@ -536,6 +549,7 @@ export function mountPie(container) {
   el.addEventListener('pointerup', (e) => reorder.onRelease(e));
   for (const type of ['pointercancel', 'lostpointercapture']) el.addEventListener(type, () => reorder.cancel());
   window.addEventListener('blur', onBlur);
+  window.addEventListener('focus', onFocus);
   done.addEventListener('pointerdown', (e) => e.stopPropagation());
   done.addEventListener('click', (e) => {
     e.stopPropagation();
@@ -568,6 +582,7 @@ export function mountPie(container) {
     reorder.cancel();
     window.removeEventListener('keydown', onKey);
     window.removeEventListener('blur', onBlur);
+    window.removeEventListener('focus', onFocus);
     container.replaceChildren();
   };
 }
