@@ -52,7 +52,8 @@ export function mountPie(container) {
   const ringInner = s('path', { class: 'focus-ring-inner' });
   const focusRing = s('g', { class: 'focus-ring', visibility: 'hidden' }, ringOuter, ringInner);
   const centerDisc = s('circle', { class: 'center-disc', r: R.centerDisc });
-  const svg = s('svg', { class: 'pie-svg', width: '100%', height: '100%' },
+  // Drawing only: what it shows is told by the menu below.
+  const svg = s('svg', { class: 'pie-svg', width: '100%', height: '100%', 'aria-hidden': 'true' },
     s('defs', null,
       s('filter', { id: 'soft', x: '-20%', y: '-20%', width: '140%', height: '140%' },
         s('feGaussianBlur', { in: 'SourceGraphic', stdDeviation: 8, result: 'blur' }),
@@ -64,12 +65,13 @@ export function mountPie(container) {
   // For screen readers: the centre steps back out of a folder. Pointers
   // reach the centre through the surface's hit test instead.
   const back = h('span', { class: 'center-back visually-hidden', role: 'button', tabindex: '-1' }, 'Back');
-  const title = h('div', { class: 'center-title' });
+  // The menu's name and its active item say what the title shows.
+  const title = h('div', { class: 'center-title', 'aria-hidden': 'true' });
   const done = h('button', { class: 'center-done', type: 'button' }, 'Done');
   const centerLabel = h('div', { class: 'center-label' }, back, kicker, title);
   const emptySlot = h('div', { class: 'empty-slot' });
   const notice = h('div', { class: 'pie-notice', role: 'status' });
-  const overlay = h('div', { class: 'drop-overlay' }, 'Drop to add');
+  const overlay = h('div', { class: 'drop-overlay', 'aria-hidden': 'true' }, 'Drop to add');
   // The ring as a menu; the hot wedge is its active item, so the menu keeps
   // the focus while a screen reader follows the keys.
   const labels = h('div', { class: 'wedge-labels', role: 'menu', tabindex: '-1' });
@@ -344,12 +346,17 @@ export function mountPie(container) {
             activate(w.index);
           });
         }
+        // The item's name is its label; what it shows is for the eye.
+        const hidden = { 'aria-hidden': 'true' };
         if (entry) {
-          block.append(itemIcon(entry).el);
-          if (isFolder(entry)) block.append(h('span', { class: 'folder-pip' }));
-          block.append(h('span', { class: 'wedge-name' }, entry.name ?? ''));
+          const icon = itemIcon(entry).el;
+          icon.setAttribute('aria-hidden', 'true');
+          block.append(icon);
+          if (isFolder(entry)) block.append(h('span', { class: 'folder-pip', ...hidden }));
+          block.append(h('span', { class: 'wedge-name', ...hidden }, entry.name ?? ''));
         } else if (isAdd) {
-          block.append(h('span', { class: 'plus-mark' }, '+'), h('span', { class: 'wedge-name' }, 'Add files'));
+          block.append(h('span', { class: 'plus-mark', ...hidden }, '+'),
+            h('span', { class: 'wedge-name', ...hidden }, 'Add files'));
         }
         labelEls.push(block);
       }
