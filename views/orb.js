@@ -25,6 +25,7 @@ export function mountOrb(container, hubId) {
   let dragging = false;
   let settling = null; // where a drag ended, until the pointer has left the orb from elsewhere
   let press = null;
+  let touch = null; // a finger's touch, for engines without touch pointer events
 
   function render() {
     if (!hub) {
@@ -82,6 +83,7 @@ export function mountOrb(container, hubId) {
     if (!hub) return;
     // A finger held still asks for the editor; its release is no tap then.
     if (press) press.held = true;
+    if (touch) touch.held = true;
     cancelHover();
     bridge.openPie(hub.id, true).catch(ignore);
   });
@@ -114,12 +116,34 @@ export function mountOrb(container, hubId) {
     if (wasDragging && hub) bridge.finishOrbDrag(hub.id).catch(ignore);
     // A tap of a finger or a pen is what a rest of the mouse is.
     if (tapped && hub) {
+      if (touch) touch.tapped = true;
       cancelHover();
       bridge.openPie(hub.id, false, tapped === 'pen' ? 'pen' : 'touch').catch(ignore);
     }
   };
   el.addEventListener('pointerup', release);
   el.addEventListener('pointercancel', release);
+
+  // An engine that gives a finger touch events but no touch pointer events
+  // still gets its tap; where both come, the pointer's tap is the one.
+  el.addEventListener('touchstart', (e) => {
+    const t = e.touches.length === 1 ? e.touches[0] : null;
+    touch = t && { x: t.screenX, y: t.screenY, moved: false, tapped: false };
+  }, { passive: true });
+  el.addEventListener('touchmove', (e) => {
+    const t = e.touches[0];
+    if (touch && t && Math.hypot(t.screenX - touch.x, t.screenY - touch.y) > DRAG_THRESHOLD_PX) touch.moved = true;
+  }, { passive: true });
+  el.addEventListener('touchend', () => {
+    const ended = touch;
+    touch = null;
+    if (!hub || !ended || ended.moved || ended.tapped || ended.held) return;
+    cancelHover();
+    bridge.openPie(hub.id, false, 'touch').catch(ignore);
+  });
+  el.addEventListener('touchcancel', () => {
+    touch = null;
+  });
 
   // Pressed from the keyboard or by a screen reader: the pie opens with the
   // focus, so its keys work at once. A mouse's click stays without action.

@@ -74,6 +74,27 @@ test('a tap of a finger or a pen opens the pie at once; a mouse click still does
   });
 });
 
+test('touch events without touch pointer events still make a tap, once', async () => {
+  const touches = (v, steps) => v.page.evaluate((list) => {
+    const orb = document.querySelector('.orb');
+    for (const [type, x, y] of list) {
+      const t = new Touch({ identifier: 1, target: orb, clientX: x, clientY: y, screenX: x, screenY: y });
+      const live = type === 'touchend' ? [] : [t];
+      orb.dispatchEvent(new TouchEvent(type, { bubbles: true, cancelable: true, touches: live, changedTouches: [t] }));
+    }
+  }, steps);
+  for (const [steps, expected] of [
+    [[['touchstart', 46, 46], ['touchmove', 48, 48], ['touchend', 48, 48]], ['touch']],
+    [[['touchstart', 46, 46], ['touchmove', 56, 46], ['touchend', 56, 46]], []], // moved: no tap
+  ]) {
+    await withView({ label: 'orb-hub-1', answers: orbAnswers, touch: true }, async (v) => {
+      await touches(v, steps);
+      await v.flush();
+      assert.deepEqual((await opens(v)).map((a) => a.openedBy), expected, JSON.stringify(steps));
+    });
+  }
+});
+
 test('a finger that moves drags the orb, and one held for the editor is no tap', async () => {
   await withView({ label: 'orb-hub-1', answers: orbAnswers, touch: true }, async (v) => {
     await touchPath(v, [[46, 46], [48, 47], [52, 50], [60, 58]]);
