@@ -75,7 +75,10 @@ atspi_focus_is() {  # the focused menu item is named $1
 start_accessible_program() {
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
   ATSPI_PID=$!
-  sleep 0.5
+  # A program that finds no registry gives up on the bus for good: wait until the
+  # registry answers (asking for the desktop starts it).
+  wait_for 'timeout 5 /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0).childCount"' 20 ||
+    fail "the accessibility registry did not start"
   env -u NO_AT_BRIDGE "$NIMBREL" >"$TEST_HOME/program.log" 2>&1 &
   PROGRAM_PID=$!
 }
