@@ -11,6 +11,7 @@ debian_packages=(
   python3 xvfb xauth openbox xcompmgr xdotool imagemagick x11-utils dbus-x11
   chromium shared-mime-info adwaita-icon-theme hicolor-icon-theme
   librsvg2-bin desktop-file-utils appstream dpkg-dev libgtk-3-bin
+  python3-pyatspi at-spi2-core
 )
 
 missing=()

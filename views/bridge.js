@@ -46,7 +46,8 @@ export const deleteHub = (id) => invoke('delete_hub', { id });
 export const renameHub = (id, name) => invoke('rename_hub', { id, name });
 export const setHubItems = (id, items) => invoke('set_hub_items', { id, items });
 export const launch = (path) => invoke('launch_path', { path });
-export const openPie = (id, edit) => invoke('open_pie', { id, edit });
+// `openedBy` ("touch", "pen" or "keyboard") is sent only when it is not the pointer.
+export const openPie = (id, edit, openedBy) => invoke('open_pie', openedBy ? { id, edit, openedBy } : { id, edit });
 export const closePie = () => invoke('close_pie');
 export const shortcutMeta = (path) => invoke('shortcut_meta', { path });
 export const getPieSession = () => invoke('get_pie_session');

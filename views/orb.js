@@ -1,5 +1,7 @@
 // The orb: a disc with the hub's initial. Hover opens the pie, right-click
 // opens the editor, dragging moves the window, dropped files join the ring.
+// A finger or a pen has no hover: a tap opens the pie. To a screen reader
+// the orb is a button, and pressing it opens the pie for the keys.
 import { h } from './dom.js';
 import * as bridge from './bridge.js';
 import { initialOf } from './ring-tree.js';
@@ -10,7 +12,7 @@ export const DRAG_THRESHOLD_PX = 4;
 
 export function mountOrb(container, hubId) {
   const el = h('div', { class: 'orb dead' });
-  const initial = h('span', { class: 'orb-initial' });
+  const initial = h('span', { class: 'orb-initial', 'aria-hidden': 'true' });
   const disc = h('div', { class: 'orb-disc' }, initial);
   container.replaceChildren(el);
 
@@ -23,16 +25,21 @@ export function mountOrb(container, hubId) {
   let dragging = false;
   let settling = null; // where a drag ended, until the pointer has left the orb from elsewhere
   let press = null;
+  let touch = null; // a finger's touch, for engines without touch pointer events
 
   function render() {
     if (!hub) {
       el.className = 'orb dead';
       el.removeAttribute('style');
+      for (const name of ['role', 'tabindex', 'aria-label']) el.removeAttribute(name);
       el.replaceChildren();
       return;
     }
     el.className = filesOver ? 'orb files-over' : 'orb';
     el.style.setProperty('--accent', accent);
+    el.setAttribute('role', 'button');
+    el.setAttribute('tabindex', '0');
+    el.setAttribute('aria-label', `${String(hub.name ?? '').trim() || 'Unnamed'}, hub`);
     initial.textContent = initialOf(hub.name);
     if (disc.parentNode !== el) el.replaceChildren(disc);
   }
@@ -54,8 +61,11 @@ export function mountOrb(container, hubId) {
 
   const ignore = () => {};
 
-  el.addEventListener('pointerenter', () => {
-    if (!hub || dragging || settling) return;
+  // Only a mouse hovers; a pen's hover is too easily a near-miss.
+  const hovers = (e) => e.pointerType === 'mouse' || !e.pointerType;
+
+  el.addEventListener('pointerenter', (e) => {
+    if (!hub || dragging || settling || !hovers(e)) return;
     cancelHover();
     hoverTimer = setTimeout(() => {
       hoverTimer = null;
@@ -71,13 +81,16 @@ export function mountOrb(container, hubId) {
   el.addEventListener('contextmenu', (e) => {
     e.preventDefault();
     if (!hub) return;
+    // A finger held still asks for the editor; its release is no tap then.
+    if (press) press.held = true;
+    if (touch) touch.held = true;
     cancelHover();
     bridge.openPie(hub.id, true).catch(ignore);
   });
   el.addEventListener('pointerdown', (e) => {
     if (!hub || e.button !== 0) return;
     dragging = false;
-    press = { x: e.screenX, y: e.screenY };
+    press = { x: e.screenX, y: e.screenY, by: hovers(e) ? null : e.pointerType };
     // Keep moves and the release coming while the window moves under the pointer.
     try {
       el.setPointerCapture(e.pointerId);
@@ -95,14 +108,59 @@ export function mountOrb(container, hubId) {
   });
   const release = (e) => {
     const wasDragging = dragging;
+    const tapped = e.type === 'pointerup' && !dragging && !press?.held && press?.by;
     dragging = false;
     press = null;
     // The window has just moved under the pointer; that is no hover.
     settling = wasDragging ? { x: e.screenX, y: e.screenY } : null;
     if (wasDragging && hub) bridge.finishOrbDrag(hub.id).catch(ignore);
+    // A tap of a finger or a pen is what a rest of the mouse is.
+    if (tapped && hub) {
+      if (touch) touch.tapped = true;
+      cancelHover();
+      bridge.openPie(hub.id, false, tapped === 'pen' ? 'pen' : 'touch').catch(ignore);
+    }
   };
   el.addEventListener('pointerup', release);
   el.addEventListener('pointercancel', release);
+
+  // An engine that gives a finger touch events but no touch pointer events
+  // still gets its tap; where both come, the pointer's tap is the one.
+  el.addEventListener('touchstart', (e) => {
+    const t = e.touches.length === 1 ? e.touches[0] : null;
+    touch = t && { x: t.screenX, y: t.screenY, moved: false, tapped: false };
+  }, { passive: true });
+  el.addEventListener('touchmove', (e) => {
+    const t = e.touches[0];
+    if (touch && t && Math.hypot(t.screenX - touch.x, t.screenY - touch.y) > DRAG_THRESHOLD_PX) touch.moved = true;
+  }, { passive: true });
+  el.addEventListener('touchend', () => {
+    const ended = touch;
+    touch = null;
+    if (!hub || !ended || ended.moved || ended.tapped || ended.held) return;
+    cancelHover();
+    bridge.openPie(hub.id, false, 'touch').catch(ignore);
+  });
+  el.addEventListener('touchcancel', () => {
+    touch = null;
+  });
+
+  // Pressed from the keyboard or by a screen reader: the pie opens with the
+  // focus, so its keys work at once. A mouse's click stays without action.
+  const pressByKeys = () => {
+    if (!hub) return;
+    cancelHover();
+    bridge.openPie(hub.id, false, 'keyboard').catch(ignore);
+  };
+  el.addEventListener('keydown', (e) => {
+    if ((e.key !== 'Enter' && e.key !== ' ') || e.ctrlKey || e.altKey || e.metaKey) return;
+    e.preventDefault();
+    pressByKeys();
+  });
+  el.addEventListener('click', (e) => {
+    // A click that no pointer made: an assistive technology's press.
+    if (e.detail === 0) pressByKeys();
+  });
 
   async function dropFiles(paths) {
     const target = latest.hub;

@@ -149,6 +149,7 @@ export function createEditing(view) {
   function closeRename() {
     st.rename = null;
     renderRename();
+    view.focusRing();
   }
 
   async function commitRename() {
@@ -175,6 +176,7 @@ export function createEditing(view) {
     }
     if (st.rename === r) st.rename = null;
     view.render();
+    view.focusRing();
   }
 
   function renderRename() {
@@ -197,7 +199,7 @@ export function createEditing(view) {
       type: 'text',
       maxlength: RENAME_MAX,
       value: r.text,
-      'aria-label': 'Name',
+      'aria-label': r.hub ? 'Hub name' : `New name for ${r.original}`,
       onInput: () => {
         r.text = input.value;
       },
@@ -259,24 +261,69 @@ export function createEditing(view) {
     }
   }
 
-  function openMenu(x, y, target) {
+  // Opened by a key, the menu takes the focus on its first entry.
+  function menuName(target) {
+    if (target.kind === 'center') return `Hub ${st.hub?.name ?? ''}`;
+    if (target.kind === 'entry') return String(view.ring()[target.index]?.name ?? '');
+    return 'Ring';
+  }
+
+  function openMenu(x, y, target, { keys = false } = {}) {
     st.menu = { x, y, target };
     renderMenu();
+    if (keys) menuEl?.querySelector('li')?.focus({ preventScroll: true });
   }
 
   function closeMenu() {
     if (!st.menu && !menuEl) return;
+    const hadFocus = !!menuEl?.contains(document.activeElement);
     st.menu = null;
     renderMenu();
+    if (hadFocus) view.focusRing();
+  }
+
+  // Up and down through the open menu's entries, Enter or Space to choose.
+  // Answers whether the key was the menu's.
+  function menuKey(e) {
+    if (!menuEl) return false;
+    const items = [...menuEl.querySelectorAll('li')];
+    const at = items.indexOf(document.activeElement);
+    const go = (i) => items[(i + items.length) % items.length]?.focus({ preventScroll: true });
+    switch (e.key) {
+      case 'ArrowDown':
+        go(at + 1);
+        return true;
+      case 'ArrowUp':
+        go(at < 0 ? -1 : at - 1);
+        return true;
+      case 'Home':
+        go(0);
+        return true;
+      case 'End':
+        go(-1);
+        return true;
+      case 'Enter':
+      case ' ':
+        items[at]?.click();
+        return true;
+      case 'Tab':
+        return true; // the focus stays in the menu while it is open
+      default:
+        return false;
+    }
   }
 
   function renderMenu() {
+    // A menu drawn anew keeps the entry the keys were on.
+    const focused = menuEl ? [...menuEl.querySelectorAll('li')].indexOf(document.activeElement) : -1;
     menuEl?.remove();
     menuEl = null;
     const m = st.menu;
     if (!m) return;
     const items = menuEntries(m.target).map(([label, action]) =>
       h('li', {
+        role: 'menuitem',
+        tabindex: '-1',
         onClick: (e) => {
           e.stopPropagation();
           closeMenu();
@@ -284,7 +331,10 @@ export function createEditing(view) {
         },
       }, label),
     );
-    menuEl = h('ul', { class: 'ctx', role: 'menu', style: { left: `${m.x}px`, top: `${m.y}px` } }, items);
+    menuEl = h('ul', {
+      class: 'ctx', role: 'menu', 'aria-label': menuName(m.target),
+      style: { left: `${m.x}px`, top: `${m.y}px` },
+    }, items);
     for (const type of ['pointerdown', 'pointerup', 'click']) {
       menuEl.addEventListener(type, (e) => e.stopPropagation());
     }
@@ -295,6 +345,7 @@ export function createEditing(view) {
     // Kept below the rename field, which must stay on top.
     if (renameEl) view.el.insertBefore(menuEl, renameEl);
     else view.el.append(menuEl);
+    if (focused >= 0) items[Math.min(focused, items.length - 1)]?.focus({ preventScroll: true });
   }
 
   // --- empty ring ---
@@ -330,7 +381,7 @@ export function createEditing(view) {
   const reorder = createReorder(view, writeRing);
 
   return {
-    addViaDialog, addPaths, newFolder, openRename, closeRename, openMenu, closeMenu,
+    addViaDialog, addPaths, newFolder, openRename, closeRename, openMenu, closeMenu, menuKey, deleteAt,
     renderMenu, renderRename, emptyActions, onDrop, reorder,
   };
 }

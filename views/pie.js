@@ -12,6 +12,7 @@ import {
 import { walkPath, isFolder } from './ring-tree.js';
 import { createEditing } from './pie-edit.js';
 import { fillLine } from './notice.js';
+import { keyAction, stepAmong, ownedByControl } from './pie-keys.js';
 
 export const CLOSE_AFTER_STRAY_MS = 180;
 export const CLOSE_AFTER_LEAVE_MS = 220;
@@ -22,6 +23,7 @@ export function mountPie(container) {
     hub: null, // the view's own copy; edits replace it once the host answers
     path: [],
     hot: null,
+    keyed: false, // the hot wedge was chosen by a key: its focus ring shows
     dwellTimer: null,
     closeTimer: null,
     notice: '',
@@ -35,6 +37,7 @@ export function mountPie(container) {
   const el = h('div', { class: 'pie-root idle' });
   container.replaceChildren(el);
   let live = false;
+  let focusedInSession = false; // the window had the focus during this session
   let bloomed = false;
   let layoutCache = { n: 0, wedges: [] };
   let wedgeEls = [];
@@ -44,8 +47,13 @@ export function mountPie(container) {
   // Parts built once and kept, so re-rendering never detaches a focused input.
   const glass = s('circle', { class: 'glass-disc', r: R.glass, filter: 'url(#soft)' });
   const wedgeGroup = s('g', { class: 'wedges' });
+  // Two strokes, light inside dark, so the ring stands out on any desktop.
+  const ringOuter = s('path', { class: 'focus-ring-outer' });
+  const ringInner = s('path', { class: 'focus-ring-inner' });
+  const focusRing = s('g', { class: 'focus-ring', visibility: 'hidden' }, ringOuter, ringInner);
   const centerDisc = s('circle', { class: 'center-disc', r: R.centerDisc });
-  const svg = s('svg', { class: 'pie-svg', width: '100%', height: '100%' },
+  // Drawing only: what it shows is told by the menu below.
+  const svg = s('svg', { class: 'pie-svg', width: '100%', height: '100%', 'aria-hidden': 'true' },
     s('defs', null,
       s('filter', { id: 'soft', x: '-20%', y: '-20%', width: '140%', height: '140%' },
         s('feGaussianBlur', { in: 'SourceGraphic', stdDeviation: 8, result: 'blur' }),
@@ -54,13 +62,19 @@ export function mountPie(container) {
           s('feMergeNode', { in: 'SourceGraphic' })))),
     glass, wedgeGroup);
   const kicker = h('div', { class: 'center-kicker' });
-  const title = h('div', { class: 'center-title' });
+  // For screen readers: the centre steps back out of a folder. Pointers
+  // reach the centre through the surface's hit test instead.
+  const back = h('span', { class: 'center-back visually-hidden', role: 'button', tabindex: '-1' }, 'Back');
+  // The menu's name and its active item say what the title shows.
+  const title = h('div', { class: 'center-title', 'aria-hidden': 'true' });
   const done = h('button', { class: 'center-done', type: 'button' }, 'Done');
-  const centerLabel = h('div', { class: 'center-label' }, kicker, title);
+  const centerLabel = h('div', { class: 'center-label' }, back, kicker, title);
   const emptySlot = h('div', { class: 'empty-slot' });
-  const notice = h('div', { class: 'pie-notice' });
-  const overlay = h('div', { class: 'drop-overlay' }, 'Drop to add');
-  const labels = h('div', { class: 'wedge-labels' });
+  const notice = h('div', { class: 'pie-notice', role: 'status' });
+  const overlay = h('div', { class: 'drop-overlay', 'aria-hidden': 'true' }, 'Drop to add');
+  // The ring as a menu; the hot wedge is its active item, so the menu keeps
+  // the focus while a screen reader follows the keys.
+  const labels = h('div', { class: 'wedge-labels', role: 'menu', tabindex: '-1' });
 
   const view = {
     st,
@@ -88,11 +102,12 @@ export function mountPie(container) {
     },
     cancelClose,
     openFolder,
+    focusRing: () => focusMenu(),
     closePie: () => bridge.closePie().catch(() => {}),
   };
   const editing = createEditing(view);
   const { reorder } = editing;
-  svg.append(reorder.mark, centerDisc);
+  svg.append(focusRing, reorder.mark, centerDisc);
 
   function layout() {
     const ring = view.ring();
@@ -120,18 +135,50 @@ export function mountPie(container) {
     }, ms);
   }
 
-  function setHot(index) {
-    if (st.hot === index) return;
-    if (st.hot !== null) {
-      toggleClass(wedgeEls[st.hot], 'hot', false);
-      toggleClass(labelEls[st.hot], 'hot', false);
+  function setHot(index, keyed = false) {
+    if (st.hot !== index) {
+      if (st.hot !== null) {
+        toggleClass(wedgeEls[st.hot], 'hot', false);
+        toggleClass(labelEls[st.hot], 'hot', false);
+      }
+      st.hot = index;
+      if (index !== null) {
+        toggleClass(wedgeEls[index], 'hot', true);
+        toggleClass(labelEls[index], 'hot', true);
+      }
+      showTitle();
     }
-    st.hot = index;
-    if (index !== null) {
-      toggleClass(wedgeEls[index], 'hot', true);
-      toggleClass(labelEls[index], 'hot', true);
+    st.keyed = keyed && index !== null;
+    showFocus();
+  }
+
+  // The focus ring on the hot wedge while keys lead, and the menu's active item.
+  function showFocus() {
+    const path = st.keyed ? wedgeEls[st.hot] : null;
+    if (path) {
+      const d = path.getAttribute('d');
+      ringOuter.setAttribute('d', d);
+      ringInner.setAttribute('d', d);
     }
-    showTitle();
+    focusRing.setAttribute('visibility', path ? 'visible' : 'hidden');
+    const item = st.hot === null ? null : labelEls[st.hot];
+    if (item?.id) labels.setAttribute('aria-activedescendant', item.id);
+    else labels.removeAttribute('aria-activedescendant');
+  }
+
+  // Gives the ring the keyboard focus unless a field or button holds it.
+  function focusMenu() {
+    if (!live) return;
+    const active = document.activeElement;
+    if (active && active !== document.body && active !== labels && el.contains(active)) return;
+    labels.focus({ preventScroll: true });
+  }
+
+  // Wedges the keys can reach: those holding an entry, and the add wedge.
+  function liveWedges() {
+    const { ring, addShown, wedges } = layout();
+    if (view.edit() && ring.length === 0) return [];
+    return wedges.map((w) => w.index).filter((i) => ring[i] || (addShown && i === wedges.length - 1));
   }
 
   // The name the centre shows for the hot wedge: any name in a dense ring,
@@ -157,10 +204,48 @@ export function mountPie(container) {
   function openFolder(item) {
     if (!isFolder(item)) return;
     cancelDwell();
+    const keyed = st.keyed;
     st.path = [...st.path, item.id];
     st.hot = null;
     st.menu = null;
     render();
+    // Keys go on inside the folder from its first entry.
+    if (keyed) setHot(liveWedges()[0] ?? null, true);
+  }
+
+  // One level out, as the centre does; keys land on the folder left.
+  function goBack() {
+    if (!st.path.length) return;
+    const keyed = st.keyed;
+    const left = st.path[st.path.length - 1];
+    st.path = st.path.slice(0, -1);
+    st.hot = null;
+    render();
+    if (keyed) {
+      const index = view.ring().findIndex((entry) => entry?.id === left);
+      setHot(index >= 0 ? index : liveWedges()[0] ?? null, true);
+    }
+  }
+
+  // What a click on wedge `index` does.
+  function activate(index) {
+    const edit = view.edit();
+    const entry = view.ring()[index];
+    if (!entry) {
+      if (edit) editing.addViaDialog();
+    } else if (isFolder(entry)) {
+      openFolder(entry);
+    } else if (!edit) {
+      // Close only once the host has launched it; a failed launch keeps the
+      // pie open and says why.
+      const session = st.session;
+      bridge.launch(entry.path).then(
+        () => view.closePie(),
+        (err) => {
+          if (st.session === session) view.setNotice(bridge.errorText(err));
+        },
+      );
+    }
   }
 
   function applySession(session) {
@@ -170,13 +255,16 @@ export function mountPie(container) {
     st.hub = st.session?.hub ?? null;
     st.path = [];
     st.hot = null;
+    st.keyed = false;
     st.menu = null;
     st.rename = null;
     st.notice = '';
     st.noticeAction = null;
     // A press of the last session cannot go on into this one.
     reorder.cancel();
+    focusedInSession = document.hasFocus();
     render();
+    focusMenu();
   }
 
   function goLive() {
@@ -246,20 +334,43 @@ export function mountPie(container) {
           class: ['wedge-ui', labelSide(w.mid), w.index === st.hot && 'hot'],
           style: { left: `${lx}px`, top: `${ly}px` },
         });
+        if (entry || isAdd) {
+          block.id = `pie-item-${w.index}`;
+          block.setAttribute('role', 'menuitem');
+          block.setAttribute('aria-label', entry ? String(entry.name ?? '') : 'Add files');
+          if (isFolder(entry)) block.setAttribute('aria-haspopup', 'menu');
+          // A screen reader's click lands here, past the surface's hit test.
+          block.addEventListener('click', (e) => {
+            e.stopPropagation();
+            editing.closeMenu();
+            activate(w.index);
+          });
+        }
+        // The item's name is its label; what it shows is for the eye.
+        const hidden = { 'aria-hidden': 'true' };
         if (entry) {
-          block.append(itemIcon(entry).el);
-          if (isFolder(entry)) block.append(h('span', { class: 'folder-pip' }));
-          block.append(h('span', { class: 'wedge-name' }, entry.name ?? ''));
+          const icon = itemIcon(entry).el;
+          icon.setAttribute('aria-hidden', 'true');
+          block.append(icon);
+          if (isFolder(entry)) block.append(h('span', { class: 'folder-pip', ...hidden }));
+          block.append(h('span', { class: 'wedge-name', ...hidden }, entry.name ?? ''));
         } else if (isAdd) {
-          block.append(h('span', { class: 'plus-mark' }, '+'), h('span', { class: 'wedge-name' }, 'Add files'));
+          block.append(h('span', { class: 'plus-mark', ...hidden }, '+'),
+            h('span', { class: 'wedge-name', ...hidden }, 'Add files'));
         }
         labelEls.push(block);
       }
       wedgeGroup.replaceChildren(...wedgeEls);
       labels.replaceChildren(...labelEls);
     }
+    if (st.hot !== null && !wedgeEls[st.hot]) st.hot = null;
+    showFocus();
 
     kicker.textContent = st.path.length ? 'Back' : edit ? 'Edit' : 'Nimbrel';
+    back.hidden = !st.path.length;
+    labels.setAttribute('aria-label', walkPath(st.hub, st.path).title ?? '');
+    // The back button says it; the kicker would say it twice.
+    kicker.setAttribute('aria-hidden', 'true');
     showTitle();
     if (edit) centerLabel.append(done);
     else done.remove();
@@ -283,15 +394,20 @@ export function mountPie(container) {
     overlay.hidden = !(st.filesOver && view.edit());
   }
 
+  let lastMove = null;
   function onMove(e) {
     if (!live) return;
+    // The engine repeats a move where the pointer rests when the page
+    // changes under it; that is no move, and must not undo a key's choice.
+    if (lastMove && lastMove.x === e.clientX && lastMove.y === e.clientY) return;
+    lastMove = { x: e.clientX, y: e.clientY };
     reorder.onMove(e);
     cancelClose();
     const [cx, cy] = view.center();
     const hit = hitTest(e.clientX, e.clientY, cx, cy, layout().wedges);
     if (hit.center) {
       cancelDwell();
-      setHot(null);
+      if (st.hot !== null) setHot(null);
       return;
     }
     const index = hit.wedge ?? null;
@@ -307,11 +423,16 @@ export function mountPie(container) {
         }, Number(st.session.dwellMs) || 0);
       }
     }
-    if (!view.edit() && hit.d > R.closeDistance) startClose(CLOSE_AFTER_STRAY_MS);
+    if (!view.edit() && byPointer() && hit.d > R.closeDistance) startClose(CLOSE_AFTER_STRAY_MS);
   }
 
+  // A pie opened by a finger, a pen or the keys was not opened by a resting
+  // pointer, so the pointer going away does not close it.
+  const byPointer = () => !st.session?.openedBy || st.session.openedBy === 'pointer';
+
   function onLeave() {
-    if (!live || view.edit()) return;
+    lastMove = null;
+    if (!live || view.edit() || !byPointer()) return;
     startClose(CLOSE_AFTER_LEAVE_MS);
   }
 
@@ -323,13 +444,12 @@ export function mountPie(container) {
     if (reorder.takeEndedOff()) return;
     const edit = view.edit();
     const [cx, cy] = view.center();
-    const { ring, wedges } = layout();
+    const { wedges } = layout();
     const hit = hitTest(e.clientX, e.clientY, cx, cy, wedges);
+    st.keyed = false;
     if (hit.center) {
       if (st.path.length) {
-        st.path = st.path.slice(0, -1);
-        st.hot = null;
-        render();
+        goBack();
       } else if (edit) {
         editing.openRename({ hub: true, text: st.hub.name ?? '' });
       } else {
@@ -342,22 +462,7 @@ export function mountPie(container) {
       return;
     }
     if (st.dragged !== null) return;
-    const entry = ring[hit.wedge];
-    if (!entry) {
-      if (edit) editing.addViaDialog();
-    } else if (isFolder(entry)) {
-      openFolder(entry);
-    } else if (!edit) {
-      // Close only once the host has launched it; a failed launch keeps the
-      // pie open and says why.
-      const session = st.session;
-      bridge.launch(entry.path).then(
-        () => view.closePie(),
-        (err) => {
-          if (st.session === session) view.setNotice(bridge.errorText(err));
-        },
-      );
-    }
+    activate(hit.wedge);
   }
 
   function onContextMenu(e) {
@@ -374,16 +479,73 @@ export function mountPie(container) {
     editing.openMenu(e.clientX, e.clientY, target);
   }
 
-  // A window that loses the focus mid-press never sees its release.
+  // A window that loses the focus mid-press never sees its release. A pie
+  // that took the focus for a finger or the keys closes when it goes
+  // elsewhere: a tap on another window is a tap outside the ring.
   function onBlur() {
     reorder.cancel();
+    if (live && focusedInSession && !view.edit() && !byPointer()) view.closePie();
+    focusedInSession = false;
+  }
+  function onFocus() {
+    focusedInSession = true;
   }
 
   function onKey(e) {
-    if (e.key !== 'Escape' || !live) return;
-    editing.closeRename();
-    editing.closeMenu();
-    view.closePie();
+    if (!live) return;
+    if (e.key === 'Escape') {
+      editing.closeRename();
+      editing.closeMenu();
+      view.closePie();
+      return;
+    }
+    if (ownedByControl(e.target, e.key)) return;
+    if (st.menu) {
+      if (editing.menuKey(e)) e.preventDefault();
+      return;
+    }
+    const edit = view.edit();
+    const act = keyAction(e, { edit });
+    if (!act) return;
+    e.preventDefault();
+    cancelDwell();
+    const reach = liveWedges();
+    if ('move' in act) setHot(stepAmong(reach, st.hot, act.move), true);
+    else if (act.first) setHot(reach[0] ?? null, true);
+    else if (act.last) setHot(reach[reach.length - 1] ?? null, true);
+    else if ('pick' in act) {
+      if (!reach.includes(act.pick)) return;
+      setHot(act.pick, true);
+      // Without an editor a number is a click; in the editor it only points.
+      if (!edit) activate(act.pick);
+    } else if (act.activate) {
+      if (st.hot !== null) activate(st.hot);
+    } else if (act.back) goBack();
+    else if (act.rename) {
+      const entry = st.hot === null ? null : view.ring()[st.hot];
+      if (entry) editing.openRename({ id: entry.id, text: entry.name ?? '' });
+      else if (st.hot === null) editing.openRename({ hub: true, text: st.hub.name ?? '' });
+    } else if (act.remove) {
+      if (st.hot !== null && view.ring()[st.hot]) editing.deleteAt(st.hot);
+    } else if (act.menu) openMenuByKey();
+  }
+
+  // The context menu of the hot wedge, or of the hub, beside what it is for.
+  function openMenuByKey() {
+    const [cx, cy] = view.center();
+    const { ring, wedges } = layout();
+    let target = { kind: 'center' };
+    let [x, y] = [cx, cy];
+    if (st.hot !== null) {
+      target = ring[st.hot] ? { kind: 'entry', index: st.hot } : { kind: 'add' };
+      [x, y] = pointAt(cx, cy, LABEL_RADIUS[densityClass(ring.length)], wedges[st.hot].mid);
+    }
+    // Kept inside the window, which a pointer's menu need not be.
+    const width = Number(st.session.width) || window.innerWidth;
+    const height = Number(st.session.height) || window.innerHeight;
+    x = Math.max(4, Math.min(x, width - 172));
+    y = Math.max(4, Math.min(y, height - 130));
+    editing.openMenu(x, y, target, { keys: true });
   }
 
   el.addEventListener('pointermove', onMove);
@@ -394,10 +556,15 @@ export function mountPie(container) {
   el.addEventListener('pointerup', (e) => reorder.onRelease(e));
   for (const type of ['pointercancel', 'lostpointercapture']) el.addEventListener(type, () => reorder.cancel());
   window.addEventListener('blur', onBlur);
+  window.addEventListener('focus', onFocus);
   done.addEventListener('pointerdown', (e) => e.stopPropagation());
   done.addEventListener('click', (e) => {
     e.stopPropagation();
     view.closePie();
+  });
+  back.addEventListener('click', (e) => {
+    e.stopPropagation();
+    goBack();
   });
   window.addEventListener('keydown', onKey);
 
@@ -422,6 +589,7 @@ export function mountPie(container) {
     reorder.cancel();
     window.removeEventListener('keydown', onKey);
     window.removeEventListener('blur', onBlur);
+    window.removeEventListener('focus', onFocus);
     container.replaceChildren();
   };
 }

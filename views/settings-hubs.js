@@ -4,10 +4,12 @@ import { h } from './dom.js';
 import { initialOf } from './ring-tree.js';
 
 export function hubRow(hub, { onEdit, onDelete }) {
-  return h('div', { class: 'hub-row' },
+  return h('div', { class: 'hub-row', role: 'listitem' },
     h('span', { class: 'hub-dot' }, initialOf(hub?.name)),
     h('span', { class: 'hub-name' }, String(hub?.name ?? '')),
-    h('button', { type: 'button', class: 'quiet', onClick: () => onEdit(hub) }, 'Edit'),
+    h('button', {
+      type: 'button', class: 'quiet', 'aria-label': `Edit ${String(hub?.name ?? '')}`, onClick: () => onEdit(hub),
+    }, 'Edit'),
     h('button', {
       type: 'button', class: 'quiet danger', 'aria-label': `Delete ${String(hub?.name ?? '')}`,
       onClick: () => onDelete(hub),

@@ -162,6 +162,7 @@ export function mountSettings(container) {
         form.dwellMs = Number(slider.value);
         edited.dwellMs = true;
         caption.textContent = captionText();
+        slider.setAttribute('aria-valuetext', `${form.dwellMs} ms`);
       },
     });
     const colour = h('input', {
@@ -180,7 +181,7 @@ export function mountSettings(container) {
       mark: h('div', { class: 'mark' }),
       aside: h('div', { class: 'aside-slot' }),
       hubHint: h('p'),
-      hubList: h('div', { class: 'hub-list' }),
+      hubList: h('div', { class: 'hub-list', role: 'list', 'aria-label': 'Your hubs' }),
       caption, slider, colour, box,
       hint: h('p', { class: 'hint' }),
       status: h('p', { class: 'status', role: 'status' }),
@@ -226,6 +227,7 @@ export function mountSettings(container) {
     ui.hubs.classList.toggle('empty', hubs.length === 0);
     ui.colour.value = form.accent;
     ui.slider.value = String(form.dwellMs);
+    ui.slider.setAttribute('aria-valuetext', `${form.dwellMs} ms`);
     ui.caption.textContent = captionText();
     showAccent();
     ui.hint.replaceChildren(...fileHint(info));

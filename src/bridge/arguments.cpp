@@ -52,6 +52,14 @@ Result<std::string> Arguments::text(const char* key) const
     return value->get<std::string>();
 }
 
+Result<std::optional<std::string>> Arguments::optional_text(const char* key) const
+{
+    const auto it = m_object.is_object() ? m_object.find(key) : m_object.end();
+    if (it == m_object.end() || it->is_null()) return std::optional<std::string>();
+    if (!it->is_string()) return mismatch(key, "expected a string, found " + describe(*it));
+    return std::optional<std::string>(it->get<std::string>());
+}
+
 Result<std::uint64_t> Arguments::count(const char* key) const
 {
     NIMBREL_TRY(value, find(key));

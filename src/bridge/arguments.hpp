@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "config/json_text.hpp"
@@ -14,6 +15,8 @@ public:
     Arguments(std::string_view command, const config::Json& object) : m_command(command), m_object(object) {}
 
     Result<std::string> text(const char* key) const;
+    // None when the key is absent or null.
+    Result<std::optional<std::string>> optional_text(const char* key) const;
     Result<std::uint64_t> count(const char* key) const;
     Result<double> fraction(const char* key) const;
     Result<std::uint32_t> monitor_index(const char* key) const;

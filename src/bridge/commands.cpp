@@ -87,7 +87,16 @@ Result<Json> open_pie(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
     NIMBREL_TRY(edit, args.flag("edit"));
-    return answer(desktop::open_pie(app, id, edit));
+    NIMBREL_TRY(opener, args.optional_text("openedBy"));
+    auto opened_by = state::OpenedBy::pointer;
+    if (opener) {
+        const auto known = state::opened_by_from_text(*opener);
+        if (!known)
+            return error("invalid args `openedBy` for command `open_pie`: expected pointer, touch, pen or keyboard, found \"" +
+                         *opener + "\"");
+        opened_by = *known;
+    }
+    return answer(desktop::open_pie(app, id, edit, opened_by));
 }
 
 Result<Json> close_pie(state::App& app, const Arguments&)

@@ -55,7 +55,7 @@ Result<void> ensure_pie_window(state::App& app)
     return success();
 }
 
-Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit)
+Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state::OpenedBy opened_by)
 {
     NIMBREL_CHECK(config::find_hub(app.state.snapshot_config().hubs, hub_id));
     NIMBREL_CHECK(ensure_pie_window(app));
@@ -82,7 +82,9 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit)
            "the pie opens where it was");
     ignore(desktop.set_logical_inner_size(pie_label, pie_width, pie_height), "the pie keeps its size");
     ignore(desktop.show_window(pie_label), "the session is sent all the same");
-    if (edit) ignore(desktop.focus_window(pie_label), "focus is the window manager's to give");
+    // Keys need the focus; a tap needs it so that a tap on another window closes the pie.
+    if (edit || opened_by != state::OpenedBy::pointer)
+        ignore(desktop.focus_window(pie_label), "focus is the window manager's to give");
 
     const config::AppConfig config = app.state.snapshot_config();
     NIMBREL_TRY(hub, config::find_hub(config.hubs, hub_id));
@@ -96,6 +98,7 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit)
     session.accent = config.accent;
     session.width = inner.width / scale_now;
     session.height = inner.height / scale_now;
+    session.opened_by = opened_by;
 
     double centre_x = session.width / 2, centre_y = session.height / 2;
     const auto orb_now = window_centre(desktop, orb);

@@ -11,8 +11,10 @@ inline constexpr const char* pie_label = "pie";
 Result<void> ensure_pie_window(state::App& app);
 
 // Puts the pie over the hub's orb, inside the orb's monitor, stores the session and
-// tells every page.
-Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit);
+// tells every page. The editor, and a pie opened by anything but the pointer, take the
+// keyboard focus.
+Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit,
+                      state::OpenedBy opened_by = state::OpenedBy::pointer);
 
 // Hides the pie; the last session is kept.
 void close_pie(state::App& app);

@@ -31,6 +31,9 @@ TEST_F(Commands, ArgumentsAreReadInOrderAndTyped)
         {"rename_hub", R"({"name":"x"})",
          "invalid args `id` for command `rename_hub`: command rename_hub missing required key id"},
         {"open_pie", R"({"id":"a","edit":1})", "invalid args `edit` for command `open_pie`: "},
+        {"open_pie", R"({"id":"a","edit":false,"openedBy":"finger"})",
+         "invalid args `openedBy` for command `open_pie`: expected pointer, touch, pen or keyboard, found \"finger\""},
+        {"open_pie", R"({"id":"a","edit":false,"openedBy":1})", "invalid args `openedBy` for command `open_pie`: "},
         {"move_hub", R"({"id":"a","x":0.5,"y":0.5,"monitor":4294967296})",
          "invalid args `monitor` for command `move_hub`: "},
         {"move_hub", R"({"id":"a","x":"0.5","y":0.5,"monitor":0})", "invalid args `x` for command `move_hub`: "},
@@ -48,6 +51,11 @@ TEST_F(Commands, ArgumentsAreReadInOrderAndTyped)
     EXPECT_TRUE(desktop.broadcasts.empty());
     EXPECT_TRUE(call("save_settings", R"({"dwellMs":250,"accent":"x","extra":1})").ok);
     EXPECT_TRUE(call("move_hub", R"({"id":"a","x":1,"y":0.5,"monitor":0})").ok);
+    // The opener is optional: absent or null is the pointer.
+    for (const char* args :
+         {R"({"id":"a","edit":false,"openedBy":null})", R"({"id":"a","edit":false,"openedBy":"pen"})"})
+        EXPECT_TRUE(call("open_pie", args).ok) << args;
+    EXPECT_EQ(state.pie_session()->opened_by, state::OpenedBy::pen);
 }
 
 TEST_F(Commands, SimpleAnswers)

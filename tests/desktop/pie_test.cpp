@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <iterator>
 #include "desktop/pie_window.hpp"
+
 #include "testing/host_fixture.hpp"
 
 using namespace nimbrel;
@@ -82,6 +85,36 @@ TEST_F(Pie, WindowWorkComesInOrderAndFocusOnlyWhenEditing)
     ASSERT_TRUE(desktop::open_pie(app, "a", true));
     EXPECT_EQ(desktop.calls.back(), "focus_window pie");
     EXPECT_TRUE(desktop.window("pie")->focused);
+}
+
+TEST_F(Pie, AFingerAPenOrTheKeysTakeTheFocusAndTheSessionSaysWhich)
+{
+    orb_at({914, 494});
+    const struct {
+        state::OpenedBy by;
+        const char* written;  // nullptr: the key is left out
+    } cases[] = {
+        {state::OpenedBy::touch, "touch"},
+        {state::OpenedBy::pen, "pen"},
+        {state::OpenedBy::keyboard, "keyboard"},
+        {state::OpenedBy::pointer, nullptr},
+    };
+    for (const auto& c : cases) {
+        desktop.calls.clear();
+        ASSERT_TRUE(desktop::open_pie(app, "a", false, c.by));
+        const bool focused =
+            std::find(desktop.calls.begin(), desktop.calls.end(), "focus_window pie") != desktop.calls.end();
+        EXPECT_EQ(focused, c.written != nullptr) << (c.written ? c.written : "pointer");
+        const auto s = session();
+        if (c.written) {
+            EXPECT_EQ(s["openedBy"], c.written);
+            EXPECT_EQ(s.items().begin().key(), "hub") << "the old keys keep their order";
+            EXPECT_EQ(std::prev(s.end()).key(), "openedBy");
+        } else {
+            EXPECT_FALSE(s.contains("openedBy"));
+        }
+        EXPECT_EQ(desktop::get_pie_session(app), s);
+    }
 }
 
 TEST_F(Pie, UnknownHubsAndMissingOrbs)

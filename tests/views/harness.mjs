@@ -148,8 +148,8 @@ function helpers(page, errors, close) {
 
 // Opens the page in a fresh context as the window `label`, the fake host
 // answering from `answers`. Used where a test needs a page of its own.
-export async function openView(browser, url, { label, answers = {}, clock = true, size, noHost = false, background } = {}) {
-  const context = await browser.newContext({ viewport: size ?? WINDOW[roleOf(label)], deviceScaleFactor: 1 });
+export async function openView(browser, url, { label, answers = {}, clock = true, size, noHost = false, background, touch = false } = {}) {
+  const context = await browser.newContext({ viewport: size ?? WINDOW[roleOf(label)], deviceScaleFactor: 1, hasTouch: touch });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));

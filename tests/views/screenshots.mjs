@@ -69,6 +69,13 @@ const states = [
       await v.page.mouse.click(250, 120, { button: 'right' });
       await v.page.locator('.ctx li', { hasText: 'Delete' }).click();
     } },
+  // Keys lead: the hot wedge carries the focus ring.
+  { name: 'pie-keys-focus', label: 'pie', answers: { get_pie_session: { value: session(hub(ring(5), 'Work')) } },
+    act: (v) => v.page.keyboard.press('ArrowLeft') },
+  { name: 'pie-keys-menu', label: 'pie', answers: { get_pie_session: { value: session(hub(ring(5), 'Work'), { edit: true }) } },
+    act: async (v) => {
+      for (const key of ['ArrowRight', 'ArrowRight', 'ContextMenu', 'ArrowDown']) await v.page.keyboard.press(key);
+    } },
   { name: 'pie-launch-failed', label: 'pie', answers: { get_pie_session: { value: session(hub(ring(5), 'Work')) },
     launch_path: { reject: 'Could not launch /home/sam/Apps/Old tool.AppImage: No such file or directory' } },
     act: (v) => v.page.mouse.click(200, 75) },
@@ -93,7 +100,9 @@ const server = await startServer();
 const browser = await launchBrowser();
 await mkdir(OUT, { recursive: true });
 try {
-  for (const state of states) {
+  // `npm run screenshots -- pie-keys` renders only the states whose name starts so.
+  const only = process.argv[2] ?? '';
+  for (const state of states.filter((x) => x.name.startsWith(only))) {
     for (const [bgName, background] of Object.entries(BACKGROUNDS)) {
       const answers = structuredClone(state.answers);
       const v = await openView(browser, server.url, { label: state.label, answers, background, clock: false });
