@@ -1,5 +1,7 @@
 #include "platform/fake/fake_desktop.hpp"
 
+#include "platform/window_errors.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +21,10 @@ std::uint32_t physical(double logical, double scale)
 
 }  // namespace
 
-FakeDesktop::FakeDesktop() { set_monitors({Monitor{{0, 0, 1920, 1080}, 1.0}}, 0); }
+FakeDesktop::FakeDesktop()
+{
+    set_monitors({Monitor{{0, 0, 1920, 1080}, 1.0}}, 0);
+}
 
 void FakeDesktop::set_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary)
 {
@@ -46,7 +51,7 @@ Result<FakeDesktop::Window*> FakeDesktop::begin(const char* operation, std::stri
     calls.push_back(std::string(operation) + " " + std::string(label));
     if (failing(operation)) return error(std::string(operation) + " failed");
     const auto it = m_windows.find(label);
-    if (it == m_windows.end()) return error("no window " + std::string(label));
+    if (it == m_windows.end()) return missing_window(label);
     return &it->second;
 }
 
@@ -54,11 +59,14 @@ Result<const FakeDesktop::Window*> FakeDesktop::measure(const char* operation, s
 {
     if (failing(operation)) return error(std::string(operation) + " failed");
     const Window* found = window(label);
-    if (!found) return error("no window " + std::string(label));
+    if (!found) return missing_window(label);
     return found;
 }
 
-bool FakeDesktop::has_window(std::string_view label) const { return window(label) != nullptr; }
+bool FakeDesktop::has_window(std::string_view label) const
+{
+    return window(label) != nullptr;
+}
 
 std::vector<std::string> FakeDesktop::window_labels() const
 {
@@ -71,7 +79,8 @@ Result<void> FakeDesktop::create_window(const WindowSpec& window_spec)
 {
     calls.push_back("create_window " + window_spec.label);
     if (failing("create_window")) return error("create_window failed");
-    if (has_window(window_spec.label)) return error("a window labelled " + window_spec.label + " already exists");
+    if (window_spec.label.empty()) return unlabelled_window();
+    if (has_window(window_spec.label)) return taken_window_label(window_spec.label);
     Window created;
     created.window_spec = window_spec;
     const double scale = m_primary ? m_monitors[*m_primary].scale : 1.0;
@@ -111,8 +120,7 @@ Result<void> FakeDesktop::focus_window(std::string_view label)
 
 Result<void> FakeDesktop::close_window(std::string_view label)
 {
-    NIMBREL_TRY(found, begin("close_window", label));
-    (void)found;
+    NIMBREL_CHECK(begin("close_window", label));
     m_windows.erase(m_windows.find(label));
     return success();
 }

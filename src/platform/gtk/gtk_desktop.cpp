@@ -9,15 +9,11 @@
 #include "platform/gtk/instance_server.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/tray.hpp"
+#include "platform/window_errors.hpp"
 
 namespace nimbrel::platform::gtk {
 
 namespace {
-
-Error missing_window(std::string_view label)
-{
-    return error("window " + std::string(label) + " not found");
-}
 
 int to_gdk(std::int32_t physical, double device)
 {
@@ -164,8 +160,8 @@ std::vector<std::string> GtkDesktop::window_labels() const
 
 Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
 {
-    if (window_spec.label.empty()) return error("a window needs a label");
-    if (m->find(window_spec.label)) return error("a window labelled " + window_spec.label + " already exists");
+    if (window_spec.label.empty()) return unlabelled_window();
+    if (m->find(window_spec.label)) return taken_window_label(window_spec.label);
 
     auto owned = std::make_unique<WindowEntry>();
     WindowEntry& entry = *owned;
@@ -297,7 +293,7 @@ Result<void> GtkDesktop::set_logical_inner_size(std::string_view label, double w
     if (!entry) return missing_window(label);
     const int w = page_to_gdk(width);
     const int h = page_to_gdk(height);
-    if (w <= 0 || h <= 0) return error("a window cannot be " + std::to_string(w) + " by " + std::to_string(h));
+    if (w <= 0 || h <= 0) return unusable_window_size(w, h);
     if (!entry->window_spec.resizable) gtk_widget_set_size_request(entry->window, w, h);
     gtk_window_resize(GTK_WINDOW(entry->window), w, h);
     return success();
@@ -405,7 +401,7 @@ Result<void> GtkDesktop::broadcast(std::string_view event, std::string_view payl
 
 Result<void> GtkDesktop::install_tray(const TrayMenu& menu)
 {
-    if (m->tray) return error("the tray is already installed");
+    if (m->tray) return error(ErrorKind::already_exists, "the tray is already installed");
     NIMBREL_TRY(tray, Tray::create(menu, [this](std::string_view id) {
                     if (m->events) m->events->on_tray_item(id);
                 }));
