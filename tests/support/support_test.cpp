@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <vector>
 
+#include "support/handle.hpp"
 #include "support/ignore.hpp"
 #include "support/os_error.hpp"
 #include "support/result.hpp"
@@ -82,4 +84,36 @@ TEST(Ignore, ADroppedFailureLeavesATraceOnlyWhenAskedFor)
     ignore(Result<void>(error(ErrorKind::not_found, "window pie not found")), "the pie may be gone");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "nimbrel: dropped (the pie may be gone): window pie not found [not_found]\n");
+}
+
+namespace {
+std::vector<int> released;
+void note_release(int handle)
+{
+    released.push_back(handle);
+}
+using Counted = Handle<int, note_release, -1>;
+}  // namespace
+
+TEST(HandleTest, EachHandleIsReleasedOnceByWhoeverOwnsItLast)
+{
+    released.clear();
+    {
+        Counted first(3);
+        Counted moved(std::move(first));
+        EXPECT_FALSE(first);
+        Counted other(4);
+        other = std::move(moved);  // 4 goes now; 3 lives on in `other`
+        EXPECT_EQ(released, std::vector<int>{4});
+        Counted empty;
+        EXPECT_FALSE(empty);
+        Counted given_up(5);
+        EXPECT_EQ(given_up.release(), 5);  // a new owner, or a source that ended itself
+        Counted written(6);
+        *written.out() = 7;  // an out-parameter releases what it held first
+        EXPECT_EQ(released, (std::vector<int>{4, 6}));
+        Counted zero(0);  // only the chosen null means nothing: 0 is a valid descriptor
+        EXPECT_TRUE(zero);
+    }
+    EXPECT_EQ(released, (std::vector<int>{4, 6, 0, 7, 3}));
 }

@@ -86,7 +86,7 @@ void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer data)
 WindowEntry::~WindowEntry()
 {
     if (content) g_signal_handlers_disconnect_by_data(content.get(), this);
-    if (drop_timer) g_source_remove(drop_timer);
+    drop_timer.reset();
     if (window) {
         g_signal_handlers_disconnect_by_data(window, this);
         if (view) g_signal_handlers_disconnect_by_data(view, this);
@@ -102,14 +102,14 @@ WindowEntry* GtkDesktop::Native::find(std::string_view label) const
 
 GtkDesktop::GtkDesktop() : m(std::make_unique<Native>())
 {
-    m->loop = g_main_loop_new(nullptr, FALSE);
+    m->loop = MainLoopPtr(g_main_loop_new(nullptr, FALSE));
     m->composited_handler =
-        g_signal_connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(on_composited_changed), m.get());
+        connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(on_composited_changed), m.get());
 }
 
 GtkDesktop::~GtkDesktop()
 {
-    if (m->composited_handler) g_signal_handler_disconnect(gdk_screen_get_default(), m->composited_handler);
+    m->composited_handler.reset();
     m->instance_server.reset();
     m->tray.reset();
     // Windows go one by one: each destroy removes its own entry from the table.
@@ -118,7 +118,6 @@ GtkDesktop::~GtkDesktop()
         m->windows.erase(m->windows.begin());
         entry.reset();
     }
-    g_main_loop_unref(m->loop);
 }
 
 void GtkDesktop::set_events(HostEvents& events)
@@ -135,7 +134,7 @@ void GtkDesktop::serve_second_starts(int listener_fd)
 
 int GtkDesktop::run()
 {
-    if (!m->exit_requested) g_main_loop_run(m->loop);
+    if (!m->exit_requested) g_main_loop_run(m->loop.get());
     return m->exit_code;
 }
 
@@ -143,7 +142,7 @@ void GtkDesktop::request_exit(int code)
 {
     m->exit_code = code;
     m->exit_requested = true;
-    g_main_loop_quit(m->loop);
+    g_main_loop_quit(m->loop.get());
 }
 
 bool GtkDesktop::has_window(std::string_view label) const

@@ -67,10 +67,10 @@ std::string read_line(int fd, int timeout_ms)
     return line;
 }
 
-Result<UniqueFd> listen_on(const std::filesystem::path& path)
+Result<FileDescriptor> listen_on(const std::filesystem::path& path)
 {
     NIMBREL_TRY(address, socket_address(path));
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd) return os_error("socket", errno);
     // Holding the lock makes any socket file left here a dead copy's.
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error("removing " + path.string(), errno);
@@ -85,7 +85,7 @@ bool hand_over(const std::filesystem::path& path)
 {
     auto address = socket_address(path);
     if (!address) return false;
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd) return false;
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) return false;
     if (!write_all(fd.get(), request_text)) return false;
@@ -93,11 +93,6 @@ bool hand_over(const std::filesystem::path& path)
 }
 
 }  // namespace
-
-void UniqueFd::reset()
-{
-    if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
-}
 
 Result<std::filesystem::path> instance_folder_for(const char* runtime_dir, uid_t uid)
 {
@@ -125,7 +120,7 @@ Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int pa
 {
     const auto lock_path = folder / "instance.lock";
     const auto socket_path = folder / "instance.sock";
-    UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    FileDescriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock) return os_error("opening " + lock_path.string(), errno);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
@@ -149,10 +144,10 @@ Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int pa
     }
 }
 
-UniqueFd accept_later_start(int listener_fd)
+FileDescriptor accept_later_start(int listener_fd)
 {
     for (;;) {
-        UniqueFd connection(::accept4(listener_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        FileDescriptor connection(::accept4(listener_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!connection) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return {};
@@ -180,7 +175,7 @@ void reply_to_later_start(int connection_fd)
 
 bool answer_later_start(int listener_fd)
 {
-    UniqueFd connection = accept_later_start(listener_fd);
+    FileDescriptor connection = accept_later_start(listener_fd);
     if (!connection) return false;
     if (!is_later_start_request(read_line(connection.get(), 1000))) return false;
     reply_to_later_start(connection.get());

@@ -110,7 +110,7 @@ Result<DesktopEntry> load_desktop_entry(const FileFacts& facts)
     const OwnedChars local(g_file_get_path(facts.file.get()));
     if (!local) return error(ErrorKind::unsupported, "not a local file");
     NIMBREL_TRY(text, read_small_file(local.get(), max_desktop_entry_bytes));
-    DesktopEntry entry{std::unique_ptr<GKeyFile, KeyFileDeleter>(g_key_file_new()), {}};
+    DesktopEntry entry{OwnedKeyFile(g_key_file_new()), {}};
     ErrorSlot failure;
     if (!g_key_file_load_from_data(entry.keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, failure.out()))
         return error(failure.message("unreadable desktop entry"));

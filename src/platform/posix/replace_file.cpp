@@ -91,7 +91,7 @@ Result<void> replace_file(const fs::path& path, std::string_view bytes)
     if (auto written = write_all(file.get(), bytes); !written) return abandon(std::move(written).take_error());
     if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) return abandon(os_error(errno));
     if (::fsync(file.get()) != 0) return abandon(os_error(errno));
-    if (file.reset() != 0) return abandon(os_error(errno));
+    if (file.close() != 0) return abandon(os_error(errno));
     if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(os_error(errno));
     // Make the rename itself durable; a failure here no longer risks the data.
     FileDescriptor folder(

@@ -9,6 +9,7 @@
 
 #include "platform/desktop_contract.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "support/handle.hpp"
 
 namespace nimbrel::platform::contract {
 namespace {
@@ -52,10 +53,9 @@ struct Reports final : HostEvents {
 GtkWindow* toplevel(std::string_view title)
 {
     GtkWindow* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
+    const Handle<GList*, g_list_free> windows(gtk_window_list_toplevels());
+    for (GList* w = windows.get(); w; w = w->next)
         if (const char* t = gtk_window_get_title(GTK_WINDOW(w->data)); t && title == t) found = GTK_WINDOW(w->data);
-    g_list_free(windows);
     return found;
 }
 
