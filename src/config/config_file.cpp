@@ -9,8 +9,8 @@
 #include "config/ids.hpp"
 #include "config/json_form.hpp"
 #include "config/rings.hpp"
-#include "support/os_error.hpp"
 #include "support/ignore.hpp"
+#include "support/os_error.hpp"
 
 namespace nimbrel::config {
 namespace fs = std::filesystem;
@@ -21,9 +21,9 @@ Result<void> create_folder(const fs::path& folder)
 {
     std::error_code code;
     fs::create_directories(folder, code);
-    if (code) return error(os_error_text(code));
+    if (code) return os_error(code);
     // create_directories accepts an existing path of any kind; a file in the way is a failure.
-    if (!fs::is_directory(folder, code)) return error(os_error_text(std::make_error_code(std::errc::not_a_directory)));
+    if (!fs::is_directory(folder, code)) return os_error(std::make_error_code(std::errc::not_a_directory));
     return success();
 }
 
@@ -132,7 +132,7 @@ LoadedFile load_config_file(platform::Services& services)
         return {fresh, std::nullopt};
     }
     const auto text = read_whole_file(*path);
-    auto parsed = text ? parse_config_file(*text) : Result<AppConfig>(error("the file cannot be read"));
+    auto parsed = text ? parse_config_file(*text) : Result<AppConfig>(error(ErrorKind::io, "the file cannot be read"));
     Result<void> usable = parsed ? validate_rings(parsed->hubs) : Result<void>(error(parsed.error()));
     if (!usable) return {AppConfig{}, SetAsideFile{plain_reason(usable.error()), keep_aside(*path)}};
 

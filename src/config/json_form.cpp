@@ -26,7 +26,7 @@ public:
     Result<const Json*> require(const char* key) const
     {
         const Json* value = find(key);
-        if (!value) return error(m_where + "missing key \"" + key + "\"");
+        if (!value) return error(ErrorKind::invalid_data, m_where + "missing key \"" + key + "\"");
         return value;
     }
 
@@ -34,7 +34,7 @@ public:
     {
         auto value = require(key);
         if (!value) return std::move(value).take_error();
-        if (!(*value)->is_string()) return error(m_where + "\"" + key + "\" must be a string");
+        if (!(*value)->is_string()) return error(ErrorKind::invalid_data, m_where + "\"" + key + "\" must be a string");
         return (*value)->get<std::string>();
     }
 
@@ -42,7 +42,7 @@ public:
     {
         auto value = require(key);
         if (!value) return std::move(value).take_error();
-        if (!(*value)->is_number()) return error(m_where + "\"" + key + "\" must be a number");
+        if (!(*value)->is_number()) return error(ErrorKind::invalid_data, m_where + "\"" + key + "\" must be a number");
         return (*value)->get<double>();
     }
 
@@ -61,7 +61,8 @@ public:
     {
         const Json* value = find(key);
         if (!value || value->is_null()) return std::optional<std::string>{};
-        if (!value->is_string()) return error(m_where + "\"" + key + "\" must be a string or null");
+        if (!value->is_string())
+            return error(ErrorKind::invalid_data, m_where + "\"" + key + "\" must be a string or null");
         return std::optional<std::string>(value->get<std::string>());
     }
 
@@ -76,11 +77,11 @@ Result<Ring> read_ring(const Json& value, const std::string& where, std::size_t 
 
 Result<MenuItem> read_item(const Json& value, const std::string& where, std::size_t depth)
 {
-    if (!value.is_object()) return error(where + "an entry must be an object");
+    if (!value.is_object()) return error(ErrorKind::invalid_data, where + "an entry must be an object");
     const FieldReader fields(value, where + ": ");
     NIMBREL_TRY(type, fields.text("type"));
     if (type != "folder" && type != "shortcut")
-        return error(fields.where() + "\"type\" must be \"folder\" or \"shortcut\"");
+        return error(ErrorKind::invalid_data, fields.where() + "\"type\" must be \"folder\" or \"shortcut\"");
     MenuItem item;
     NIMBREL_TRY(id, fields.text("id"));
     NIMBREL_TRY(name, fields.text("name"));
@@ -101,8 +102,8 @@ Result<MenuItem> read_item(const Json& value, const std::string& where, std::siz
 
 Result<Ring> read_ring(const Json& value, const std::string& where, std::size_t depth)
 {
-    if (depth > max_folder_depth) return error(where + ": " + folders_too_deep_text);
-    if (!value.is_array()) return error(where + ": must be an array of entries");
+    if (depth > max_folder_depth) return error(ErrorKind::invalid_data, where + ": " + folders_too_deep_text);
+    if (!value.is_array()) return error(ErrorKind::invalid_data, where + ": must be an array of entries");
     Ring ring;
     ring.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
@@ -114,7 +115,7 @@ Result<Ring> read_ring(const Json& value, const std::string& where, std::size_t 
 
 Result<Hub> read_hub(const Json& value, const std::string& where)
 {
-    if (!value.is_object()) return error(where + ": a hub must be an object");
+    if (!value.is_object()) return error(ErrorKind::invalid_data, where + ": a hub must be an object");
     const FieldReader fields(value, where + ": ");
     Hub hub;
     NIMBREL_TRY(id, fields.text("id"));
@@ -196,13 +197,13 @@ Result<Hub> hub_from_json(const Json& value)
 
 Result<AppConfig> config_from_json(const Json& value)
 {
-    if (!value.is_object()) return error("the configuration must be a JSON object");
+    if (!value.is_object()) return error(ErrorKind::invalid_data, "the configuration must be a JSON object");
     const FieldReader fields(value, "");
     AppConfig config;
     NIMBREL_TRY(dwell_ms, fields.count("dwellMs", std::numeric_limits<std::uint64_t>::max()));
     NIMBREL_TRY(accent, fields.text("accent"));
     NIMBREL_TRY(hubs_value, fields.require("hubs"));
-    if (!hubs_value->is_array()) return error("\"hubs\" must be an array");
+    if (!hubs_value->is_array()) return error(ErrorKind::invalid_data, "\"hubs\" must be an array");
     config.dwell_ms = dwell_ms;
     config.accent = std::move(accent);
     for (std::size_t i = 0; i < hubs_value->size(); ++i) {

@@ -92,15 +92,18 @@ private:
 Result<Json> read_json(std::string_view text)
 {
     // The parser would skip a byte-order mark silently; a file that has one is refused.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") return error("the text starts with a byte-order mark");
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        return error(ErrorKind::invalid_data, "the text starts with a byte-order mark");
     StrictBuilder builder;
     bool parsed = false;
     try {
-        parsed = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true, false);
+        parsed =
+            Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json, true, false);
     } catch (const std::exception& problem) {
-        return error(problem.what());
+        return error(ErrorKind::invalid_data, problem.what());
     }
-    if (!parsed) return error(builder.failure.empty() ? "the text is not valid JSON" : builder.failure);
+    if (!parsed)
+        return error(ErrorKind::invalid_data, builder.failure.empty() ? "the text is not valid JSON" : builder.failure);
     return std::move(builder.root);
 }
 

@@ -8,8 +8,8 @@
 #include "config/rings.hpp"
 #include "desktop/orb_windows.hpp"
 #include "desktop/pie_window.hpp"
-#include "support/utf8.hpp"
 #include "support/ignore.hpp"
+#include "support/utf8.hpp"
 
 namespace nimbrel::hubs {
 using namespace config;
@@ -86,9 +86,9 @@ Result<AppConfig> set_hub_items(state::App& app, std::string_view hub_id, Ring i
 
 Result<AppConfig> restore_hub(state::App& app, Hub hub, std::size_t index)
 {
-    if (hub.id.empty()) return error("A hub needs an id");
+    if (hub.id.empty()) return error(ErrorKind::invalid_argument, "A hub needs an id");
     NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) -> Result<void> {
-        if (find_hub(config.hubs, hub.id)) return error("Hub " + hub.id + " already exists");
+        if (find_hub(config.hubs, hub.id)) return error(ErrorKind::already_exists, "Hub " + hub.id + " already exists");
         const auto place = static_cast<std::ptrdiff_t>(std::min(index, config.hubs.size()));
         config.hubs.insert(config.hubs.begin() + place, hub);
         return save_config(app.services, config);

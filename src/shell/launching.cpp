@@ -8,8 +8,12 @@ namespace nimbrel::shell {
 
 Result<void> launch_path(platform::Services& services, std::string_view path)
 {
-    if (!services.launch(path)) return error("Could not launch " + std::string(path));
-    return success();
+    auto launched = services.launch(path);
+    if (launched) return success();
+    // The user reads one sentence; the kind and the system's code stay for callers.
+    Error failure = std::move(launched).take_error();
+    failure.text = "Could not launch " + std::string(path);
+    return failure;
 }
 
 Result<void> open_config_folder(platform::Services& services)

@@ -73,7 +73,7 @@ std::string shortcut_name(std::string_view path)
 
 Result<config::MenuItem> shortcut_meta(platform::Services& services, std::string_view path)
 {
-    if (trim_unicode_space(path).empty()) return error(empty_path_text);
+    if (trim_unicode_space(path).empty()) return error(ErrorKind::invalid_argument, empty_path_text);
     NIMBREL_TRY(id, config::new_id(services));
     return config::MenuItem{std::move(id), entry_name(services, path), std::nullopt,
                             config::Shortcut{std::string(path)}};

@@ -7,7 +7,7 @@
 namespace nimbrel {
 
 namespace detail {
-void trace_dropped(std::string_view why, const std::string& error_text);
+void trace_dropped(std::string_view why, const Error& failure);
 }
 
 // Drops a result the caller has no use for, saying why. With NIMBREL_DEBUG set in the
@@ -16,7 +16,7 @@ void trace_dropped(std::string_view why, const std::string& error_text);
 template <typename T>
 void ignore(const Result<T>& result, std::string_view why)
 {
-    if (!result) detail::trace_dropped(why, result.error());
+    if (!result) detail::trace_dropped(why, result.failure());
 }
 
 }  // namespace nimbrel

@@ -10,6 +10,7 @@
 #include "config/json_form.hpp"
 #include "config/rings.hpp"
 #include "platform/fake/fake_services.hpp"
+#include "support/ignore.hpp"
 #include "testing/temp_folder.hpp"
 
 using namespace nimbrel;
@@ -247,7 +248,9 @@ TEST_F(ConfigFile, AKillAtAnyMomentOfASaveLeavesOneWholeFileAndNoLeftovers)
         const pid_t saver = ::fork();
         ASSERT_GE(saver, 0);
         if (saver == 0) {
-            for (bool flip = false;; flip = !flip) (void)save_config(services, flip ? large : small);
+            for (bool flip = false;; flip = !flip)
+                ignore(save_config(services, flip ? large : small),
+                       "killed mid-write; only the file left behind counts");
         }
         ::usleep(static_cast<useconds_t>(2000 + round * 700));
         ::kill(saver, SIGKILL);

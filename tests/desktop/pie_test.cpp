@@ -19,7 +19,7 @@ protected:
         if (!desktop.has_window(std::string("orb-") + id)) {
             ASSERT_TRUE(desktop::ensure_orb_window(app, hub(id)));
         }
-        (void)desktop.raise_and_move(std::string("orb-") + id, corner);
+        ASSERT_TRUE(desktop.raise_and_move(std::string("orb-") + id, corner));
     }
 
     config::Json session() const { return config::read_json(desktop.broadcasts.back().payload_json).value(); }
@@ -43,7 +43,7 @@ TEST_F(Pie, OpensOverTheOrbInsideItsMonitor)
     };
     for (const auto& c : cases) {
         set_monitors({{{0, 0, 1920, 1080}, c.scale}});
-        if (desktop.has_window("orb-a")) (void)desktop.close_window("orb-a");  // made anew at this scale
+        if (desktop.has_window("orb-a")) ASSERT_TRUE(desktop.close_window("orb-a"));  // made anew at this scale
         orb_at(c.orb);
         ASSERT_TRUE(desktop::open_pie(app, "a", false)) << c.what;
         const auto* pie = desktop.window("pie");
@@ -77,9 +77,10 @@ TEST_F(Pie, WindowWorkComesInOrderAndFocusOnlyWhenEditing)
     orb_at({914, 494});
     desktop.calls.clear();
     ASSERT_TRUE(desktop::open_pie(app, "a", false));
-    const std::vector<std::string> expected{"create_window pie", "hide_window pie", "apply_tool_window_style pie",
-                                            "set_always_on_top pie", "set_outer_position pie",
-                                            "set_logical_inner_size pie", "show_window pie"};
+    const std::vector<std::string> expected{
+        "create_window pie",     "hide_window pie",        "apply_tool_window_style pie",
+        "set_always_on_top pie", "set_outer_position pie", "set_logical_inner_size pie",
+        "show_window pie"};
     EXPECT_EQ(desktop.calls, expected);
     EXPECT_FALSE(desktop.window("pie")->focused);
     ASSERT_TRUE(desktop::open_pie(app, "a", true));

@@ -33,15 +33,25 @@ TEST_F(Placement, OrbsStandWhereTheirFractionsSay)
         {"scale 1.5 makes the orb 138", {{{0, 0, 1920, 1080}, 1.5}}, 0, 0.5, 0.5, 0, {891, 471}},
         {"a missing monitor falls back to the primary", {{{0, 0, 1920, 1080}, 1.0}}, 0, 0.5, 0.5, 3, {914, 494}},
         {"bottom-right corner is pulled back on screen", {{{0, 0, 1920, 1080}, 1.0}}, 0, 1.0, 1.0, 0, {1828, 988}},
-        {"a monitor left of the primary", {{{0, 0, 1920, 1080}, 1.0}, {{-1280, 0, 1280, 1024}, 1.0}}, 0, 0.25, 0.5, 1,
+        {"a monitor left of the primary",
+         {{{0, 0, 1920, 1080}, 1.0}, {{-1280, 0, 1280, 1024}, 1.0}},
+         0,
+         0.25,
+         0.5,
+         1,
          {-1280 + 320 - 46, 512 - 46}},
-        {"primary second in the list", {{{1920, 0, 1920, 1080}, 1.0}, {{0, 0, 1920, 1080}, 1.0}}, 1, 0.5, 0.5, 7,
+        {"primary second in the list",
+         {{{1920, 0, 1920, 1080}, 1.0}, {{0, 0, 1920, 1080}, 1.0}},
+         1,
+         0.5,
+         0.5,
+         7,
          {914, 494}},
     };
     for (const auto& c : cases) {
         set_monitors(c.monitors, c.primary);
         auto h = hub("a", c.x, c.y, c.monitor);
-        if (desktop.has_window("orb-a")) (void)desktop.close_window("orb-a");
+        if (desktop.has_window("orb-a")) ASSERT_TRUE(desktop.close_window("orb-a"));
         ASSERT_TRUE(desktop::ensure_orb_window(app, h)) << c.what;
         EXPECT_EQ(position_of("orb-a"), c.expected) << c.what;
         EXPECT_TRUE(desktop.window("orb-a")->visible) << c.what;
@@ -99,11 +109,11 @@ TEST_F(Placement, DraggingFollowsTheCursorAndStoresFractions)
     EXPECT_NE(file_text().find("\"x\": 0.5208333333333334"), std::string::npos);
     EXPECT_TRUE(desktop.broadcasts.empty()) << "a drag tells no page";
 
-    (void)desktop.raise_and_move("orb-a", {0, 0});
+    ASSERT_TRUE(desktop.raise_and_move("orb-a", {0, 0}));
     ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
     EXPECT_NEAR(state.snapshot_config().hubs[0].x, 46.0 / 1920, 1e-15);
     EXPECT_NEAR(state.snapshot_config().hubs[0].y, 46.0 / 1080, 1e-15);
-    (void)desktop.raise_and_move("orb-a", {-40, 100});  // centre within 2 % of the left edge
+    ASSERT_TRUE(desktop.raise_and_move("orb-a", {-40, 100}));  // centre within 2 % of the left edge
     ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
     EXPECT_EQ(state.snapshot_config().hubs[0].x, 0.02);
 }
@@ -136,7 +146,7 @@ TEST_F(Placement, DragFailuresAnswerTheirTexts)
     no_primary.set_monitors({{{0, 0, 800, 600}, 1.0}}, std::nullopt);
     state::App bare{state, no_primary, services};
     ASSERT_TRUE(desktop::ensure_orb_window(bare, hub("a")));
-    (void)no_primary.raise_and_move("orb-a", {5000, 5000});  // off every monitor
+    ASSERT_TRUE(no_primary.raise_and_move("orb-a", {5000, 5000}));  // off every monitor
     EXPECT_EQ(desktop::finish_orb_drag(bare, "a").error(), "No monitor");
 }
 

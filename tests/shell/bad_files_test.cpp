@@ -13,6 +13,7 @@
 #include "shell/icons.hpp"
 #include "shell/launching.hpp"
 #include "shell/shortcuts.hpp"
+#include "support/ignore.hpp"
 #include "testing/png_reading.hpp"
 #include "testing/temp_folder.hpp"
 
@@ -62,7 +63,8 @@ TEST_F(BadFiles, AnIconThatIsAFifoIsNeverRead)
         EXPECT_TRUE(icon) << icon.error();
     });
     answers_at_once("display_name", [&] { EXPECT_EQ(services.display_name(fifo_entry.string()), "Piped"); });
-    answers_at_once("file_icon of the FIFO itself", [&] { (void)services.file_icon(fifo.string()); });
+    answers_at_once("file_icon of the FIFO itself",
+                    [&] { ignore(services.file_icon(fifo.string()), "only how soon it answers counts"); });
     EXPECT_EQ(services.display_name(fifo.string()), std::nullopt);
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <vector>
+
+#include "support/handle.hpp"
 #include "support/ignore.hpp"
+#include "support/os_error.hpp"
 #include "support/result.hpp"
 #include "support/utf8.hpp"
 #include "support/uuid.hpp"
@@ -16,7 +21,7 @@ TEST(Utf8, TrimsUnicodeWhiteSpaceAndCountsScalarValues)
     EXPECT_EQ(take_scalars("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");
     EXPECT_EQ(take_scalars("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");
     EXPECT_TRUE(is_valid_utf8("plain \xE2\x9C\x93"));
-    EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));  // overlong
+    EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));      // overlong
     EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // surrogate
 }
 
@@ -36,6 +41,34 @@ TEST(ResultDeathTest, ReadingTheValueOfAFailureStopsWithItsText)
     EXPECT_EQ(Result<int>(7).value(), 7);
 }
 
+TEST(ResultTest, TheKindAndTheSystemCodeTravelWithTheText)
+{
+    const auto inner = [](Error failure) -> Result<int> { return failure; };
+    const auto outer = [&](Error failure) -> Result<void> {
+        NIMBREL_TRY(got, inner(std::move(failure)));
+        if (got == 0) return error("unreachable");
+        return success();
+    };
+    const auto through = [&](Error failure) -> Result<void> {
+        NIMBREL_CHECK(outer(std::move(failure)));
+        return success();
+    };
+
+    const Result<void> refused = through(os_error("binding /run/x", ENOENT));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.kind(), ErrorKind::os);
+    EXPECT_EQ(refused.failure().os_code, ENOENT);
+    EXPECT_EQ(refused.error(), "binding /run/x: " + os_error_text(ENOENT));
+    EXPECT_NE(refused.error().find("(os error 2)"), std::string::npos);
+
+    const Result<void> missing = through(error(ErrorKind::not_found, "Unknown hub x"));
+    EXPECT_EQ(missing.kind(), ErrorKind::not_found);
+    EXPECT_EQ(missing.failure().os_code, 0);
+    EXPECT_EQ(missing.error(), "Unknown hub x");
+    // A plain text says nothing more specific.
+    EXPECT_EQ(Result<void>(error("broken")).kind(), ErrorKind::failed);
+}
+
 TEST(Ignore, ADroppedFailureLeavesATraceOnlyWhenAskedFor)
 {
     // The switch is read once per process; each test runs in a process of its own.
@@ -45,4 +78,42 @@ TEST(Ignore, ADroppedFailureLeavesATraceOnlyWhenAskedFor)
     ignore(Result<int>(3), "nothing to say about a success");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "nimbrel: dropped (tray actions ignore their failures): Unknown hub x\n");
+
+    // Any kind more telling than a plain failure is named in the trace.
+    ::testing::internal::CaptureStderr();
+    ignore(Result<void>(error(ErrorKind::not_found, "window pie not found")), "the pie may be gone");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "nimbrel: dropped (the pie may be gone): window pie not found [not_found]\n");
+}
+
+namespace {
+std::vector<int> released;
+void note_release(int handle)
+{
+    released.push_back(handle);
+}
+using Counted = Handle<int, note_release, -1>;
+}  // namespace
+
+TEST(HandleTest, EachHandleIsReleasedOnceByWhoeverOwnsItLast)
+{
+    released.clear();
+    {
+        Counted first(3);
+        Counted moved(std::move(first));
+        EXPECT_FALSE(first);
+        Counted other(4);
+        other = std::move(moved);  // 4 goes now; 3 lives on in `other`
+        EXPECT_EQ(released, std::vector<int>{4});
+        Counted empty;
+        EXPECT_FALSE(empty);
+        Counted given_up(5);
+        EXPECT_EQ(given_up.release(), 5);  // a new owner, or a source that ended itself
+        Counted written(6);
+        *written.out() = 7;  // an out-parameter releases what it held first
+        EXPECT_EQ(released, (std::vector<int>{4, 6}));
+        Counted zero(0);  // only the chosen null means nothing: 0 is a valid descriptor
+        EXPECT_TRUE(zero);
+    }
+    EXPECT_EQ(released, (std::vector<int>{4, 6, 0, 7, 3}));
 }

@@ -6,9 +6,9 @@
 #include "config/config_file.hpp"
 #include "config/json_form.hpp"
 #include "desktop/orb_windows.hpp"
-#include "state/app.hpp"
 #include "platform/fake/fake_desktop.hpp"
 #include "platform/fake/fake_services.hpp"
+#include "state/app.hpp"
 #include "testing/temp_folder.hpp"
 
 namespace nimbrel::testing {
@@ -35,10 +35,10 @@ protected:
 
     void set_hubs(std::vector<config::Hub> hubs)
     {
-        (void)state.change_config([&](config::AppConfig& config) {
+        ASSERT_TRUE(state.change_config([&](config::AppConfig& config) {
             config.hubs = std::move(hubs);
             return success();
-        });
+        }));
     }
 
     // A one-monitor desktop, or any other, in physical pixels.

@@ -1,5 +1,7 @@
 #include "platform/fake/fake_desktop.hpp"
 
+#include "platform/window_errors.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,14 +14,23 @@ bool contains(const MonitorBounds& m, PixelPoint p)
            p.y < m.top + static_cast<std::int64_t>(m.height);
 }
 
+// Rounded to the nearest pixel, as the real desktops do.
+long to_physical(double logical, double scale)
+{
+    return std::lround(logical * scale);
+}
+
 std::uint32_t physical(double logical, double scale)
 {
-    return static_cast<std::uint32_t>(std::lround(logical * scale));
+    return static_cast<std::uint32_t>(to_physical(logical, scale));
 }
 
 }  // namespace
 
-FakeDesktop::FakeDesktop() { set_monitors({Monitor{{0, 0, 1920, 1080}, 1.0}}, 0); }
+FakeDesktop::FakeDesktop()
+{
+    set_monitors({Monitor{{0, 0, 1920, 1080}, 1.0}}, 0);
+}
 
 void FakeDesktop::set_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary)
 {
@@ -35,6 +46,12 @@ double FakeDesktop::scale_at(PixelPoint point) const
     return m_primary ? m_monitors[*m_primary].scale : 1.0;
 }
 
+double FakeDesktop::scale_of(const Window& window) const
+{
+    return scale_at({window.position.x + static_cast<std::int32_t>(window.size.width / 2),
+                     window.position.y + static_cast<std::int32_t>(window.size.height / 2)});
+}
+
 const FakeDesktop::Window* FakeDesktop::window(std::string_view label) const
 {
     const auto it = m_windows.find(label);
@@ -46,7 +63,7 @@ Result<FakeDesktop::Window*> FakeDesktop::begin(const char* operation, std::stri
     calls.push_back(std::string(operation) + " " + std::string(label));
     if (failing(operation)) return error(std::string(operation) + " failed");
     const auto it = m_windows.find(label);
-    if (it == m_windows.end()) return error("no window " + std::string(label));
+    if (it == m_windows.end()) return missing_window(label);
     return &it->second;
 }
 
@@ -54,11 +71,14 @@ Result<const FakeDesktop::Window*> FakeDesktop::measure(const char* operation, s
 {
     if (failing(operation)) return error(std::string(operation) + " failed");
     const Window* found = window(label);
-    if (!found) return error("no window " + std::string(label));
+    if (!found) return missing_window(label);
     return found;
 }
 
-bool FakeDesktop::has_window(std::string_view label) const { return window(label) != nullptr; }
+bool FakeDesktop::has_window(std::string_view label) const
+{
+    return window(label) != nullptr;
+}
 
 std::vector<std::string> FakeDesktop::window_labels() const
 {
@@ -71,13 +91,14 @@ Result<void> FakeDesktop::create_window(const WindowSpec& window_spec)
 {
     calls.push_back("create_window " + window_spec.label);
     if (failing("create_window")) return error("create_window failed");
-    if (has_window(window_spec.label)) return error("a window labelled " + window_spec.label + " already exists");
+    if (window_spec.label.empty()) return unlabelled_window();
+    if (has_window(window_spec.label)) return taken_window_label(window_spec.label);
     Window created;
     created.window_spec = window_spec;
     const double scale = m_primary ? m_monitors[*m_primary].scale : 1.0;
     if (window_spec.logical_position)
-        created.position = {static_cast<std::int32_t>(window_spec.logical_position->x * scale),
-                            static_cast<std::int32_t>(window_spec.logical_position->y * scale)};
+        created.position = {static_cast<std::int32_t>(to_physical(window_spec.logical_position->x, scale)),
+                            static_cast<std::int32_t>(to_physical(window_spec.logical_position->y, scale))};
     created.size = {physical(window_spec.inner_width, scale), physical(window_spec.inner_height, scale)};
     created.visible = window_spec.visible;
     created.topmost = window_spec.always_on_top;
@@ -105,14 +126,15 @@ Result<void> FakeDesktop::focus_window(std::string_view label)
 {
     NIMBREL_TRY(found, begin("focus_window", label));
     for (auto& [_, other] : m_windows) other.focused = false;
+    // Focusing a hidden window shows it, as on every real desktop.
+    found->visible = true;
     found->focused = true;
     return success();
 }
 
 Result<void> FakeDesktop::close_window(std::string_view label)
 {
-    NIMBREL_TRY(found, begin("close_window", label));
-    (void)found;
+    NIMBREL_CHECK(begin("close_window", label));
     m_windows.erase(m_windows.find(label));
     return success();
 }
@@ -146,16 +168,17 @@ Result<void> FakeDesktop::set_outer_position(std::string_view label, PixelPoint 
 Result<void> FakeDesktop::set_logical_inner_size(std::string_view label, double width, double height)
 {
     NIMBREL_TRY(found, begin("set_logical_inner_size", label));
-    const double scale = scale_at(found->position);
-    found->size = {physical(width, scale), physical(height, scale)};
+    const double scale = scale_of(*found);
+    const long w = to_physical(width, scale), h = to_physical(height, scale);
+    if (w <= 0 || h <= 0) return unusable_window_size(w, h);
+    found->size = {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
     return success();
 }
 
 Result<double> FakeDesktop::scale_factor(std::string_view label) const
 {
     NIMBREL_TRY(found, measure("scale_factor", label));
-    return scale_at({found->position.x + static_cast<std::int32_t>(found->size.width / 2),
-                     found->position.y + static_cast<std::int32_t>(found->size.height / 2)});
+    return scale_of(*found);
 }
 
 Result<PixelPoint> FakeDesktop::outer_position(std::string_view label) const
@@ -227,7 +250,10 @@ Result<PixelPoint> FakeDesktop::cursor_position() const
 Result<void> FakeDesktop::broadcast(std::string_view event, std::string_view payload_json)
 {
     if (failing("broadcast")) return error("broadcast failed");
-    broadcasts.push_back({std::string(event), std::string(payload_json)});
+    // Pages are told null when there is nothing to tell.
+    const Broadcast sent{std::string(event), payload_json.empty() ? "null" : std::string(payload_json)};
+    broadcasts.push_back(sent);
+    for (auto& [_, window] : m_windows) window.heard.push_back(sent);
     return success();
 }
 

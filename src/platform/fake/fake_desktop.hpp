@@ -11,6 +11,12 @@ namespace nimbrel::platform {
 // any operation made to fail on demand, and a log of every call for tests to read.
 class FakeDesktop final : public Desktop {
 public:
+    struct Broadcast {
+        std::string event;
+        std::string payload_json;
+        bool operator==(const Broadcast&) const = default;
+    };
+
     struct Window {
         WindowSpec window_spec;
         PixelPoint position;  // outer, physical
@@ -19,16 +25,12 @@ public:
         bool topmost = false;
         bool focused = false;
         bool tool_window = false;
+        std::vector<Broadcast> heard;  // every event its page received, in order
     };
 
     struct Monitor {
         MonitorBounds bounds;
         double scale = 1.0;
-    };
-
-    struct Broadcast {
-        std::string event;
-        std::string payload_json;
     };
 
     FakeDesktop();
@@ -80,6 +82,7 @@ private:
     Result<const Window*> measure(const char* operation, std::string_view label) const;
     bool failing(const std::string& operation) const { return m_failing.count(operation) > 0; }
     double scale_at(PixelPoint point) const;
+    double scale_of(const Window& window) const;
 
     std::map<std::string, Window, std::less<>> m_windows;
     std::vector<Monitor> m_monitors;

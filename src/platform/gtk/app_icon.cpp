@@ -11,16 +11,12 @@ namespace nimbrel::platform::gtk {
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-
 // An orb: a dark glass disc with a ring in the default accent colour.
-SurfacePtr draw_icon(int size)
+CairoSurfacePtr draw_icon(int size)
 {
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
-    cairo_t* cr = cairo_create(surface.get());
+    CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size));
+    const CairoContextPtr context(cairo_create(surface.get()));
+    cairo_t* cr = context.get();
     const double c = size / 2.0;
     cairo_arc(cr, c, c, size * 0.46, 0, 2 * M_PI);
     cairo_set_source_rgba(cr, 0x0a / 255.0, 0x0e / 255.0, 0x14 / 255.0, 0.92);
@@ -30,7 +26,6 @@ SurfacePtr draw_icon(int size)
     cairo_stroke(cr);
     cairo_arc(cr, c, c, size * 0.16, 0, 2 * M_PI);
     cairo_fill(cr);
-    cairo_destroy(cr);
     return surface;
 }
 

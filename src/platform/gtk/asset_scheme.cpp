@@ -14,9 +14,8 @@ constexpr const char* content_security_policy =
 
 void fail(WebKitURISchemeRequest* request, const std::string& text)
 {
-    GError* failure = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text.c_str());
-    webkit_uri_scheme_request_finish_error(request, failure);
-    g_error_free(failure);
+    const GErrorPtr failure(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, text.c_str()));
+    webkit_uri_scheme_request_finish_error(request, failure.get());
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer)

@@ -18,11 +18,9 @@ constexpr guint leave_grace_ms = 50;
 
 GdkAtom uri_list_target(GtkWidget* widget, GdkDragContext* context)
 {
-    GtkTargetList* wanted = gtk_target_list_new(nullptr, 0);
-    gtk_target_list_add_uri_targets(wanted, 0);
-    GdkAtom target = gtk_drag_dest_find_target(widget, context, wanted);
-    gtk_target_list_unref(wanted);
-    return target;
+    const TargetListPtr wanted(gtk_target_list_new(nullptr, 0));
+    gtk_target_list_add_uri_targets(wanted.get(), 0);
+    return gtk_drag_dest_find_target(widget, context, wanted.get());
 }
 
 void tell(WindowEntry& entry, const std::vector<DropMessage>& messages)
@@ -37,24 +35,23 @@ void tell(WindowEntry& entry, const std::vector<DropMessage>& messages)
 std::vector<std::string> paths_of(GtkSelectionData* data)
 {
     std::vector<std::string> paths;
-    gchar** uris = gtk_selection_data_get_uris(data);
-    for (gchar** uri = uris; uri && *uri; ++uri) {
+    const GStrvPtr uris(gtk_selection_data_get_uris(data));
+    for (gchar** uri = uris.get(); uri && *uri; ++uri) {
         // Only local files have paths; other URIs are left out.
         if (GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr)); path) paths.emplace_back(path.get());
     }
-    g_strfreev(uris);
     return paths;
 }
 
 void cancel_leave_timer(WindowEntry& entry)
 {
-    if (entry.drop_timer) g_source_remove(std::exchange(entry.drop_timer, 0));
+    entry.drop_timer.reset();
 }
 
 gboolean on_leave_settled(gpointer data)
 {
     auto& entry = *static_cast<WindowEntry*>(data);
-    entry.drop_timer = 0;
+    entry.drop_timer.release();  // this source ends with the return
     std::vector<DropMessage> out;
     entry.drop.leave_settled(out);
     tell(entry, out);
@@ -80,7 +77,7 @@ void on_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data)
     if (!entry.drop.active()) return;
     g_signal_stop_emission_by_name(widget, "drag-leave");
     entry.drop.leave();
-    if (!entry.drop_timer) entry.drop_timer = g_timeout_add(leave_grace_ms, on_leave_settled, &entry);
+    if (!entry.drop_timer) entry.drop_timer = SourceId(g_timeout_add(leave_grace_ms, on_leave_settled, &entry));
 }
 
 gboolean on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data)

@@ -9,15 +9,11 @@
 #include "platform/gtk/instance_server.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/tray.hpp"
+#include "platform/window_errors.hpp"
 
 namespace nimbrel::platform::gtk {
 
 namespace {
-
-Error missing_window(std::string_view label)
-{
-    return error("window " + std::string(label) + " not found");
-}
 
 int to_gdk(std::int32_t physical, double device)
 {
@@ -90,7 +86,7 @@ void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer data)
 WindowEntry::~WindowEntry()
 {
     if (content) g_signal_handlers_disconnect_by_data(content.get(), this);
-    if (drop_timer) g_source_remove(drop_timer);
+    drop_timer.reset();
     if (window) {
         g_signal_handlers_disconnect_by_data(window, this);
         if (view) g_signal_handlers_disconnect_by_data(view, this);
@@ -106,14 +102,14 @@ WindowEntry* GtkDesktop::Native::find(std::string_view label) const
 
 GtkDesktop::GtkDesktop() : m(std::make_unique<Native>())
 {
-    m->loop = g_main_loop_new(nullptr, FALSE);
+    m->loop = MainLoopPtr(g_main_loop_new(nullptr, FALSE));
     m->composited_handler =
-        g_signal_connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(on_composited_changed), m.get());
+        connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(on_composited_changed), m.get());
 }
 
 GtkDesktop::~GtkDesktop()
 {
-    if (m->composited_handler) g_signal_handler_disconnect(gdk_screen_get_default(), m->composited_handler);
+    m->composited_handler.reset();
     m->instance_server.reset();
     m->tray.reset();
     // Windows go one by one: each destroy removes its own entry from the table.
@@ -122,7 +118,6 @@ GtkDesktop::~GtkDesktop()
         m->windows.erase(m->windows.begin());
         entry.reset();
     }
-    g_main_loop_unref(m->loop);
 }
 
 void GtkDesktop::set_events(HostEvents& events)
@@ -139,7 +134,7 @@ void GtkDesktop::serve_second_starts(int listener_fd)
 
 int GtkDesktop::run()
 {
-    if (!m->exit_requested) g_main_loop_run(m->loop);
+    if (!m->exit_requested) g_main_loop_run(m->loop.get());
     return m->exit_code;
 }
 
@@ -147,7 +142,7 @@ void GtkDesktop::request_exit(int code)
 {
     m->exit_code = code;
     m->exit_requested = true;
-    g_main_loop_quit(m->loop);
+    g_main_loop_quit(m->loop.get());
 }
 
 bool GtkDesktop::has_window(std::string_view label) const
@@ -164,8 +159,8 @@ std::vector<std::string> GtkDesktop::window_labels() const
 
 Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
 {
-    if (window_spec.label.empty()) return error("a window needs a label");
-    if (m->find(window_spec.label)) return error("a window labelled " + window_spec.label + " already exists");
+    if (window_spec.label.empty()) return unlabelled_window();
+    if (m->find(window_spec.label)) return taken_window_label(window_spec.label);
 
     auto owned = std::make_unique<WindowEntry>();
     WindowEntry& entry = *owned;
@@ -297,7 +292,7 @@ Result<void> GtkDesktop::set_logical_inner_size(std::string_view label, double w
     if (!entry) return missing_window(label);
     const int w = page_to_gdk(width);
     const int h = page_to_gdk(height);
-    if (w <= 0 || h <= 0) return error("a window cannot be " + std::to_string(w) + " by " + std::to_string(h));
+    if (w <= 0 || h <= 0) return unusable_window_size(w, h);
     if (!entry->window_spec.resizable) gtk_widget_set_size_request(entry->window, w, h);
     gtk_window_resize(GTK_WINDOW(entry->window), w, h);
     return success();
@@ -405,7 +400,7 @@ Result<void> GtkDesktop::broadcast(std::string_view event, std::string_view payl
 
 Result<void> GtkDesktop::install_tray(const TrayMenu& menu)
 {
-    if (m->tray) return error("the tray is already installed");
+    if (m->tray) return error(ErrorKind::already_exists, "the tray is already installed");
     NIMBREL_TRY(tray, Tray::create(menu, [this](std::string_view id) {
                     if (m->events) m->events->on_tray_item(id);
                 }));

@@ -19,7 +19,7 @@ gboolean on_listener(gint, GIOCondition, gpointer data)
 gboolean on_timeout(gpointer data)
 {
     auto* connection = static_cast<InstanceServer::Connection*>(data);
-    connection->timer = 0;  // this source ends with the return
+    connection->timer.release();  // this source ends with the return
     connection->server->drop(connection);
     return G_SOURCE_REMOVE;
 }
@@ -39,7 +39,7 @@ gboolean on_data(gint fd, GIOCondition, gpointer data)
         // A whole line, too much text, the end or an error: this connection is decided.
         const bool asked = is_later_start_request(connection->received);
         if (asked) reply_to_later_start(fd);
-        connection->watch = 0;  // this source ends with the return
+        connection->watch.release();  // this source ends with the return
         server->drop(connection);
         if (asked && server->on_later_start) server->on_later_start();
         return G_SOURCE_REMOVE;
@@ -51,34 +51,33 @@ gboolean on_data(gint fd, GIOCondition, gpointer data)
 InstanceServer::InstanceServer(int listener_fd, std::function<void()> callback, Limits chosen)
     : listener(listener_fd), on_later_start(std::move(callback)), limits(chosen)
 {
-    watch = g_unix_fd_add(listener.get(), G_IO_IN, on_listener, this);
+    watch = gio::Source(g_unix_fd_add(listener.get(), G_IO_IN, on_listener, this));
 }
 
 InstanceServer::~InstanceServer()
 {
-    if (watch) g_source_remove(watch);
+    watch.reset();
     while (!connections.empty()) drop(&connections.front());
 }
 
 void InstanceServer::accept_waiting()
 {
     for (;;) {
-        UniqueFd accepted = accept_later_start(listener.get());
+        FileDescriptor accepted = accept_later_start(listener.get());
         if (!accepted) return;
         if (connections.size() >= limits.max_pending) drop(&connections.front());
         Connection& connection = connections.emplace_back();
         connection.server = this;
         connection.fd = std::move(accepted);
-        connection.watch = g_unix_fd_add(connection.fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                                         on_data, &connection);
-        connection.timer = g_timeout_add(limits.timeout_ms, on_timeout, &connection);
+        connection.watch = gio::Source(g_unix_fd_add(
+            connection.fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_data, &connection));
+        connection.timer = gio::Source(g_timeout_add(limits.timeout_ms, on_timeout, &connection));
     }
 }
 
 void InstanceServer::drop(Connection* connection)
 {
-    if (connection->watch) g_source_remove(connection->watch);
-    if (connection->timer) g_source_remove(connection->timer);
+    // Erasing the connection removes its sources and closes it.
     for (auto it = connections.begin(); it != connections.end(); ++it)
         if (&*it == connection) {
             connections.erase(it);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/gtk/single_instance.hpp"
+#include "platform/linux/glib_handles.hpp"
 
 namespace nimbrel::platform::gtk {
 
@@ -31,21 +32,21 @@ struct InstanceServer {
 
     struct Connection {
         InstanceServer* server = nullptr;
-        UniqueFd fd;
+        FileDescriptor fd;
         std::string received;
-        guint watch = 0;
-        guint timer = 0;
+        gio::Source watch;
+        gio::Source timer;
     };
 
     std::size_t pending() const { return connections.size(); }
     void accept_waiting();
     void drop(Connection* connection);
 
-    UniqueFd listener;
+    FileDescriptor listener;
     std::function<void()> on_later_start;
     Limits limits;
     std::list<Connection> connections;  // oldest first
-    guint watch = 0;
+    gio::Source watch;
 };
 
 }  // namespace nimbrel::platform::gtk

@@ -46,7 +46,7 @@ struct WindowEntry {
     std::optional<PixelPoint> requested_position;  // logical; until the window manager confirms
     WindowShape shape;
     DropSequence drop;
-    guint drop_timer = 0;  // a leave waiting to see whether a drop follows
+    SourceId drop_timer;  // a leave waiting to see whether a drop follows
 };
 
 class Tray;
@@ -61,10 +61,10 @@ struct GtkDesktop::Native {
     GObjectPtr<WebKitSettings> accelerated_settings;  // for windows that ask for clean repaints
     std::unique_ptr<Tray> tray;
     std::unique_ptr<InstanceServer> instance_server;
-    GMainLoop* loop = nullptr;
+    MainLoopPtr loop;
     int exit_code = 0;
     bool exit_requested = false;
-    gulong composited_handler = 0;
+    SignalHandler composited_handler;
     std::uint64_t last_answer_id = 0;  // numbers the answers that come after their reply
 
     WindowEntry* find(std::string_view label) const;

@@ -55,7 +55,7 @@ double window_scale(const WindowEntry& entry)
 Result<std::vector<MonitorBounds>> GtkDesktop::monitors() const
 {
     GdkDisplay* display = gdk_display_get_default();
-    if (!display) return error("no display");
+    if (!display) return error(ErrorKind::not_found, "no display");
     std::vector<MonitorBounds> list;
     const int count = gdk_display_get_n_monitors(display);
     for (int i = 0; i < count; ++i)
@@ -66,7 +66,7 @@ Result<std::vector<MonitorBounds>> GtkDesktop::monitors() const
 Result<std::optional<MonitorBounds>> GtkDesktop::primary_monitor() const
 {
     GdkDisplay* display = gdk_display_get_default();
-    if (!display) return error("no display");
+    if (!display) return error(ErrorKind::not_found, "no display");
     GdkMonitor* primary = gdk_display_get_primary_monitor(display);
     // X servers without RandR name no primary: the monitor at the origin stands in.
     if (!primary) primary = gdk_display_get_monitor_at_point(display, 0, 0);
@@ -95,7 +95,7 @@ Result<PixelPoint> GtkDesktop::cursor_position() const
     GdkDisplay* display = gdk_display_get_default();
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return error("no pointer");
+    if (!pointer) return error(ErrorKind::not_found, "no pointer");
     int x = 0, y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
     // One X screen has one scale factor: the one GDK applies to every monitor.

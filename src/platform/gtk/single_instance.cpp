@@ -24,11 +24,6 @@ namespace {
 constexpr std::string_view request_text = "show\n";
 constexpr std::string_view reply_text = "ok\n";
 
-Error os_failure(const std::string& what, int code)
-{
-    return error(what + ": " + os_error_text(code));
-}
-
 Result<sockaddr_un> socket_address(const std::filesystem::path& path)
 {
     sockaddr_un address{};
@@ -72,16 +67,16 @@ std::string read_line(int fd, int timeout_ms)
     return line;
 }
 
-Result<UniqueFd> listen_on(const std::filesystem::path& path)
+Result<FileDescriptor> listen_on(const std::filesystem::path& path)
 {
     NIMBREL_TRY(address, socket_address(path));
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd) return os_failure("socket", errno);
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return os_error("socket", errno);
     // Holding the lock makes any socket file left here a dead copy's.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_failure("removing " + path.string(), errno);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error("removing " + path.string(), errno);
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
-        return os_failure("binding " + path.string(), errno);
-    if (::listen(fd.get(), 8) != 0) return os_failure("listening on " + path.string(), errno);
+        return os_error("binding " + path.string(), errno);
+    if (::listen(fd.get(), 8) != 0) return os_error("listening on " + path.string(), errno);
     return fd;
 }
 
@@ -90,7 +85,7 @@ bool hand_over(const std::filesystem::path& path)
 {
     auto address = socket_address(path);
     if (!address) return false;
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd) return false;
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) return false;
     if (!write_all(fd.get(), request_text)) return false;
@@ -98,11 +93,6 @@ bool hand_over(const std::filesystem::path& path)
 }
 
 }  // namespace
-
-void UniqueFd::reset()
-{
-    if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
-}
 
 Result<std::filesystem::path> instance_folder_for(const char* runtime_dir, uid_t uid)
 {
@@ -112,12 +102,12 @@ Result<std::filesystem::path> instance_folder_for(const char* runtime_dir, uid_t
         folder = std::filesystem::path(runtime_dir) / "nimbrel";
     else
         folder = std::filesystem::path("/tmp") / ("nimbrel-" + std::to_string(uid));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure("creating " + folder.string(), errno);
-    if (::lstat(folder.c_str(), &info) != 0) return os_failure(folder.string(), errno);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_error("creating " + folder.string(), errno);
+    if (::lstat(folder.c_str(), &info) != 0) return os_error(folder.string(), errno);
     // In a shared /tmp anyone could have made the folder first: only our own will do.
     if (!S_ISDIR(info.st_mode) || info.st_uid != uid) return error(folder.string() + " is not a folder of this user");
     if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        return os_failure("making " + folder.string() + " private", errno);
+        return os_error("making " + folder.string() + " private", errno);
     return folder;
 }
 
@@ -130,8 +120,8 @@ Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int pa
 {
     const auto lock_path = folder / "instance.lock";
     const auto socket_path = folder / "instance.sock";
-    UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!lock) return os_failure("opening " + lock_path.string(), errno);
+    FileDescriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock) return os_error("opening " + lock_path.string(), errno);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
     for (;;) {
@@ -142,7 +132,7 @@ Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int pa
             claim.listener = std::move(listener);
             return claim;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) return os_failure("locking " + lock_path.string(), errno);
+        if (errno != EWOULDBLOCK && errno != EINTR) return os_error("locking " + lock_path.string(), errno);
         // The lock is held: a copy runs, or is starting and will listen soon.
         if (hand_over(socket_path)) {
             InstanceClaim claim;
@@ -154,10 +144,10 @@ Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int pa
     }
 }
 
-UniqueFd accept_later_start(int listener_fd)
+FileDescriptor accept_later_start(int listener_fd)
 {
     for (;;) {
-        UniqueFd connection(::accept4(listener_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        FileDescriptor connection(::accept4(listener_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!connection) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             return {};
@@ -178,13 +168,14 @@ bool is_later_start_request(std::string_view received)
 
 void reply_to_later_start(int connection_fd)
 {
-    // Three bytes into a fresh socket's empty buffer: this never waits.
-    (void)::send(connection_fd, reply_text.data(), reply_text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    // Three bytes into a fresh socket's empty buffer: this never waits, and a start
+    // that hung up already has nothing left to tell.
+    ::send(connection_fd, reply_text.data(), reply_text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 bool answer_later_start(int listener_fd)
 {
-    UniqueFd connection = accept_later_start(listener_fd);
+    FileDescriptor connection = accept_later_start(listener_fd);
     if (!connection) return false;
     if (!is_later_start_request(read_line(connection.get(), 1000))) return false;
     reply_to_later_start(connection.get());

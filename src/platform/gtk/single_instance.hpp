@@ -11,35 +11,11 @@
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
-#include <utility>
 
+#include "platform/posix/file_descriptor.hpp"
 #include "support/result.hpp"
 
 namespace nimbrel::platform::gtk {
-
-// A file descriptor that closes itself.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    ~UniqueFd() { reset(); }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset();
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 // $XDG_RUNTIME_DIR/nimbrel, or /tmp/nimbrel-<uid> without a usable XDG_RUNTIME_DIR:
 // made with mode 0700 if absent; refused unless it is a real folder owned by the user.
@@ -48,8 +24,8 @@ Result<std::filesystem::path> instance_folder_for(const char* runtime_dir, uid_t
 
 struct InstanceClaim {
     bool handed_over = false;  // another copy runs and has been asked to show itself
-    UniqueFd lock;             // held for the life of the running copy
-    UniqueFd listener;         // where later starts connect (non-blocking)
+    FileDescriptor lock;       // held for the life of the running copy
+    FileDescriptor listener;   // where later starts connect (non-blocking)
 };
 
 // Becomes the running copy or hands over to it, waiting up to `patience_ms` for a
@@ -60,7 +36,7 @@ Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int pa
 // waits: takes a connection waiting on the (non-blocking) listener, from a process of
 // this user only (none when nothing waits); tells whether the text received is the
 // request to be shown; replies to it.
-UniqueFd accept_later_start(int listener_fd);
+FileDescriptor accept_later_start(int listener_fd);
 inline constexpr std::size_t later_start_request_limit = 64;
 bool is_later_start_request(std::string_view received);
 void reply_to_later_start(int connection_fd);

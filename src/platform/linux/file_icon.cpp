@@ -66,11 +66,9 @@ gio::ObjectRef<GIcon> safe_icon(gio::ObjectRef<GIcon> icon)
     auto bytes = gio::read_small_file(path.get(), gio::max_icon_file_bytes);
     if (!bytes || bytes->empty()) return {};
     auto* owned = new std::string(std::move(*bytes));
-    GBytes* data = g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, owned);
-    auto loadable = gio::ObjectRef<GIcon>::adopt(g_bytes_icon_new(data));
-    g_bytes_unref(data);
-    return loadable;
+    const gio::OwnedBytes data(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, owned));
+    return gio::ObjectRef<GIcon>::adopt(g_bytes_icon_new(data.get()));
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ namespace {
 Result<FileDescriptor> open_regular(const char* path, std::uintmax_t& size)
 {
     FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) return error(os_error_text(errno));
+    if (file.get() < 0) return os_error(errno);
     struct stat facts {};
-    if (::fstat(file.get(), &facts) != 0) return error(os_error_text(errno));
-    if (!S_ISREG(facts.st_mode)) return error("not a regular file");
+    if (::fstat(file.get(), &facts) != 0) return os_error(errno);
+    if (!S_ISREG(facts.st_mode)) return error(ErrorKind::invalid_argument, "not a regular file");
     size = facts.st_size < 0 ? 0 : static_cast<std::uintmax_t>(facts.st_size);
     return file;
 }
@@ -44,7 +44,7 @@ std::size_t read_head(const char* path, std::array<char, 4>& head)
 Result<FileFacts> query_file(std::string_view path)
 {
     // GIO reads the path up to its first NUL; a path with one inside names another file.
-    if (path.empty() || path.find('\0') != std::string_view::npos) return error("no such file");
+    if (path.empty() || path.find('\0') != std::string_view::npos) return error(ErrorKind::not_found, "no such file");
     const std::string text(path);
     auto file = ObjectRef<GFile>::adopt(g_file_new_for_path(text.c_str()));
     ErrorSlot failure;
@@ -53,7 +53,7 @@ Result<FileFacts> query_file(std::string_view path)
         G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE "," G_FILE_ATTRIBUTE_STANDARD_ICON
                                        "," G_FILE_ATTRIBUTE_ACCESS_CAN_EXECUTE,
         G_FILE_QUERY_INFO_NONE, nullptr, failure.out()));
-    if (!info) return error(failure.message("no such file"));
+    if (!info) return error(ErrorKind::not_found, failure.message("no such file"));
     return FileFacts{std::move(file), std::move(info)};
 }
 
@@ -89,7 +89,7 @@ Result<std::string> read_small_file(const char* path, std::size_t limit)
 {
     std::uintmax_t size = 0;
     NIMBREL_TRY(file, open_regular(path, size));
-    if (size > limit) return error("the file is too large");
+    if (size > limit) return error(ErrorKind::invalid_argument, "the file is too large");
     const int fd = file.get();
     std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t filled = 0;
@@ -97,7 +97,7 @@ Result<std::string> read_small_file(const char* path, std::size_t limit)
     while (filled < bytes.size()) {
         const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return error(os_error_text(errno));
+        if (got < 0) return os_error(errno);
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
@@ -108,9 +108,9 @@ Result<std::string> read_small_file(const char* path, std::size_t limit)
 Result<DesktopEntry> load_desktop_entry(const FileFacts& facts)
 {
     const OwnedChars local(g_file_get_path(facts.file.get()));
-    if (!local) return error("not a local file");
+    if (!local) return error(ErrorKind::unsupported, "not a local file");
     NIMBREL_TRY(text, read_small_file(local.get(), max_desktop_entry_bytes));
-    DesktopEntry entry{std::unique_ptr<GKeyFile, KeyFileDeleter>(g_key_file_new()), {}};
+    DesktopEntry entry{OwnedKeyFile(g_key_file_new()), {}};
     ErrorSlot failure;
     if (!g_key_file_load_from_data(entry.keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, failure.out()))
         return error(failure.message("unreadable desktop entry"));

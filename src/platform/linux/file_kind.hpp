@@ -43,11 +43,8 @@ inline constexpr std::size_t max_icon_file_bytes = std::size_t{16} << 20;
 // a huge file is refused at once instead of freezing every window.
 Result<std::string> read_small_file(const char* path, std::size_t limit);
 
-struct KeyFileDeleter {
-    void operator()(GKeyFile* keys) const { g_key_file_free(keys); }
-};
 struct DesktopEntry {
-    std::unique_ptr<GKeyFile, KeyFileDeleter> keys;
+    OwnedKeyFile keys;
     ObjectRef<GDesktopAppInfo> app;  // none for links and entries whose program is missing
 };
 // A desktop entry's keys (translations of the user's languages included), read safely.

@@ -1,13 +1,15 @@
 #pragma once
 
-// Owning holders for GLib's reference-counted objects, errors and strings, so no
-// code path can forget an unref or a free.
+// Owning holders for what GLib hands out: references to objects, errors, strings,
+// sources and signal connections, so no code path can forget an unref, a free, a
+// g_source_remove or a disconnect.
 
 #include <glib-object.h>
 
-#include <memory>
 #include <string>
 #include <utility>
+
+#include "support/handle.hpp"
 
 namespace nimbrel::platform::gio {
 
@@ -55,35 +57,60 @@ private:
     T* m_object = nullptr;
 };
 
+namespace detail {
+inline void free_chars(char* text)
+{
+    g_free(text);
+}
+inline void remove_source(guint id)
+{
+    g_source_remove(id);
+}
+}  // namespace detail
+
+// A string GLib allocated for us.
+using OwnedChars = Handle<char*, detail::free_chars>;
+// A NULL-terminated list of such strings.
+using OwnedStrv = Handle<char**, g_strfreev>;
+using OwnedBytes = Handle<GBytes*, g_bytes_unref>;
+using OwnedKeyFile = Handle<GKeyFile*, g_key_file_free>;
+using OwnedMainLoop = Handle<GMainLoop*, g_main_loop_unref>;
+using OwnedError = Handle<GError*, g_error_free>;
+
 // A GError out-parameter that frees itself.
 class ErrorSlot {
 public:
-    ErrorSlot() = default;
-    ErrorSlot(const ErrorSlot&) = delete;
-    ErrorSlot& operator=(const ErrorSlot&) = delete;
-    ~ErrorSlot() { g_clear_error(&m_error); }
-
-    GError** out()
-    {
-        g_clear_error(&m_error);
-        return &m_error;
-    }
-    const GError* get() const { return m_error; }
+    GError** out() { return m_error.out(); }
+    const GError* get() const { return m_error.get(); }
     std::string message(const char* otherwise) const { return m_error ? m_error->message : otherwise; }
 
 private:
-    GError* m_error = nullptr;
+    OwnedError m_error;
 };
 
-struct GFreeDeleter {
-    void operator()(void* memory) const { g_free(memory); }
-};
-// A string GLib allocated for us.
-using OwnedChars = std::unique_ptr<char, GFreeDeleter>;
+// A timeout, idle or watch added to the main context. A callback that ends its own
+// source by answering G_SOURCE_REMOVE first calls release() on the holder.
+using Source = Handle<guint, detail::remove_source>;
 
-struct StrvDeleter {
-    void operator()(char** strings) const { g_strfreev(strings); }
+// A handler connected to an object's signal; the object must outlive the holder.
+struct SignalConnection {
+    gpointer instance = nullptr;
+    gulong id = 0;
+    bool operator==(const SignalConnection&) const = default;
 };
-using OwnedStrv = std::unique_ptr<char*, StrvDeleter>;
+
+namespace detail {
+inline void disconnect(SignalConnection connection)
+{
+    g_signal_handler_disconnect(connection.instance, connection.id);
+}
+}  // namespace detail
+
+using Signal = Handle<SignalConnection, detail::disconnect>;
+
+inline Signal connect(gpointer instance, const char* signal, GCallback callback, gpointer data)
+{
+    return Signal(SignalConnection{instance, g_signal_connect(instance, signal, callback, data)});
+}
 
 }  // namespace nimbrel::platform::gio

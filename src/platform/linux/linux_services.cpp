@@ -26,7 +26,7 @@ Result<void> LinuxServices::random_bytes(std::span<std::uint8_t> out)
         const ssize_t got = ::getrandom(out.data() + filled, out.size() - filled, 0);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return error(os_error_text(errno));
+            return os_error(errno);
         }
         filled += static_cast<std::size_t>(got);
     }

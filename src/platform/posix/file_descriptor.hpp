@@ -2,36 +2,30 @@
 
 #include <unistd.h>
 
-#include <utility>
+#include "support/handle.hpp"
 
 namespace nimbrel::platform {
 
-// Closes a file descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    ~FileDescriptor() { reset(); }
-    int get() const { return m_fd; }
-    int reset()
-    {
-        const int result = m_fd >= 0 ? ::close(m_fd) : 0;
-        m_fd = -1;
-        return result;
-    }
+namespace detail {
+inline void close_descriptor(int fd)
+{
+    ::close(fd);
+}
+}  // namespace detail
 
-private:
-    int m_fd;
+// The one owner of a file descriptor: closed when it goes out of scope.
+class FileDescriptor : public Handle<int, detail::close_descriptor, -1> {
+public:
+    using Handle::Handle;
+
+    // Closes now and answers what close(2) said: a file written through this descriptor
+    // is only known to be kept once the close succeeded (a network file system may
+    // report a failed write only here).
+    int close()
+    {
+        const int fd = release();
+        return fd >= 0 ? ::close(fd) : 0;
+    }
 };
 
 }  // namespace nimbrel::platform

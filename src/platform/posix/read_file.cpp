@@ -12,9 +12,9 @@ namespace nimbrel::platform {
 Result<std::string> read_file(const std::filesystem::path& path)
 {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return error(os_error_text(errno));
+    if (file.get() < 0) return os_error(errno);
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return error(os_error_text(errno));
+    if (::fstat(file.get(), &info) != 0) return os_error(errno);
     std::string bytes;
     // The size is only a hint: the file may grow or shrink while it is read.
     if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -23,7 +23,7 @@ Result<std::string> read_file(const std::filesystem::path& path)
         const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return error(os_error_text(errno));
+            return os_error(errno);
         }
         if (got == 0) break;
         bytes.append(chunk, static_cast<std::size_t>(got));

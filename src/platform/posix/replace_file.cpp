@@ -25,7 +25,7 @@ Result<void> write_all(int fd, std::string_view bytes)
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return error(os_error_text(errno));
+            return os_error(errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -80,7 +80,7 @@ Result<void> replace_file(const fs::path& path, std::string_view bytes)
         created = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (created >= 0 || errno != EEXIST) break;
     }
-    if (created < 0) return error(os_error_text(errno));
+    if (created < 0) return os_error(errno);
     FileDescriptor file(created);
     // Any failure closes and removes the temporary file; the old one was never touched.
     const auto abandon = [&](Error failure) {
@@ -89,10 +89,10 @@ Result<void> replace_file(const fs::path& path, std::string_view bytes)
         return failure;
     };
     if (auto written = write_all(file.get(), bytes); !written) return abandon(std::move(written).take_error());
-    if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) return abandon(error(os_error_text(errno)));
-    if (::fsync(file.get()) != 0) return abandon(error(os_error_text(errno)));
-    if (file.reset() != 0) return abandon(error(os_error_text(errno)));
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(error(os_error_text(errno)));
+    if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) return abandon(os_error(errno));
+    if (::fsync(file.get()) != 0) return abandon(os_error(errno));
+    if (file.close() != 0) return abandon(os_error(errno));
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(os_error(errno));
     // Make the rename itself durable; a failure here no longer risks the data.
     FileDescriptor folder(
         ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -17,6 +17,7 @@
 
 #include "platform/assets.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "support/handle.hpp"
 
 // Last: Xlib's macros (None, Bool) would break the test framework's headers.
 #include <gdk/gdkx.h>
@@ -236,11 +237,10 @@ TEST_F(GtkDesktopTest, WindowsArePlacedAndMeasuredInPhysicalPixels)
 GtkFileChooser* open_chooser()
 {
     GtkFileChooser* found = nullptr;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
+    const Handle<GList*, g_list_free> windows(gtk_window_list_toplevels());
+    for (GList* w = windows.get(); w; w = w->next)
         if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
             found = GTK_FILE_CHOOSER(w->data);
-    g_list_free(windows);
     return found;
 }
 
@@ -286,11 +286,10 @@ TEST_F(GtkDesktopTest, FileDialogOffersTheFiltersAndAnswersWithThePaths)
         EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_OPEN);
         EXPECT_EQ(gtk_file_chooser_get_select_multiple(chooser), c.multiple);
         // "All files" comes first and is shown: programs and scripts carry no extension.
-        GSList* filters = gtk_file_chooser_list_filters(chooser);
-        ASSERT_EQ(g_slist_length(filters), 2u);
+        const Handle<GSList*, g_slist_free> filters(gtk_file_chooser_list_filters(chooser));
+        ASSERT_EQ(g_slist_length(filters.get()), 2u);
         auto* everything = GTK_FILE_FILTER(filters->data);
         auto* filter = GTK_FILE_FILTER(filters->next->data);
-        g_slist_free(filters);
         EXPECT_STREQ(gtk_file_filter_get_name(everything), "All files");
         EXPECT_EQ(gtk_file_chooser_get_filter(chooser), everything);
         for (const char* any : {"run-me", "tool.AppImage", "notes.txt", "a.exe"})

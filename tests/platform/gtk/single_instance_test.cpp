@@ -23,6 +23,7 @@
 #include "testing/temp_folder.hpp"
 
 using namespace nimbrel::platform::gtk;
+using nimbrel::platform::FileDescriptor;
 using nimbrel::testing::TempFolder;
 
 namespace {
@@ -123,7 +124,7 @@ TEST(ClaimInstance, ReplacesTheSocketOfACopyThatDied)
         address.sun_family = AF_UNIX;
         const auto path = (folder.path() / "instance.sock").string();
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        UniqueFd dead(::socket(AF_UNIX, SOCK_STREAM, 0));
+        FileDescriptor dead(::socket(AF_UNIX, SOCK_STREAM, 0));
         ASSERT_EQ(::bind(dead.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     }
     auto claim = claim_instance(folder.path(), 500);
@@ -178,19 +179,19 @@ TEST(ClaimInstance, StartsRacingEachOtherLeaveExactlyOneRunningCopy)
 }
 
 // A client that connects and says nothing, as an idle or stuck one does.
-UniqueFd silent_client(const std::filesystem::path& folder)
+FileDescriptor silent_client(const std::filesystem::path& folder)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const auto path = (folder / "instance.sock").string();
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     return fd;
 }
 
 // True once the server has closed the client's connection.
-bool closed_by_server(const UniqueFd& client)
+bool closed_by_server(const FileDescriptor& client)
 {
     char byte;
     const ssize_t got = ::recv(client.get(), &byte, 1, MSG_DONTWAIT);
@@ -220,7 +221,7 @@ TEST(InstanceServer, SilentConnectionsDoNotHoldUpALaterStart)
     // Silent clients would be dropped only after a minute: the later start must be
     // served beside them, not after them.
     InstanceServer server(first->listener.release(), [&] { ++shown; }, {60000, 8});
-    std::vector<UniqueFd> silent;
+    std::vector<FileDescriptor> silent;
     for (int i = 0; i < 5; ++i) silent.push_back(silent_client(folder.path()));
     ASSERT_TRUE(serve_until([&] { return server.pending() == 5; }));
 
@@ -247,7 +248,7 @@ TEST(InstanceServer, DropsTheOldestBeyondTheCapAndEverySilentOneAfterTheTimeout)
     ASSERT_TRUE(first.ok()) << first.error();
     int shown = 0;
     InstanceServer server(first->listener.release(), [&] { ++shown; }, {300, 3});
-    std::vector<UniqueFd> clients;
+    std::vector<FileDescriptor> clients;
     for (std::size_t i = 0; i < 3; ++i) {
         clients.push_back(silent_client(folder.path()));
         ASSERT_TRUE(serve_until([&] { return server.pending() == i + 1; }));
@@ -258,9 +259,9 @@ TEST(InstanceServer, DropsTheOldestBeyondTheCapAndEverySilentOneAfterTheTimeout)
     for (int i = 1; i < 4; ++i) EXPECT_FALSE(closed_by_server(clients[i])) << i;
 
     // Wrong words and a line that never ends are no requests.
-    UniqueFd chatty = silent_client(folder.path());
+    FileDescriptor chatty = silent_client(folder.path());
     ASSERT_EQ(::send(chatty.get(), "hello\n", 6, MSG_NOSIGNAL), 6);
-    UniqueFd endless = silent_client(folder.path());
+    FileDescriptor endless = silent_client(folder.path());
     const std::string long_text(200, 'x');
     ASSERT_GT(::send(endless.get(), long_text.data(), long_text.size(), MSG_NOSIGNAL), 0);
 

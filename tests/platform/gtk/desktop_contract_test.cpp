@@ -1,0 +1,133 @@
+// The GTK desktop against the contract every desktop keeps, on a real X server (run
+// under xvfb-run; with GDK_DPI_SCALE=1.5 for the scaled run). Pages are the probe page,
+// which reports each event it hears to a recording stand-in for the host.
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "platform/desktop_contract.hpp"
+#include "platform/gtk/gtk_desktop.hpp"
+#include "support/handle.hpp"
+
+namespace nimbrel::platform::contract {
+namespace {
+
+using nlohmann::json;
+
+bool display_ready = false;
+
+bool spin_until(const std::function<bool()>& done, int timeout_ms = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        g_main_context_iteration(nullptr, FALSE);
+        g_usleep(1000);
+    }
+    return true;
+}
+
+struct Reports final : HostEvents {
+    std::vector<json> received;
+
+    Answer on_command(std::string_view name, std::string_view args_json) override
+    {
+        if (name != "report") return {false, "Command " + std::string(name) + " not found"};
+        received.push_back(json::parse(args_json));
+        return {true, "null"};
+    }
+    void on_tray_item(std::string_view) override {}
+    void on_tray_double_click() override {}
+    void on_second_start() override {}
+
+    std::size_t count(std::string_view what, std::string_view label) const
+    {
+        std::size_t found = 0;
+        for (const auto& r : received) found += r.value("what", "") == what && r.value("label", "") == label;
+        return found;
+    }
+};
+
+GtkWindow* toplevel(std::string_view title)
+{
+    GtkWindow* found = nullptr;
+    const Handle<GList*, g_list_free> windows(gtk_window_list_toplevels());
+    for (GList* w = windows.get(); w; w = w->next)
+        if (const char* t = gtk_window_get_title(GTK_WINDOW(w->data)); t && title == t) found = GTK_WINDOW(w->data);
+    return found;
+}
+
+class GtkHarness {
+public:
+    static constexpr const char* name = "Gtk";
+    GtkHarness()
+    {
+        if (!display_ready) return;
+        m_desktop = std::make_unique<gtk::GtkDesktop>();
+        m_desktop->set_events(m_reports);
+    }
+    ~GtkHarness()
+    {
+        m_desktop.reset();
+        spin_until([] { return false; }, 50);
+    }
+    std::optional<std::string> skip_reason() const
+    {
+        if (!display_ready) return "no X display (run under xvfb-run)";
+        return std::nullopt;
+    }
+    Desktop& desktop() { return *m_desktop; }
+    // The text scale GDK is told to use; the device scale of an X screen is 1 here.
+    double scale() const
+    {
+        const char* text_scale = std::getenv("GDK_DPI_SCALE");
+        return text_scale ? std::atof(text_scale) : 1.0;
+    }
+    bool eventually(const std::function<bool()>& done) { return spin_until(done); }
+    bool visible(std::string_view label)
+    {
+        GtkWindow* window = toplevel(label);
+        return window && gtk_widget_get_visible(GTK_WIDGET(window));
+    }
+    bool focused(std::string_view label)
+    {
+        GtkWindow* window = toplevel(label);
+        return window && gtk_window_is_active(window);
+    }
+    bool pages_ready(const std::vector<std::string>& labels)
+    {
+        return spin_until([&] {
+            for (const auto& label : labels)
+                if (m_reports.count("ready", label) == 0) return false;
+            return true;
+        });
+    }
+    std::vector<Heard> heard(std::string_view label)
+    {
+        std::vector<Heard> heard;
+        for (const auto& r : m_reports.received)
+            if (r.value("what", "") == "delivered" && r.value("label", "") == label &&
+                r["data"].value("type", "") == "event")
+                heard.push_back({r["data"]["name"].get<std::string>(), r["data"]["payload"].dump()});
+        return heard;
+    }
+
+private:
+    Reports m_reports;
+    std::unique_ptr<gtk::GtkDesktop> m_desktop;
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(X11, DesktopContract, testing::Types<GtkHarness>, HarnessName);
+
+}  // namespace
+}  // namespace nimbrel::platform::contract
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    gdk_set_allowed_backends("x11");
+    nimbrel::platform::contract::display_ready = gtk_init_check(nullptr, nullptr);
+    return RUN_ALL_TESTS();
+}
