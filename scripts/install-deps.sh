@@ -11,6 +11,8 @@ debian_packages=(
   python3 xvfb xauth openbox xcompmgr xdotool imagemagick x11-utils dbus-x11
   chromium shared-mime-info adwaita-icon-theme hicolor-icon-theme
   librsvg2-bin desktop-file-utils appstream dpkg-dev libgtk-3-bin
+  # The Windows program: cross compiler, GoogleTest's sources, Wine to run the tests, NSIS.
+  g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 )
 
 missing=()
