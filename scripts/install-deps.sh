@@ -12,6 +12,8 @@ debian_packages=(
   chromium shared-mime-info adwaita-icon-theme hicolor-icon-theme
   librsvg2-bin desktop-file-utils appstream dpkg-dev libgtk-3-bin
   python3-pyatspi at-spi2-core
+  # The Windows program: cross compiler, GoogleTest's sources, Wine to run the tests, NSIS.
+  g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 )
 
 missing=()

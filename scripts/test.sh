@@ -12,6 +12,10 @@ echo "== the same tests under address and undefined-behaviour sanitizers"
 scripts/build.sh sanitize
 ctest --test-dir build-sanitize --output-on-failure --parallel "$(nproc)"
 
+echo "== the Windows build: the core's tests and the Windows services' under Wine"
+scripts/build.sh windows
+ctest --test-dir build-win --output-on-failure
+
 echo "== fuzzing the configuration reader for a bounded time"
 scripts/build.sh fuzz
 corpus=$(mktemp -d)

@@ -130,17 +130,23 @@ TEST_F(Commands, ShellCommandsReachTheServices)
 
 TEST_F(Commands, HostInfoTellsThePlatformTheTrayAndASetAsideFile)
 {
-    EXPECT_EQ(call("get_host_info").text, R"({"platform":"linux","trayShown":false,"setAside":null})")
+#ifdef _WIN32
+    const std::string os_name = "windows";
+#else
+    const std::string os_name = "linux";
+#endif
+    EXPECT_EQ(call("get_host_info").text, R"({"platform":")" + os_name + R"(","trayShown":false,"setAside":null})")
         << "no tray installed yet";
     ASSERT_TRUE(desktop.install_tray(platform::TrayMenu{}));
-    EXPECT_EQ(call("get_host_info").text, R"({"platform":"linux","trayShown":true,"setAside":null})");
+    EXPECT_EQ(call("get_host_info").text, R"({"platform":")" + os_name + R"(","trayShown":true,"setAside":null})");
     desktop.tray_visible = false;
     config::SetAsideFile kept{"parse error at line 2, column 1", "/home/u/.config/Nimbrel/config.unusable-1.json"};
     state::AppState started(config::AppConfig{}, kept);
     state::App with_file{started, desktop, services};
     EXPECT_EQ(bridge::dispatch(with_file, "get_host_info", "{}").text,
-              R"({"platform":"linux","trayShown":false,"setAside":{"reason":"parse error at line 2, column 1",)"
-              R"("path":"/home/u/.config/Nimbrel/config.unusable-1.json"}})");
+              R"({"platform":")" + os_name +
+                  R"(","trayShown":false,"setAside":{"reason":"parse error at line 2, column 1",)"
+                  R"("path":"/home/u/.config/Nimbrel/config.unusable-1.json"}})");
 }
 
 TEST_F(Commands, QuitEndsTheEventLoopWithCodeZero)

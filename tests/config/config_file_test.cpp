@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 
@@ -157,6 +159,8 @@ TEST_F(ConfigFile, HubsWithARepeatedIdGetNewOnesSavedAtOnce)
     EXPECT_EQ(parse_config_file(read_file(file)).value(), loaded);
 }
 
+// Permissions, links, file-size limits and fork are POSIX's; Windows has its own tests.
+#ifndef _WIN32
 TEST_F(ConfigFile, SavingKeepsPermissionsAndSymbolicLinks)
 {
     ASSERT_TRUE(save_config(services, AppConfig{}));
@@ -187,6 +191,7 @@ TEST_F(ConfigFile, SavingKeepsPermissionsAndSymbolicLinks)
     for (const auto& entry : fs::directory_iterator(elsewhere.parent_path()))
         EXPECT_EQ(entry.path(), elsewhere) << "nothing else is left beside the target";
 }
+#endif
 
 TEST_F(ConfigFile, TemporaryFilesOfACutShortSaveAreRemovedAtStart)
 {
@@ -200,6 +205,8 @@ TEST_F(ConfigFile, TemporaryFilesOfACutShortSaveAreRemovedAtStart)
     EXPECT_TRUE(fs::exists(folder / "notes.json.tmp-Ab12Cd"));
 }
 
+// Permissions, links, file-size limits and fork are POSIX's; Windows has its own tests.
+#ifndef _WIN32
 TEST_F(ConfigFile, ASaveThatFailsPartWayLeavesTheOldFileByteForByte)
 {
     AppConfig small;
@@ -224,6 +231,7 @@ TEST_F(ConfigFile, ASaveThatFailsPartWayLeavesTheOldFileByteForByte)
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "temporary file left behind";
 }
+#endif
 
 TEST(Rings, FindHubMatchesTheExactIdOrNamesIt)
 {
@@ -236,6 +244,7 @@ TEST(Rings, FindHubMatchesTheExactIdOrNamesIt)
     EXPECT_EQ(find_hub(hubs, "a ").error(), "Unknown hub a ");
 }
 
+#ifndef _WIN32
 TEST_F(ConfigFile, AKillAtAnyMomentOfASaveLeavesOneWholeFileAndNoLeftovers)
 {
     AppConfig small, large;
@@ -265,3 +274,4 @@ TEST_F(ConfigFile, AKillAtAnyMomentOfASaveLeavesOneWholeFileAndNoLeftovers)
                 << "round " << round << ": " << entry.path();
     }
 }
+#endif

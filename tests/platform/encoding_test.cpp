@@ -62,6 +62,8 @@ TEST(Encoding, PngRefusesImagesWithoutEnoughPixels)
     EXPECT_EQ(platform::encode_png(short_image).error(), "Could not build icon image");
 }
 
+// The texts are the C library's; tests/win32 checks Windows' own.
+#ifndef _WIN32
 TEST(Files, ReadFileGivesTheBytesOrTheSystemsText)
 {
     nimbrel::testing::TempFolder folder;
@@ -71,3 +73,4 @@ TEST(Files, ReadFileGivesTheBytesOrTheSystemsText)
     EXPECT_EQ(platform::read_file(folder.path() / "missing").error(), "No such file or directory (os error 2)");
     EXPECT_EQ(platform::read_file(folder.path()).error(), "Is a directory (os error 21)");
 }
+#endif

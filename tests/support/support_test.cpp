@@ -72,7 +72,11 @@ TEST(ResultTest, TheKindAndTheSystemCodeTravelWithTheText)
 TEST(Ignore, ADroppedFailureLeavesATraceOnlyWhenAskedFor)
 {
     // The switch is read once per process; each test runs in a process of its own.
+#ifdef _WIN32
+    ::_putenv_s("NIMBREL_DEBUG", "1");
+#else
     ::setenv("NIMBREL_DEBUG", "1", 1);
+#endif
     ::testing::internal::CaptureStderr();
     ignore(Result<int>(error("Unknown hub x")), "tray actions ignore their failures");
     ignore(Result<int>(3), "nothing to say about a success");

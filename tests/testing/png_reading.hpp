@@ -1,10 +1,12 @@
 #pragma once
 
-// Reads back the PNG data URLs the icon cache answers, with libpng and GLib, so tests
-// check pixels rather than bytes.
+// Reads back the PNG data URLs the icon cache answers, with libpng and GLib (on Windows
+// with WIC and CryptoAPI), so tests check pixels rather than bytes.
 
+#ifndef _WIN32
 #include <glib.h>
 #include <png.h>
+#endif
 
 #include <optional>
 #include <ostream>
@@ -12,11 +14,15 @@
 #include <string_view>
 
 #include "platform/port.hpp"
+#ifdef _WIN32
+#include "win32/png_reading_wic.hpp"
+#endif
 
 namespace nimbrel::testing {
 
 inline constexpr std::string_view png_data_url_prefix = "data:image/png;base64,";
 
+#ifndef _WIN32
 inline std::optional<platform::RgbaImage> decode_png(std::string_view bytes)
 {
     png_image description{};
@@ -32,16 +38,21 @@ inline std::optional<platform::RgbaImage> decode_png(std::string_view bytes)
     return image;
 }
 
-// The bytes a data URL carries, or none when it is not a PNG data URL.
-inline std::optional<std::string> data_url_bytes(std::string_view url)
+inline std::string decode_base64(const std::string& encoded)
 {
-    if (url.substr(0, png_data_url_prefix.size()) != png_data_url_prefix) return std::nullopt;
-    const std::string encoded(url.substr(png_data_url_prefix.size()));
     gsize size = 0;
     guchar* decoded = g_base64_decode(encoded.c_str(), &size);
     std::string bytes(reinterpret_cast<const char*>(decoded), size);
     g_free(decoded);
     return bytes;
+}
+#endif
+
+// The bytes a data URL carries, or none when it is not a PNG data URL.
+inline std::optional<std::string> data_url_bytes(std::string_view url)
+{
+    if (url.substr(0, png_data_url_prefix.size()) != png_data_url_prefix) return std::nullopt;
+    return decode_base64(std::string(url.substr(png_data_url_prefix.size())));
 }
 
 inline std::optional<platform::RgbaImage> decode_data_url(std::string_view url)

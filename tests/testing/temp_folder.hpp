@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -14,8 +15,17 @@ class TempFolder {
 public:
     TempFolder()
     {
+#ifdef _WIN32
+        // No mkdtemp: a random name, taken only if nobody has it yet.
+        std::random_device source;
+        for (;;) {
+            m_path = std::filesystem::temp_directory_path() / ("nimbrel-test-" + std::to_string(source()));
+            if (std::filesystem::create_directory(m_path)) break;
+        }
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "nimbrel-test-XXXXXX").string();
         m_path = ::mkdtemp(pattern.data());
+#endif
     }
     ~TempFolder()
     {

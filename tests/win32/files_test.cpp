@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/port.hpp"
+#include "platform/win32/handle.hpp"
+#include "platform/win32/text.hpp"
+#include "testing/temp_folder.hpp"
+
+using namespace nimbrel;
+using namespace nimbrel::platform::win32;
+namespace fs = std::filesystem;
+using nimbrel::testing::read_file;
+using nimbrel::testing::TempFolder;
+using nimbrel::testing::write_file;
+
+namespace {
+
+std::vector<std::string> names_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(path_text(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool under_wine()
+{
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+}  // namespace
+
+TEST(FileReplacement, WritesNewAndExistingFilesByteForByte)
+{
+    TempFolder folder;
+    // Non-ASCII names and CR LF bytes: nothing goes through a code page or text mode.
+    const fs::path file = folder.path() / to_path("\xc3\xa9t\xc3\xa9.json");
+    const std::string first("{\r\n\"a\": 1}\n\0\xff", 14);
+    ASSERT_TRUE(platform::replace_file(file, first));
+    EXPECT_EQ(read_file(file), first);
+    ASSERT_TRUE(platform::replace_file(file, "second"));
+    EXPECT_EQ(read_file(file), "second");
+    ASSERT_TRUE(platform::replace_file(file, ""));
+    EXPECT_EQ(read_file(file), "");
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"\xc3\xa9t\xc3\xa9.json"}) << "no temporary file left";
+}
+
+TEST(FileReplacement, AnExistingFileKeepsItsAttributes)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "config.json";
+    write_file(file, "old");
+    ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(platform::replace_file(file, "new"));
+    EXPECT_EQ(read_file(file), "new");
+    EXPECT_TRUE(::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST(FileReplacement, AFailureLeavesTheOldFileAndNoLeftovers)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "config.json";
+    write_file(file, "old text");
+    {
+        // Another program holds the file and lets nobody replace it.
+        const OwnedHandle holder =
+            file_handle(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder);
+        const auto replaced = platform::replace_file(file, "new text");
+        ASSERT_FALSE(replaced);
+        EXPECT_NE(replaced.error().find(" (os error "), std::string::npos) << replaced.error();
+    }
+    EXPECT_EQ(read_file(file), "old text");
+    auto names = names_in(folder.path());
+    // Wine's ReplaceFileW leaves a backup of its own ("rf….tmp") when it fails; Windows does not.
+    if (under_wine())
+        std::erase_if(names, [](const std::string& name) { return name.starts_with("rf") && name.ends_with(".tmp"); });
+    EXPECT_EQ(names, std::vector<std::string>{"config.json"});
+
+    // A folder that does not exist: the system's text, and nothing made.
+    const auto missing = platform::replace_file(folder.path() / "absent" / "config.json", "x");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), error_text(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(fs::exists(folder.path() / "absent"));
+}
+
+TEST(FileReplacement, LeftoversOfACutShortSaveAreRemovedAndNothingElse)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "config.json";
+    write_file(file, "kept");
+    write_file(folder.path() / "config.json.tmp-Ab12Cd", "cut short");
+    write_file(folder.path() / "config.json.tmp-toolong1", "not ours");
+    write_file(folder.path() / "other.json.tmp-Ab12Cd", "another file's");
+    platform::remove_replace_leftovers(file);
+    EXPECT_EQ(names_in(folder.path()),
+              (std::vector<std::string>{"config.json", "config.json.tmp-toolong1", "other.json.tmp-Ab12Cd"}));
+}
+
+TEST(ReadFile, GivesTheBytesOrTheSystemsText)
+{
+    TempFolder folder;
+    const std::string bytes("\x89PNG\0\r\n", 7);
+    write_file(folder.path() / "a.bin", bytes);
+    EXPECT_EQ(platform::read_file(folder.path() / "a.bin").value(), bytes);
+    EXPECT_EQ(platform::read_file(folder.path() / "missing").error(), error_text(ERROR_FILE_NOT_FOUND));
+    // A file another program holds exclusively still reads as the system's text.
+    const fs::path locked = folder.path() / "locked.bin";
+    write_file(locked, bytes);
+    const OwnedHandle holder =
+        file_handle(::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(platform::read_file(locked).error(), error_text(ERROR_SHARING_VIOLATION));
+}
