@@ -87,12 +87,15 @@ GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
     install_transport(desktop, entry);
 
     WebKitWebView* related = related_view(desktop, entry);
-    GtkWidget* widget = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                                          "user-content-manager", entry.content.get(), nullptr))
-                                : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop.context.get(),
-                                                          "user-content-manager", entry.content.get(), nullptr));
+    // The settings go in at construction: given afterwards, they make WebKit start the
+    // shared web process over when a related view joins, and every page reloads.
+    GtkWidget* widget =
+        related
+            ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", desktop.settings.get(),
+                                      "user-content-manager", entry.content.get(), nullptr))
+            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop.context.get(), "settings",
+                                      desktop.settings.get(), "user-content-manager", entry.content.get(), nullptr));
     auto* view = WEBKIT_WEB_VIEW(widget);
-    webkit_web_view_set_settings(view, desktop.settings.get());
     entry.view = view;
     if (entry.window_spec.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};

@@ -242,6 +242,17 @@ TEST_F(GtkDesktopTest, ViewsShareOneWebProcessAndComeBackWhenItDies)
     EXPECT_EQ(web_processes().size(), 1u);
 }
 
+TEST_F(GtkDesktopTest, AWindowMadeLaterLeavesThePagesOfTheOthersAlone)
+{
+    ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
+    ASSERT_TRUE(spin_until([&] { return events.with("ready").size() == 1; }));
+    ASSERT_TRUE(desktop->create_window(tool_spec("settings")).ok());
+    ASSERT_TRUE(spin_until([&] { return events.with("ready", "settings").size() == 1; }));
+    spin_for(1500);
+    EXPECT_EQ(events.with("ready", "orb-a").size(), 1u) << "the first page started over";
+    EXPECT_EQ(web_processes().size(), 1u);
+}
+
 TEST_F(GtkDesktopTest, WindowsArePlacedAndMeasuredInPhysicalPixels)
 {
     ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
