@@ -10,6 +10,13 @@ export function hasHost() {
   return host() !== null;
 }
 
+// False where the host's renderer cannot run endless animations cleanly (the orbs'
+// glow smears and keeps every orb repainting there); the page then holds them still.
+export function idleAnimations() {
+  const h = host();
+  return !h || h.idleAnimations !== false;
+}
+
 // The label of the window this page runs in, '' without a host.
 export function windowLabel() {
   const h = host();

@@ -1,7 +1,7 @@
 // Page shell: every window loads this page and renders the role its label
 // names. Without the host's transport the page stays an invisible placeholder.
 import { h } from './dom.js';
-import { hasHost, windowLabel } from './bridge.js';
+import { hasHost, idleAnimations, windowLabel } from './bridge.js';
 import { mountPie } from './pie.js';
 import { mountOrb } from './orb.js';
 import { mountSettings } from './settings.js';
@@ -15,6 +15,7 @@ export function roleFor(label) {
 
 function start() {
   const root = document.getElementById('root');
+  if (!idleAnimations()) document.documentElement.classList.add('no-idle-motion');
   // Only the pie shows a menu of its own; elsewhere the web view's menu is
   // never wanted. The label is read at each request.
   document.addEventListener('contextmenu', (e) => {

@@ -5,7 +5,10 @@
 
 namespace nimbrel::desktop {
 
-std::string orb_label(std::string_view hub_id) { return "orb-" + std::string(hub_id); }
+std::string orb_label(std::string_view hub_id)
+{
+    return "orb-" + std::string(hub_id);
+}
 
 std::int32_t orb_size(const platform::Desktop& desktop, std::string_view label)
 {
@@ -47,6 +50,9 @@ Result<void> ensure_orb_window(state::App& app, const config::Hub& hub)
     window_spec.transparent = true;
     window_spec.visible = true;
     window_spec.file_drops = true;
+    // Round: the transparent corners let the pointer through.
+    window_spec.input_shape =
+        platform::InputShape::disc(orb_logical_size / 2.0, orb_logical_size / 2.0, orb_logical_size / 2.0);
     NIMBREL_CHECK(app.desktop.create_window(window_spec));
     NIMBREL_CHECK(place_orb(app, hub));
     app.desktop.apply_tool_window_style(label);

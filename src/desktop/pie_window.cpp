@@ -13,12 +13,16 @@ namespace {
 constexpr double pie_width = 400, pie_height = 430;
 constexpr double orb_from_top = 190;  // the orb's centre, from the pie window's top edge
 constexpr double centre_margin = 180, centre_margin_bottom = 245;
+// Past this distance from the ring's centre the pie view lets the pointer go, so only
+// the disc within it catches the pointer.
+constexpr double pie_reach = 196;
 
 // The monitor under the orb's centre; the primary when none holds it; else a fallback
 // rectangle the pie's own size at the origin.
 platform::MonitorBounds pie_rectangle(const platform::Desktop& desktop, std::optional<platform::PixelPoint> orb)
 {
-    platform::MonitorBounds fallback{0, 0, static_cast<std::uint32_t>(pie_width), static_cast<std::uint32_t>(pie_height)};
+    platform::MonitorBounds fallback{0, 0, static_cast<std::uint32_t>(pie_width),
+                                     static_cast<std::uint32_t>(pie_height)};
     if (!orb) return fallback;
     const auto monitors = desktop.monitors();
     if (!monitors) return fallback;
@@ -49,6 +53,7 @@ Result<void> ensure_pie_window(state::App& app)
     window_spec.visible = false;
     window_spec.always_on_top = true;
     window_spec.file_drops = true;
+    window_spec.input_shape = platform::InputShape::disc(pie_width / 2, 185, pie_reach);
     NIMBREL_CHECK(app.desktop.create_window(window_spec));
     ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");
     app.desktop.apply_tool_window_style(pie_label);
@@ -71,10 +76,11 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state
     const std::int64_t width = round_to_pixel(pie_width * scale);
     const std::int64_t height = round_to_pixel(pie_height * scale);
     const std::int64_t drop = round_to_pixel(orb_from_top * scale);
-    const std::int64_t x = clamp_low_first(anchor.x - width / 2, rect.left,
-                                           std::max<std::int64_t>(rect.left, rect.left + std::int64_t{rect.width} - width));
-    const std::int64_t y = clamp_low_first(anchor.y - drop, rect.top,
-                                           std::max<std::int64_t>(rect.top, rect.top + std::int64_t{rect.height} - height));
+    const std::int64_t x =
+        clamp_low_first(anchor.x - width / 2, rect.left,
+                        std::max<std::int64_t>(rect.left, rect.left + std::int64_t{rect.width} - width));
+    const std::int64_t y = clamp_low_first(
+        anchor.y - drop, rect.top, std::max<std::int64_t>(rect.top, rect.top + std::int64_t{rect.height} - height));
 
     // Always on top first, so the pie never shows beneath the windows it covers.
     ignore(desktop.set_always_on_top(pie_label, true), "the pie still opens, perhaps under a window");
@@ -113,6 +119,12 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state
     session.center_y = std::max(centre_margin, std::min(centre_y, session.height - centre_margin_bottom));
 
     app.state.set_pie_session(session);
+    // The pointer shape follows the ring the page is about to draw; the editor puts its
+    // menus and fields anywhere in the window.
+    ignore(desktop.set_input_shape(pie_label,
+                                   edit ? platform::InputShape::whole_window()
+                                        : platform::InputShape::disc(session.center_x, session.center_y, pie_reach)),
+           "the pie keeps its last shape");
     ignore(desktop.broadcast("pie-session", config::write_json(state::to_json(session), config::Layout::compact)),
            "the pie asks for the last session when its page starts");
     return success();
@@ -120,7 +132,8 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state
 
 void close_pie(state::App& app)
 {
-    if (app.desktop.has_window(pie_label)) ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");
+    if (app.desktop.has_window(pie_label))
+        ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");
 }
 
 config::Json get_pie_session(state::App& app)

@@ -26,7 +26,11 @@ platform::WindowSpec main_window_spec()
 }  // namespace
 
 Host::Host(AppState& state, platform::Desktop& desktop, platform::Services& services)
-    : m_state(state), m_desktop(desktop), m_services(services)
+    : m_state(state),
+      m_desktop(desktop),
+      m_services(services),
+      m_protocol(desktop,
+                 [this](std::string_view name, std::string_view args_json) { return on_command(name, args_json); })
 {
 }
 
@@ -37,11 +41,15 @@ Result<void> Host::start(bool first_run)
     return run_setup(app, first_run);
 }
 
-Host::Answer Host::on_command(std::string_view name, std::string_view args_json)
+bridge::Answer Host::on_command(std::string_view name, std::string_view args_json)
 {
     App app{m_state, m_desktop, m_services};
-    auto answer = bridge::dispatch(app, name, args_json);
-    return {answer.ok, std::move(answer.text)};
+    return bridge::dispatch(app, name, args_json);
+}
+
+std::string Host::on_page_message(const platform::PageMessage& message)
+{
+    return m_protocol.handle(message);
 }
 
 void Host::on_tray_item(std::string_view item_id)
@@ -50,12 +58,15 @@ void Host::on_tray_item(std::string_view item_id)
     run_tray_item(app, item_id);
 }
 
-void Host::on_tray_double_click()
+void Host::on_tray_secondary_activation()
 {
     App app{m_state, m_desktop, m_services};
     ignore(desktop::open_settings(app), "a second start or the tray may ask again");
 }
 
-void Host::on_second_start() { on_tray_double_click(); }
+void Host::on_second_start()
+{
+    on_tray_secondary_activation();
+}
 
 }  // namespace nimbrel::host

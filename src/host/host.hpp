@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/protocol.hpp"
 #include "platform/port.hpp"
 #include "state/app.hpp"
 
@@ -19,15 +20,19 @@ public:
     // when the main window or the tray cannot be made.
     Result<void> start(bool first_run);
 
-    Answer on_command(std::string_view name, std::string_view args_json) override;
+    // One command by name, as a page's invoke runs it.
+    bridge::Answer on_command(std::string_view name, std::string_view args_json);
+
+    std::string on_page_message(const platform::PageMessage& message) override;
     void on_tray_item(std::string_view item_id) override;
-    void on_tray_double_click() override;
+    void on_tray_secondary_activation() override;
     void on_second_start() override;
 
 private:
     AppState& m_state;
     platform::Desktop& m_desktop;
     platform::Services& m_services;
+    bridge::PageProtocol m_protocol;
 };
 
 }  // namespace nimbrel::host

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "desktop/settings_window.hpp"
-#include "hubs/hub_operations.hpp"
 #include "desktop/orb_windows.hpp"
 #include "desktop/pie_window.hpp"
+#include "desktop/settings_window.hpp"
+#include "hubs/hub_operations.hpp"
 #include "shell/launching.hpp"
 #include "support/ignore.hpp"
 
@@ -14,8 +14,13 @@ namespace nimbrel::host {
 platform::TrayMenu tray_menu()
 {
     return {"Nimbrel",
-            {{"new_hub", "New hub"}, {"settings", "Open Nimbrel"}, {"open_config", "Open config folder"}, {"", ""},
-             {"quit", "Quit Nimbrel"}}};
+            {{"new_hub", "New hub"},
+             {"settings", "Open Nimbrel"},
+             {"open_config", "Open config folder"},
+             {"", ""},
+             {"quit", "Quit Nimbrel"}},
+            // A middle click on a StatusNotifier icon opens settings, as a double-click would.
+            "settings"};
 }
 
 Result<void> run_setup(App& app, bool first_run)
@@ -27,7 +32,8 @@ Result<void> run_setup(App& app, bool first_run)
     std::vector<std::string> wanted;
     for (const auto& hub : hubs) wanted.push_back(desktop::orb_label(hub.id));
     for (const auto& label : app.desktop.window_labels()) {
-        const bool stale = label.rfind("orb-", 0) == 0 && std::find(wanted.begin(), wanted.end(), label) == wanted.end();
+        const bool stale =
+            label.rfind("orb-", 0) == 0 && std::find(wanted.begin(), wanted.end(), label) == wanted.end();
         if (stale) ignore(app.desktop.close_window(label), "a stale orb of a gone hub does nothing");
     }
     for (const auto& hub : hubs) ignore(desktop::ensure_orb_window(app, hub), "one orb's trouble spares the others");

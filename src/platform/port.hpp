@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,20 @@ struct VirtualScreen {
     std::int32_t height = 0;
 };
 
+// Which part of a window catches the pointer; the rest lets it through to what lies
+// below. Where transparency cannot be drawn, the same shape also cuts what is shown.
+struct InputShape {
+    enum class Kind { whole, disc } kind = Kind::whole;
+    double center_x = 0, center_y = 0, radius = 0;  // logical pixels of the window, for `disc`
+
+    static InputShape whole_window() { return {}; }
+    static InputShape disc(double center_x, double center_y, double radius)
+    {
+        return {Kind::disc, center_x, center_y, radius};
+    }
+    bool operator==(const InputShape&) const = default;
+};
+
 // How a window is made. Sizes and the initial position are logical pixels.
 struct WindowSpec {
     std::string label;
@@ -64,6 +79,7 @@ struct WindowSpec {
     // Draw through the compositing path: a transparent window whose page changes often
     // must be cleared between frames, which only that path does.
     bool clean_repaints = false;
+    InputShape input_shape;  // honoured on transparent windows
 };
 
 struct TrayItem {
@@ -74,6 +90,29 @@ struct TrayItem {
 struct TrayMenu {
     std::string tooltip;
     std::vector<TrayItem> items;
+    // The item a secondary activation of the icon also stands for, on trays that can
+    // only offer it as a menu item (StatusNotifier's middle click); empty for none.
+    std::string secondary_item;
+};
+
+// The file-open dialog: files only, never folders.
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;  // without the dot: "lnk"
+};
+
+struct FileDialogOptions {
+    std::string title;
+    bool multiple = false;
+    std::vector<FileFilter> filters;
+};
+
+// A message from a window's page, with what the backend knows of where it came from.
+struct PageMessage {
+    std::string_view label;         // the window's label
+    std::string_view document_uri;  // the address of the document the window shows
+    bool top_frame = false;         // sent by the window's top document, not a frame in it
+    std::string_view text;
 };
 
 // What the desktop reports back to the host. Backends call these on the thread that
@@ -81,13 +120,11 @@ struct TrayMenu {
 class HostEvents {
 public:
     virtual ~HostEvents() = default;
-    struct Answer {
-        bool ok = false;
-        std::string text;  // the answer's JSON text, or the error text
-    };
-    virtual Answer on_command(std::string_view name, std::string_view args_json) = 0;
+    // A page's request; answers the reply text the backend hands back to that page.
+    virtual std::string on_page_message(const PageMessage& message) = 0;
     virtual void on_tray_item(std::string_view item_id) = 0;
-    virtual void on_tray_double_click() = 0;
+    // A double-click on the icon, or what a tray offers in its place.
+    virtual void on_tray_secondary_activation() = 0;
     virtual void on_second_start() = 0;
 };
 
@@ -122,8 +159,25 @@ public:
     virtual VirtualScreen virtual_screen() const = 0;
     virtual Result<PixelPoint> cursor_position() const = 0;
 
+    // Which part of the window catches the pointer from now on.
+    virtual Result<void> set_input_shape(std::string_view label, const InputShape& shape) = 0;
+
     // Sends an event to every page.
     virtual Result<void> broadcast(std::string_view event, std::string_view payload_json) = 0;
+    // Hands one message (JSON text) to the page of one window.
+    virtual Result<void> deliver(std::string_view label, std::string_view message_json) = 0;
+    // The start of every address the program's own page is served under.
+    virtual std::string_view page_origin() const = 0;
+
+    // The open dialog, modal to the window `label` while it is shown. `done` is called
+    // once, later, on this thread, with the chosen paths (none when cancelled), and
+    // not at all when the desktop is gone first.
+    using FilesChosen = std::function<void(Result<std::vector<std::string>> chosen)>;
+    virtual void choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done) = 0;
+
+    // Start at sign-in for the current user.
+    virtual Result<bool> starts_at_sign_in() const = 0;
+    virtual Result<void> set_start_at_sign_in(bool on) = 0;
 
     virtual Result<void> install_tray(const TrayMenu& menu) = 0;
     // Whether a tray icon is actually on screen (a desktop may have no tray at all).

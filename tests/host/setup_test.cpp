@@ -80,7 +80,7 @@ TEST_F(Setup, TrayItemsAndSecondStarts)
     the_host.on_second_start();
     EXPECT_TRUE(desktop.window("settings")->focused);
     desktop.user_close("settings");
-    the_host.on_tray_double_click();
+    the_host.on_tray_secondary_activation();
     EXPECT_TRUE(desktop.window("settings")->visible);
     EXPECT_FALSE(desktop.exit_code);
     the_host.on_tray_item("quit");

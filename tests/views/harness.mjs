@@ -6,7 +6,11 @@ import { join, extname, normalize, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
-const VIEWS = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'views');
+const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const VIEWS = join(ROOT, 'views');
+// The script the host injects into every page: the page is tested over it, with a fake
+// channel in place of the host's.
+const INJECTED = await readFile(join(ROOT, 'src', 'bridge', 'injected.js'), 'utf8');
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png' };
 
 export const WINDOW = {
@@ -45,7 +49,7 @@ export function launchBrowser() {
 // Runs in the page before its scripts. Answers come from a table keyed by
 // command (or "dialog" / "autostart:<action>"); an entry is {value: v},
 // {reject: text} or {defer: true} (settled later from the test).
-function installFakeHost(setup) {
+function installFakeHost({ setup, injected }) {
   if (!setup) {
     try {
       setup = JSON.parse(decodeURIComponent(location.hash.slice(1)));
@@ -64,7 +68,6 @@ function installFakeHost(setup) {
     window.__calls = [];
     return;
   }
-  const listeners = new Set();
   const calls = [];
   const deferred = [];
   const table = answers;
@@ -74,6 +77,15 @@ function installFakeHost(setup) {
     if (Array.isArray(entry)) return entry.length > 1 ? entry.shift() : entry[0];
     return entry ?? { value: null };
   };
+  // The injected script keeps its listeners in its one Set; counting that Set's
+  // members tells the tests what is still subscribed.
+  const listenerSets = [];
+  class CountedSet extends Set {
+    constructor(...args) {
+      super(...args);
+      listenerSets.push(this);
+    }
+  }
   const fake = {
     calls,
     deferred,
@@ -81,38 +93,47 @@ function installFakeHost(setup) {
       table[key] = entry;
     },
     push(message) {
-      for (const fn of [...listeners]) fn(JSON.parse(JSON.stringify(message)));
+      window.__nimbrel.deliver(JSON.parse(JSON.stringify(message)));
     },
     settle(index, outcome) {
       const d = deferred[index];
       if ('reject' in outcome) d.reject(outcome.reject);
       else d.resolve(outcome.value);
     },
-    listenerCount: () => listeners.size,
+    listenerCount: () => listenerSets.reduce((n, set) => n + set.size, 0),
+    // (kind, body) => a promise that stands in for the table, or undefined.
+    override: null,
   };
   window.__fake = fake;
   window.__calls = calls;
-  window.__nimbrel = {
-    label,
-    request(kind, body) {
-      const key = kind === 'invoke' ? body.cmd : kind === 'autostart' ? `autostart:${body.action}` : kind;
-      calls.push({ kind, key, ...(kind === 'invoke' ? { args: body.args } : { body }), t: performance.now() });
-      const entry = pick(key);
-      const copy = (v) => (v === undefined ? null : JSON.parse(JSON.stringify(v)));
-      if (entry.defer) {
-        return new Promise((resolve, reject) => deferred.push({ key, resolve, reject }));
-      }
-      if ('reject' in entry) return Promise.reject(entry.reject);
-      return Promise.resolve(copy(entry.value));
-    },
-    listen(fn) {
-      listeners.add(fn);
-      return () => listeners.delete(fn);
-    },
-    deliver(message) {
-      fake.push(message);
-    },
+  // The host's half of the transport: every request is answered as the host answers,
+  // with {type: "answer", id, ...} handed to the script's deliver.
+  const channel = (deliver) => (text) => {
+    const { id, kind, body } = JSON.parse(text);
+    const answer = (ok, v) => deliver(ok ? { type: 'answer', id, ok, value: v === undefined ? null : v }
+      : { type: 'answer', id, ok, error: v });
+    const overridden = fake.override?.(kind, body);
+    if (overridden) {
+      overridden.then((v) => answer(true, v), (e) => answer(false, e));
+      return;
+    }
+    const key = kind === 'invoke' ? body.cmd : kind === 'autostart' ? `autostart:${body.action}` : kind;
+    calls.push({ kind, key, ...(kind === 'invoke' ? { args: body.args } : { body }), t: performance.now() });
+    const entry = pick(key);
+    if (entry.defer) {
+      deferred.push({ key, resolve: (v) => answer(true, v), reject: (e) => answer(false, e) });
+      return;
+    }
+    const copy = (v) => (v === undefined ? null : JSON.parse(JSON.stringify(v)));
+    const ok = !('reject' in entry);
+    const value = ok ? copy(entry.value) : entry.reject;
+    Promise.resolve().then(() => answer(ok, value));
   };
+  const script = injected
+    .replace('/*@LABEL@*/null', JSON.stringify(label ?? ''))
+    .replace('/*@CHANNEL@*/null', 'channel')
+    .replace('/*@FACTS@*/null', '{}');
+  new Function('Set', 'channel', script)(CountedSet, channel);
 }
 
 function roleOf(label) {
@@ -158,7 +179,7 @@ export async function openView(browser, url, { label, answers = {}, clock = true
     await page.clock.install({ time: 0 });
     await page.clock.pauseAt(1000);
   }
-  await page.addInitScript(installFakeHost, { label, answers, noHost });
+  await page.addInitScript(installFakeHost, { setup: { label, answers, noHost }, injected: INJECTED });
   if (background) {
     await page.addInitScript((bg) => {
       document.addEventListener('DOMContentLoaded', () => {
@@ -181,7 +202,7 @@ export async function sharedPage(browser) {
   page.on('pageerror', (e) => errors.push(e));
   await page.clock.install({ time: 0 });
   await page.clock.pauseAt(1000);
-  await page.addInitScript(installFakeHost, null);
+  await page.addInitScript(installFakeHost, { setup: null, injected: INJECTED });
   let visits = 0;
   return {
     async open(url, { label, answers = {}, noHost = false, size } = {}) {

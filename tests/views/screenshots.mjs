@@ -109,13 +109,10 @@ try {
       // The settings window follows the desktop's scheme; the others draw their own.
       await v.page.emulateMedia({ colorScheme: bgName });
       await v.page.evaluate((icons) => {
-        const real = window.__nimbrel.request;
-        window.__nimbrel.request = (kind, body) => {
-          if (kind === 'invoke' && body.cmd === 'get_icon') {
-            const m = /\\(\d+)\.lnk$/.exec(body.args.path);
-            return m ? Promise.resolve(icons[m[1]]) : Promise.reject('No icon');
-          }
-          return real(kind, body);
+        window.__fake.override = (kind, body) => {
+          if (kind !== 'invoke' || body.cmd !== 'get_icon') return undefined;
+          const m = /\\(\d+)\.lnk$/.exec(body.args.path);
+          return m ? Promise.resolve(icons[m[1]]) : Promise.reject('No icon');
         };
       }, iconAnswers);
       // Re-deliver the session so icon lookups go through the stand-in above.

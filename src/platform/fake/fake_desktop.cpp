@@ -103,6 +103,7 @@ Result<void> FakeDesktop::create_window(const WindowSpec& window_spec)
     created.visible = window_spec.visible;
     created.topmost = window_spec.always_on_top;
     created.focused = window_spec.take_focus && window_spec.visible;
+    created.input_shape = window_spec.input_shape;
     m_windows.emplace(window_spec.label, std::move(created));
     return success();
 }
@@ -254,6 +255,43 @@ Result<void> FakeDesktop::broadcast(std::string_view event, std::string_view pay
     const Broadcast sent{std::string(event), payload_json.empty() ? "null" : std::string(payload_json)};
     broadcasts.push_back(sent);
     for (auto& [_, window] : m_windows) window.heard.push_back(sent);
+    return success();
+}
+
+Result<void> FakeDesktop::set_input_shape(std::string_view label, const InputShape& shape)
+{
+    if (failing("set_input_shape")) return error("set_input_shape failed");
+    const auto it = m_windows.find(label);
+    if (it == m_windows.end()) return error("no window " + std::string(label));
+    it->second.input_shape = shape;
+    return success();
+}
+
+Result<void> FakeDesktop::deliver(std::string_view label, std::string_view message_json)
+{
+    if (failing("deliver")) return error("deliver failed");
+    if (!has_window(label)) return error("no window " + std::string(label));
+    deliveries.push_back({std::string(label), std::string(message_json)});
+    return success();
+}
+
+void FakeDesktop::choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done)
+{
+    calls.push_back("choose_files " + std::string(label));
+    if (failing("choose_files")) return done(error("choose_files failed"));
+    dialogs.push_back({std::string(label), options, std::move(done)});
+}
+
+Result<bool> FakeDesktop::starts_at_sign_in() const
+{
+    if (failing("autostart")) return error("autostart failed");
+    return sign_in;
+}
+
+Result<void> FakeDesktop::set_start_at_sign_in(bool on)
+{
+    if (failing("autostart")) return error("autostart failed");
+    sign_in = on;
     return success();
 }
 

@@ -26,11 +26,24 @@ public:
         bool focused = false;
         bool tool_window = false;
         std::vector<Broadcast> heard;  // every event its page received, in order
+        InputShape input_shape;
     };
 
     struct Monitor {
         MonitorBounds bounds;
         double scale = 1.0;
+    };
+
+    struct Delivery {
+        std::string label;
+        std::string message_json;
+    };
+
+    // An open dialog waiting for the test to choose.
+    struct Dialog {
+        std::string label;
+        FileDialogOptions options;
+        FilesChosen done;
     };
 
     FakeDesktop();
@@ -47,6 +60,9 @@ public:
     const Window* window(std::string_view label) const;
     std::vector<std::string> calls;  // "operation label" for every window operation, in order
     std::vector<Broadcast> broadcasts;
+    std::vector<Delivery> deliveries;
+    std::vector<Dialog> dialogs;
+    bool sign_in = false;  // whether the program starts at sign-in
     std::optional<TrayMenu> tray;
     bool tray_visible = true;  // false: a desktop where the installed tray icon never shows
     std::optional<int> exit_code;
@@ -71,7 +87,15 @@ public:
     Result<std::optional<MonitorBounds>> primary_monitor() const override;
     VirtualScreen virtual_screen() const override;
     Result<PixelPoint> cursor_position() const override;
+    // The shape is kept on the window, not logged: it moves nothing.
+    Result<void> set_input_shape(std::string_view label, const InputShape& shape) override;
     Result<void> broadcast(std::string_view event, std::string_view payload_json) override;
+    Result<void> deliver(std::string_view label, std::string_view message_json) override;
+    std::string_view page_origin() const override { return "nimbrel://app/"; }
+    void choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done) override;
+    // "autostart" in fail() makes both fail.
+    Result<bool> starts_at_sign_in() const override;
+    Result<void> set_start_at_sign_in(bool on) override;
     Result<void> install_tray(const TrayMenu& menu) override;
     bool tray_shown() const override;
     void request_exit(int code) override;

@@ -9,8 +9,11 @@ namespace nimbrel::platform::gtk {
 
 namespace {
 
+// No frames, forms, plugins or base address: the page needs none, and each would be a
+// way for content that is not ours to run beside it.
 constexpr const char* content_security_policy =
-    "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'";
+    "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; frame-src 'none'; "
+    "form-action 'none'; base-uri 'none'; object-src 'none'";
 
 void fail(WebKitURISchemeRequest* request, const std::string& text)
 {

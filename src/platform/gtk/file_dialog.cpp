@@ -4,7 +4,6 @@
 // desktop entries added, since on Linux they are what a launcher shortcut is) is one
 // click away. The dialog is sized to fit the monitor it opens on.
 #include <gdk/gdkx.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -15,8 +14,6 @@ namespace nimbrel::platform::gtk {
 
 namespace {
 
-using nlohmann::json;
-
 struct PendingDialog {
     PendingDialog() { g_weak_ref_init(&asked_from, nullptr); }
     ~PendingDialog() { g_weak_ref_clear(&asked_from); }
@@ -26,8 +23,7 @@ struct PendingDialog {
     // Our own reference: GTK destroys a dialog closed from its frame or with Escape by
     // itself, and the object must outlive that until it is let go here.
     GObjectPtr<GtkWidget> dialog;
-    bool multiple = false;
-    std::function<void(std::string)> answer;
+    Desktop::FilesChosen done;
     GWeakRef asked_from;  // the window that asked, while it lives
 };
 
@@ -66,27 +62,20 @@ std::string pattern_for(const std::string& extension)
     return pattern;
 }
 
-void add_filters(GtkFileChooser* chooser, const json& filters)
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters)
 {
     GtkFileFilter* everything = gtk_file_filter_new();
     gtk_file_filter_set_name(everything, "All files");
     gtk_file_filter_add_pattern(everything, "*");
     gtk_file_chooser_add_filter(chooser, everything);  // the first is the one shown
-    if (!filters.is_array()) return;
-    for (const json& filter : filters) {
-        if (!filter.is_object()) continue;
+    for (const FileFilter& filter : filters) {
         GtkFileFilter* gtk_filter = gtk_file_filter_new();
-        const std::string name =
-            filter.contains("name") && filter["name"].is_string() ? filter["name"].get<std::string>() : "";
-        gtk_file_filter_set_name(gtk_filter, name.c_str());
+        gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
         bool has_desktop = false;
-        if (filter.contains("extensions") && filter["extensions"].is_array())
-            for (const json& extension : filter["extensions"])
-                if (extension.is_string()) {
-                    const auto text = extension.get<std::string>();
-                    has_desktop = has_desktop || text == "desktop";
-                    gtk_file_filter_add_pattern(gtk_filter, pattern_for(text).c_str());
-                }
+        for (const std::string& extension : filter.extensions) {
+            has_desktop = has_desktop || extension == "desktop";
+            gtk_file_filter_add_pattern(gtk_filter, pattern_for(extension).c_str());
+        }
         if (!has_desktop) gtk_file_filter_add_pattern(gtk_filter, pattern_for("desktop").c_str());
         gtk_file_chooser_add_filter(chooser, gtk_filter);  // takes the floating reference
     }
@@ -129,33 +118,27 @@ void fit_to_monitor(GtkWindow* dialog, GtkWindow* parent)
 void on_response(GtkDialog* dialog, gint response, gpointer data)
 {
     auto* pending = static_cast<PendingDialog*>(data);
-    json chosen = nullptr;
+    std::vector<std::string> paths;
     if (response == GTK_RESPONSE_ACCEPT) {
-        json paths = json::array();
         GSList* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
         for (GSList* item = files; item; item = item->next) {
-            if (GCharPtr path(g_file_get_path(G_FILE(item->data))); path) paths.push_back(path.get());
+            if (GCharPtr path(g_file_get_path(G_FILE(item->data))); path) paths.emplace_back(path.get());
         }
         g_slist_free_full(files, g_object_unref);
-        if (!paths.empty()) chosen = pending->multiple ? paths : paths.front();
     }
     g_signal_handlers_disconnect_by_data(dialog, data);
     gtk_widget_hide(GTK_WIDGET(dialog));
-    pending->answer(chosen.dump(-1, ' ', false, json::error_handler_t::replace));
+    pending->done(std::move(paths));
     // The dialog is still emitting this signal: it is let go once that is over.
     g_idle_add(forget, pending);
 }
 
 }  // namespace
 
-void open_file_dialog(WindowEntry& entry, const std::string& options_json, std::function<void(std::string)> answer)
+void open_file_dialog(WindowEntry& entry, const FileDialogOptions& options, Desktop::FilesChosen done)
 {
-    const json body = json::parse(options_json, nullptr, false);
-    const json options = body.is_object() && body.contains("options") ? body["options"] : json::object();
-    const std::string title =
-        options.contains("title") && options["title"].is_string() ? options["title"].get<std::string>() : "Open";
-    const bool multiple =
-        options.contains("multiple") && options["multiple"].is_boolean() ? options["multiple"].get<bool>() : false;
+    const std::string& title = options.title;
+    const bool multiple = options.multiple;
 
     GtkWindow* parent = entry.window && gtk_widget_get_visible(entry.window) ? GTK_WINDOW(entry.window) : nullptr;
     auto pending = std::make_unique<PendingDialog>();
@@ -163,13 +146,12 @@ void open_file_dialog(WindowEntry& entry, const std::string& options_json, std::
     pending->dialog = GObjectPtr<GtkWidget>::share(
         gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
                                     "_Open", GTK_RESPONSE_ACCEPT, nullptr));
-    pending->multiple = multiple;
-    pending->answer = std::move(answer);
+    pending->done = std::move(done);
     if (entry.window) g_weak_ref_set(&pending->asked_from, entry.window);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
     gtk_file_chooser_set_select_multiple(chooser, multiple);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    add_filters(chooser, options.contains("filters") ? options["filters"] : json());
+    add_filters(chooser, options.filters);
     GtkWindow* window = GTK_WINDOW(pending->dialog.get());
     gtk_window_set_modal(window, parent != nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);

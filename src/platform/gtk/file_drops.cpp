@@ -1,12 +1,11 @@
 // Files dragged onto a window. WebKit keeps the paths of dropped files from the page,
 // so the drag is taken natively on the web view, before WebKit's own handlers, and
 // told to the page as the phases DropSequence works out.
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bridge/protocol.hpp"
 #include "platform/gtk/native.hpp"
 
 namespace nimbrel::platform::gtk {
@@ -25,11 +24,9 @@ GdkAtom uri_list_target(GtkWidget* widget, GdkDragContext* context)
 
 void tell(WindowEntry& entry, const std::vector<DropMessage>& messages)
 {
-    for (const auto& m : messages) {
-        nlohmann::json message = {{"type", "drop"}, {"phase", m.phase}, {"x", m.x}, {"y", m.y}};
-        if (m.paths) message["paths"] = *m.paths;
-        deliver_to_page(entry, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    }
+    for (const auto& m : messages)
+        deliver_to_page(entry,
+                        bridge::drop_message({m.phase, m.paths ? &*m.paths : nullptr, double(m.x), double(m.y)}));
 }
 
 std::vector<std::string> paths_of(GtkSelectionData* data)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bridge/protocol.hpp"
+#include "platform/gtk/autostart.hpp"
 #include "platform/gtk/instance_server.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/tray.hpp"
@@ -166,7 +168,7 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
     WindowEntry& entry = *owned;
     entry.owner = m.get();
     entry.window_spec = window_spec;
-    entry.shape = shape_for_label(window_spec.label);
+    entry.shape = window_spec.input_shape;
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     entry.window = window;
@@ -384,18 +386,52 @@ void GtkDesktop::apply_tool_window_style(std::string_view label)
     if (!gtk_widget_get_mapped(entry->window)) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
 }
 
+Result<void> GtkDesktop::set_input_shape(std::string_view label, const InputShape& shape)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    entry->shape = shape;
+    apply_shape(*entry);
+    return success();
+}
+
 Result<void> GtkDesktop::broadcast(std::string_view event, std::string_view payload_json)
 {
-    // The pie's pointer shape follows the ring the page is about to draw.
-    if (event == "pie-session")
-        if (auto* pie = m->find("pie")) update_pie_shape(*pie, payload_json);
-    std::string message = "{\"type\":\"event\",\"name\":";
-    message += json_string(event);
-    message += ",\"payload\":";
-    message += payload_json.empty() ? std::string_view("null") : payload_json;
-    message += "}";
+    const std::string message = bridge::event_message(event, payload_json);
     for (auto& [label, entry] : m->windows) deliver_to_page(*entry, message);
     return success();
+}
+
+Result<void> GtkDesktop::deliver(std::string_view label, std::string_view message_json)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    deliver_to_page(*entry, std::string(message_json));
+    return success();
+}
+
+std::string_view GtkDesktop::page_origin() const
+{
+    return gtk::page_origin;
+}
+
+void GtkDesktop::choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done)
+{
+    auto* entry = m->find(label);
+    if (!entry) return done(missing_window(label));
+    open_file_dialog(*entry, options, std::move(done));
+}
+
+Result<bool> GtkDesktop::starts_at_sign_in() const
+{
+    NIMBREL_TRY(entry, autostart_entry_path());
+    return autostart_enabled(entry);
+}
+
+Result<void> GtkDesktop::set_start_at_sign_in(bool on)
+{
+    NIMBREL_TRY(entry, autostart_entry_path());
+    return on ? enable_autostart(entry, current_program()) : disable_autostart(entry);
 }
 
 Result<void> GtkDesktop::install_tray(const TrayMenu& menu)

@@ -46,7 +46,13 @@ public:
     VirtualScreen virtual_screen() const override;
     Result<PixelPoint> cursor_position() const override;
 
+    Result<void> set_input_shape(std::string_view label, const InputShape& shape) override;
     Result<void> broadcast(std::string_view event, std::string_view payload_json) override;
+    Result<void> deliver(std::string_view label, std::string_view message_json) override;
+    std::string_view page_origin() const override;
+    void choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done) override;
+    Result<bool> starts_at_sign_in() const override;
+    Result<void> set_start_at_sign_in(bool on) override;
 
     Result<void> install_tray(const TrayMenu& menu) override;
     bool tray_shown() const override;  // in tray.cpp

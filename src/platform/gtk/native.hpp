@@ -24,13 +24,6 @@ inline constexpr const char* page_scheme = "nimbrel";
 inline constexpr const char* page_origin = "nimbrel://app/";
 inline constexpr const char* page_start = "nimbrel://app/index.html";
 
-// Which part of a window catches the pointer (and, without a compositing manager,
-// which part is drawn at all).
-struct WindowShape {
-    enum class Kind { whole, inscribed_disc, disc } kind = Kind::whole;
-    double center_x = 0, center_y = 0, radius = 0;  // logical pixels, for `disc`
-};
-
 struct WindowEntry {
     WindowEntry() = default;
     WindowEntry(const WindowEntry&) = delete;
@@ -44,7 +37,8 @@ struct WindowEntry {
     GObjectPtr<WebKitUserContentManager> content;
     bool tool_style = false;                       // refuses activation unless focused on purpose
     std::optional<PixelPoint> requested_position;  // logical; until the window manager confirms
-    WindowShape shape;
+    InputShape shape;                              // also what is drawn, without a compositing manager
+    std::string frame_key;                         // what the injected script puts before each request
     DropSequence drop;
     SourceId drop_timer;  // a leave waiting to see whether a drop follows
 };
@@ -65,13 +59,9 @@ struct GtkDesktop::Native {
     int exit_code = 0;
     bool exit_requested = false;
     SignalHandler composited_handler;
-    std::uint64_t last_answer_id = 0;  // numbers the answers that come after their reply
 
     WindowEntry* find(std::string_view label) const;
 };
-
-// A text as a JSON string literal; bytes that are not UTF-8 become U+FFFD.
-std::string json_string(std::string_view text);
 
 // web_views.cpp: the shared web process, one view per window, and the transport.
 GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry);
@@ -86,14 +76,11 @@ void register_asset_scheme(WebKitWebContext* context);
 // file_drops.cpp: native drag signals turned into the page's drop messages.
 void watch_file_drops(WindowEntry& entry);
 
-// file_dialog.cpp: the open dialog; `answer` gets null, a path or a list of paths (JSON).
-void open_file_dialog(WindowEntry& entry, const std::string& options_json,
-                      std::function<void(std::string json)> answer);
+// file_dialog.cpp: the open dialog, modal to the entry's window while it is shown.
+void open_file_dialog(WindowEntry& entry, const FileDialogOptions& options, Desktop::FilesChosen done);
 
 // window_shape.cpp: input shape (and drawn shape without a compositing manager).
-WindowShape shape_for_label(std::string_view label);
 void apply_shape(WindowEntry& entry);
-void update_pie_shape(WindowEntry& entry, std::string_view session_json);
 
 // screens.cpp. Three kinds of pixels meet here: physical (the screen's), GDK's (physical
 // ÷ device_scale) and the page's, in which the core gives window sizes (physical ÷

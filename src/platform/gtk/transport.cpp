@@ -1,79 +1,27 @@
 #include "platform/gtk/transport.hpp"
 
-#include <nlohmann/json.hpp>
+#include <sys/random.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
-#include "platform/gtk/autostart.hpp"
+#include "bridge/protocol.hpp"
 #include "platform/gtk/native.hpp"
 
 namespace nimbrel::platform::gtk {
 
 namespace {
 
-using nlohmann::json;
-
-constexpr std::string_view script_template = R"JS((() => {
-  'use strict';
-  if (window.__nimbrel) return;
-  const label = @LABEL@;
-  const channel = window.webkit.messageHandlers.nimbrel;
-  const listeners = new Set();
-  // Answers that come after the request's own reply (the file dialog), by id; one that
-  // arrives before its promise is waiting is kept until it is.
-  const waiting = new Map();
-  const early = new Map();
-  const text = (e) => (typeof e === 'string' ? e : String(e && e.message ? e.message : e));
-  const settle = (answer) => {
-    if (answer.ok) return answer.value;
-    throw answer.error;
-  };
-  function later(id) {
-    if (early.has(id)) {
-      const answer = early.get(id);
-      early.delete(id);
-      return Promise.resolve(answer).then(settle);
-    }
-    return new Promise((resolve, reject) => waiting.set(id, { resolve, reject })).then(settle);
-  }
-  function request(kind, body) {
-    let sent;
-    try {
-      sent = channel.postMessage(JSON.stringify({ kind, body: body === undefined ? null : body }));
-    } catch (e) {
-      return Promise.reject(text(e));
-    }
-    return Promise.resolve(sent).then((reply) => {
-      const answer = JSON.parse(reply);
-      if (answer.ok && typeof answer.later === 'number') return later(answer.later);
-      return settle(answer);
-    }, (e) => { throw text(e); });
-  }
-  function listen(fn) {
-    const entry = { fn };
-    listeners.add(entry);
-    return () => { listeners.delete(entry); };
-  }
-  function deliver(message) {
-    if (message && message.type === 'answer') {
-      const pending = waiting.get(message.id);
-      waiting.delete(message.id);
-      if (pending) pending.resolve(message);
-      else early.set(message.id, message);
-      return;
-    }
-    for (const entry of Array.from(listeners)) {
-      if (!listeners.has(entry)) continue;
-      try { entry.fn(message); } catch (e) { setTimeout(() => { throw e; }); }
-    }
-  }
-  Object.defineProperty(window, '__nimbrel', {
-    value: Object.freeze({ label, request, listen, deliver }),
-    enumerable: false, configurable: false, writable: false,
-  });
-})();
-)JS";
+// The backend's half of the injected script. postMessage answers with the host's reply
+// text; answers that come later arrive through deliver().
+constexpr std::string_view channel_template = R"JS((deliver) => {
+  const handler = window.webkit.messageHandlers.nimbrel;
+  // Taken now, so no later script can replace it and read the key.
+  const postMessage = handler.postMessage.bind(handler);
+  const key = @KEY@;
+  return (text) => postMessage(key + text).then((reply) => { deliver(JSON.parse(reply)); });
+})JS";
 
 // Every reply value is made in the context of the message it answers. WebKit reads
 // replies in its own shared context, the one it made the message in; a value from a
@@ -88,47 +36,6 @@ void send(WebKitScriptMessageReply* reply, JSCValue* message, const std::string&
     webkit_script_message_reply_return_value(reply, value.get());
 }
 
-// Hands a later answer to the page in `view`, if that view still shows our page.
-void answer_later(WebKitWebView* view, std::uint64_t id, const std::string& value_json)
-{
-    const char* uri = webkit_web_view_get_uri(view);
-    if (!uri || !g_str_has_prefix(uri, page_origin)) return;
-    deliver_to_view(view, "{\"type\":\"answer\",\"id\":" + std::to_string(id) + ",\"ok\":true,\"value\":" +
-                              value_json + "}");
-}
-
-// A view that may be gone by the time a later answer is ready.
-struct WeakView {
-    explicit WeakView(WebKitWebView* view) { g_weak_ref_init(&ref, view); }
-    WeakView(const WeakView&) = delete;
-    WeakView& operator=(const WeakView&) = delete;
-    ~WeakView() { g_weak_ref_clear(&ref); }
-    GObjectPtr<WebKitWebView> get()
-    {
-        return GObjectPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&ref)));
-    }
-    GWeakRef ref;
-};
-
-std::string answer_autostart(std::string_view body_json)
-{
-    const json body = json::parse(body_json, nullptr, false);
-    const json* action = body.is_object() && body.contains("action") ? &body["action"] : nullptr;
-    if (!action || !action->is_string()) return reply_error("autostart needs an action");
-    const auto entry = autostart_entry_path();
-    if (!entry) return reply_error(entry.error());
-    const std::string& what = action->get_ref<const std::string&>();
-    if (what == "query") {
-        auto enabled = autostart_enabled(*entry);
-        return enabled ? reply_value(*enabled ? "true" : "false") : reply_error(enabled.error());
-    }
-    if (what == "enable" || what == "disable") {
-        Result<void> done = what == "enable" ? enable_autostart(*entry, current_program()) : disable_autostart(*entry);
-        return done ? reply_value(what == "enable" ? "true" : "false") : reply_error(done.error());
-    }
-    return reply_error("Unknown autostart action " + what);
-}
-
 gboolean on_request(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data)
 {
@@ -137,111 +44,69 @@ gboolean on_request(WebKitUserContentManager* content, JSCValue* message, WebKit
     const auto keep_content = GObjectPtr<WebKitUserContentManager>::share(content);
     auto* entry = static_cast<WindowEntry*>(data);
     const char* uri = entry->view ? webkit_web_view_get_uri(entry->view) : nullptr;
-    if (!uri || !g_str_has_prefix(uri, page_origin)) {
-        send(reply, message, reply_error("Calls are accepted only from the program's own page"));
-        return TRUE;
-    }
-    if (!jsc_value_is_string(message)) {
-        send(reply, message, reply_error("A request must be JSON text"));
-        return TRUE;
-    }
-    GCharPtr text(jsc_value_to_string(message));
-    auto request = parse_page_request(text.get());
-    if (!request) {
-        send(reply, message, reply_error(request.error()));
-        return TRUE;
-    }
-    if (request->kind == "invoke") {
-        auto call = parse_invocation(request->body_json);
-        if (!call) {
-            send(reply, message, reply_error(call.error()));
-        } else if (!entry->owner->events) {
-            send(reply, message, reply_error("Command " + call->command + " not found"));
-        } else {
-            const auto answer = entry->owner->events->on_command(call->command, call->args_json);
-            send(reply, message, answer.ok ? reply_value(answer.text) : reply_error(answer.text));
-        }
-    } else if (request->kind == "autostart") {
-        send(reply, message, answer_autostart(request->body_json));
-    } else if (request->kind == "dialog") {
-        const std::uint64_t id = ++entry->owner->last_answer_id;
-        auto view = std::make_shared<WeakView>(entry->view);
-        open_file_dialog(*entry, request->body_json, [view, id](std::string chosen) {
-            if (auto alive = view->get()) answer_later(alive.get(), id, chosen);
-        });
-        send(reply, message, reply_later(id));
-    } else {
-        send(reply, message, reply_error("Unknown request " + request->kind));
-    }
+    const std::string label = entry->window_spec.label, document = uri ? uri : "";
+    GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : g_strdup(""));
+    const auto received = strip_frame_key(text.get(), entry->frame_key);
+    HostEvents* events = entry->owner->events;
+    send(reply, message,
+         events ? events->on_page_message({label, document, received.top_frame, received.text})
+                : bridge::error_answer(received.text, "The host is not listening"));
     return TRUE;
 }
 
 }  // namespace
 
-std::string transport_script(std::string_view label)
+std::string new_frame_key()
 {
-    std::string script(script_template);
-    script.replace(script.find("@LABEL@"), 7, json_string(label));
-    return script;
+    std::uint8_t bytes[16] = {};
+    std::size_t filled = 0;
+    while (filled < sizeof bytes) {
+        const auto got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+        if (got > 0) filled += static_cast<std::size_t>(got);
+    }
+    std::string key;
+    for (const auto byte : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        key += hex;
+    }
+    return key;
 }
 
-Result<PageRequest> parse_page_request(std::string_view text)
+std::string transport_script(std::string_view label, std::string_view frame_key)
 {
-    const json request = json::parse(text, nullptr, false);
-    if (!request.is_object() || !request.contains("kind") || !request["kind"].is_string())
-        return error("A request needs a kind");
-    PageRequest parsed;
-    parsed.kind = request["kind"].get<std::string>();
-    parsed.body_json = request.contains("body") ? request["body"].dump() : "null";
-    return parsed;
+    std::string channel(channel_template);
+    channel.replace(channel.find("@KEY@"), 5, "\"" + std::string(frame_key) + "\"");
+    // With acceleration off the orbs' endless glow leaves smears and keeps every orb
+    // repainting (see docs/performance.md); the page holds such animations still here.
+    return bridge::injected_script(label, channel, {.idle_animations = false});
 }
 
-Result<Invocation> parse_invocation(std::string_view body_json)
+Received strip_frame_key(std::string_view message, std::string_view frame_key)
 {
-    const json body = json::parse(body_json, nullptr, false);
-    if (!body.is_object() || !body.contains("cmd") || !body["cmd"].is_string()) return error("An invoke needs a cmd");
-    Invocation call;
-    call.command = body["cmd"].get<std::string>();
-    const json& args = body.contains("args") ? body["args"] : json();
-    call.args_json = args.is_null() ? "{}" : args.dump(-1, ' ', false, json::error_handler_t::replace);
-    return call;
-}
-
-std::string reply_value(std::string_view value_json)
-{
-    return "{\"ok\":true,\"value\":" + std::string(value_json) + "}";
-}
-
-std::string reply_later(std::uint64_t id)
-{
-    return "{\"ok\":true,\"later\":" + std::to_string(id) + "}";
-}
-
-std::string reply_error(std::string_view text)
-{
-    return "{\"ok\":false,\"error\":" + json_string(text) + "}";
+    if (frame_key.empty() || !message.starts_with(frame_key)) return {message, false};
+    return {message.substr(frame_key.size()), true};
 }
 
 void install_transport(GtkDesktop::Native&, WindowEntry& entry)
 {
     WebKitUserContentManager* content = entry.content.get();
     static const char* const own_page[] = {"nimbrel://app/*", nullptr};
-    const std::string source = transport_script(entry.window_spec.label);
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    entry.frame_key = new_frame_key();
+    const std::string source = transport_script(entry.window_spec.label, entry.frame_key);
+    auto script = UserScriptPtr(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr));
+    webkit_user_content_manager_add_script(content, script.get());
     // End-to-end tests drive the real pages through this transport with a script of
     // their own, at a pace no pointer could keep.
     if (const char* test_script = g_getenv("NIMBREL_TEST_SCRIPT"); test_script && *test_script) {
         gchar* extra = nullptr;
         if (g_file_get_contents(test_script, &extra, nullptr, nullptr)) {
-            WebKitUserScript* added =
-                webkit_user_script_new(extra, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, own_page, nullptr);
-            webkit_user_content_manager_add_script(content, added);
-            webkit_user_script_unref(added);
-            g_free(extra);
+            GCharPtr owned(extra);
+            auto added =
+                UserScriptPtr(webkit_user_script_new(extra, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, own_page, nullptr));
+            webkit_user_content_manager_add_script(content, added.get());
         }
     }
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "nimbrel", nullptr);

@@ -68,14 +68,14 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayMenu& menu, OnItem on_item)
 
     GtkWidget* gtk_menu = gtk_menu_new();
     native->menu = GObjectPtr<GtkWidget>::ref_sink(gtk_menu);
-    GtkWidget* open_item = nullptr;
+    GtkWidget* secondary_target = nullptr;
     for (const auto& item : menu.items) {
         GtkWidget* widget =
             item.id.empty() ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.text.c_str());
         if (!item.id.empty()) {
             g_object_set_data_full(G_OBJECT(widget), id_key, g_strdup(item.id.c_str()), g_free);
             g_signal_connect(widget, "activate", G_CALLBACK(on_activate), native.get());
-            if (item.id == "settings") open_item = widget;
+            if (item.id == menu.secondary_item) secondary_target = widget;
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(gtk_menu), widget);
         gtk_widget_show(widget);
@@ -93,9 +93,9 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayMenu& menu, OnItem on_item)
     // Hosts show the title where other trays show a tooltip.
     app_indicator_set_title(indicator, menu.tooltip.c_str());
     app_indicator_set_menu(indicator, GTK_MENU(gtk_menu));
-    // StatusNotifier has no double-click; a middle click opens the settings window the
-    // way a double-click would, and "Open Nimbrel" in the menu does the same.
-    if (open_item) app_indicator_set_secondary_activate_target(indicator, open_item);
+    // StatusNotifier has no double-click, and its middle click can only activate a menu
+    // item: the one the host names for it.
+    if (secondary_target) app_indicator_set_secondary_activate_target(indicator, secondary_target);
     // The library tells when a StatusNotifier watcher takes or drops the icon; without
     // one it falls back to an XEmbed icon, which only a tray on the screen shows.
     native->connection_handler =

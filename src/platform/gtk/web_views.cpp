@@ -1,7 +1,5 @@
 // One web view per window, all in one shared web process, each loading the program's
 // own page and nothing else.
-#include <nlohmann/json.hpp>
-
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/transport.hpp"
 
@@ -88,36 +86,17 @@ gboolean on_leave_notify(GtkWidget* widget, GdkEventCrossing* event, gpointer)
     return FALSE;
 }
 
-// With acceleration off, WebKit's renderer paints each changed area over that area's last
-// frame without clearing it first, so in a transparent window an animated translucent
-// shadow piles up to near-black. The endless glow also keeps every orb repainting: with
-// eight orbs measured 110 % of a core against 0.4 % at rest (and 130 % with acceleration
-// on, which paints clean but costs 14 % and 270 MB more at rest). The orbs rest still here.
-void hold_orbs_still(WebKitUserContentManager* content)
-{
-    static const char* const own_page[] = {"nimbrel://app/*", nullptr};
-    WebKitUserStyleSheet* sheet =
-        webkit_user_style_sheet_new(".orb-disc { animation: none !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                    WEBKIT_USER_STYLE_LEVEL_USER, own_page, nullptr);
-    webkit_user_content_manager_add_style_sheet(content, sheet);
-    webkit_user_style_sheet_unref(sheet);
-}
-
 }  // namespace
-
-std::string json_string(std::string_view text)
-{
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
 {
     ensure_web_context(desktop);
     entry.content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     install_transport(desktop, entry);
-    hold_orbs_still(entry.content.get());
 
     WebKitWebView* related = related_view(desktop, entry);
+    // The settings go in at construction: given afterwards, they make WebKit start the
+    // shared web process over when a related view joins, and every page reloads.
     WebKitSettings* settings =
         entry.window_spec.clean_repaints ? desktop.accelerated_settings.get() : desktop.settings.get();
     GtkWidget* widget =
@@ -146,6 +125,8 @@ void deliver_to_page(WindowEntry& entry, const std::string& message_json)
 
 void deliver_to_view(WebKitWebView* view, const std::string& message_json)
 {
+    // Only the program's own page hears the host.
+    if (!is_own_page(webkit_web_view_get_uri(view))) return;
     const std::string script = "window.__nimbrel && window.__nimbrel.deliver(" + message_json + ");";
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);

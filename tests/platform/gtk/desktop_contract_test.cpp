@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "bridge/protocol.hpp"
 #include "platform/desktop_contract.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "support/handle.hpp"
@@ -31,15 +32,18 @@ bool spin_until(const std::function<bool()>& done, int timeout_ms = 10000)
 
 struct Reports final : HostEvents {
     std::vector<json> received;
+    std::unique_ptr<bridge::PageProtocol> protocol;
 
-    Answer on_command(std::string_view name, std::string_view args_json) override
+    std::string on_page_message(const PageMessage& message) override { return protocol->handle(message); }
+
+    bridge::Answer on_command(std::string_view name, std::string_view args_json)
     {
         if (name != "report") return {false, "Command " + std::string(name) + " not found"};
         received.push_back(json::parse(args_json));
         return {true, "null"};
     }
     void on_tray_item(std::string_view) override {}
-    void on_tray_double_click() override {}
+    void on_tray_secondary_activation() override {}
     void on_second_start() override {}
 
     std::size_t count(std::string_view what, std::string_view label) const
@@ -66,10 +70,14 @@ public:
     {
         if (!display_ready) return;
         m_desktop = std::make_unique<gtk::GtkDesktop>();
+        m_reports.protocol = std::make_unique<bridge::PageProtocol>(
+            *m_desktop,
+            [this](std::string_view name, std::string_view args) { return m_reports.on_command(name, args); });
         m_desktop->set_events(m_reports);
     }
     ~GtkHarness()
     {
+        m_reports.protocol.reset();
         m_desktop.reset();
         spin_until([] { return false; }, 50);
     }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/protocol.hpp"
 #include "platform/assets.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "support/handle.hpp"
@@ -33,8 +34,11 @@ bool display_ready = false;
 struct Recorder final : HostEvents {
     std::vector<json> reports;
     std::vector<std::string> commands;
+    std::unique_ptr<bridge::PageProtocol> protocol;
 
-    Answer on_command(std::string_view name, std::string_view args_json) override
+    std::string on_page_message(const PageMessage& message) override { return protocol->handle(message); }
+
+    bridge::Answer on_command(std::string_view name, std::string_view args_json)
     {
         commands.emplace_back(name);
         if (name == "report") {
@@ -46,7 +50,7 @@ struct Recorder final : HostEvents {
         return {false, "Command " + std::string(name) + " not found"};
     }
     void on_tray_item(std::string_view) override {}
-    void on_tray_double_click() override {}
+    void on_tray_secondary_activation() override {}
     void on_second_start() override {}
 
     std::vector<json> with(std::string_view what, std::string_view label = {}) const
@@ -111,10 +115,13 @@ protected:
     {
         if (!display_ready) GTEST_SKIP() << "no X display (run under xvfb-run)";
         desktop = std::make_unique<gtk::GtkDesktop>();
+        events.protocol = std::make_unique<bridge::PageProtocol>(
+            *desktop, [this](std::string_view name, std::string_view args) { return events.on_command(name, args); });
         desktop->set_events(events);
     }
     void TearDown() override
     {
+        events.protocol.reset();
         desktop.reset();
         spin_for(50);
     }
@@ -169,6 +176,38 @@ TEST_F(GtkDesktopTest, BroadcastReachesEveryPageAndTheTransportCannotBeReplaced)
     for (const auto& r : events.with("after-rewrite")) EXPECT_EQ(r["data"]["same"], true);
 }
 
+TEST_F(GtkDesktopTest, OnlyTheTopDocumentIsHeardAndADeepRequestIsRefusedWhole)
+{
+    ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
+    ASSERT_TRUE(spin_until([&] { return !events.with("ready").empty(); }));
+    // Endless animations rest on this renderer.
+    EXPECT_EQ(events.with("ready")[0]["data"]["idleAnimations"], false);
+
+    ASSERT_TRUE(desktop->broadcast("deep", "null").ok());
+    ASSERT_TRUE(
+        spin_until([&] { return !events.with("deep-rejected").empty() || !events.with("deep-resolved").empty(); }));
+    ASSERT_EQ(events.with("deep-rejected").size(), 1u);
+    EXPECT_EQ(events.with("deep-rejected")[0]["data"]["text"], "A request must be JSON: nesting is too deep");
+
+    // Without the window's key a request is not the top document's, whatever it says.
+    ASSERT_TRUE(desktop->broadcast("unkeyed", "null").ok());
+    ASSERT_TRUE(desktop->broadcast("frame", "null").ok());
+    ASSERT_TRUE(spin_until([&] { return !events.with("unkeyed-reply").empty(); }));
+    EXPECT_EQ(events.with("unkeyed-reply")[0]["data"],
+              json::parse(R"({"type":"answer","id":1,"ok":false,)"
+                          R"("error":"Calls are accepted only from the window's top document"})"));
+    spin_for(500);
+    EXPECT_TRUE(events.with("unkeyed-ran").empty());
+    EXPECT_TRUE(events.with("frame-ran").empty());
+    // And the host is still there.
+    ASSERT_TRUE(desktop->broadcast("ping", "2").ok());
+    ASSERT_TRUE(spin_until([&] {
+        for (const auto& r : events.with("delivered"))
+            if (r["data"]["name"] == "ping") return true;
+        return false;
+    }));
+}
+
 TEST_F(GtkDesktopTest, NavigationAwayIsRefused)
 {
     ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
@@ -201,6 +240,17 @@ TEST_F(GtkDesktopTest, ViewsShareOneWebProcessAndComeBackWhenItDies)
     ASSERT_TRUE(spin_until([&] { return events.with("ready").size() == 8; }, 30000));
     for (const char* label : {"main", "orb-a", "orb-b", "pie"})
         EXPECT_EQ(events.with("ready", label).size(), 2u) << label;
+    EXPECT_EQ(web_processes().size(), 1u);
+}
+
+TEST_F(GtkDesktopTest, AWindowMadeLaterLeavesThePagesOfTheOthersAlone)
+{
+    ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
+    ASSERT_TRUE(spin_until([&] { return events.with("ready").size() == 1; }));
+    ASSERT_TRUE(desktop->create_window(tool_spec("settings")).ok());
+    ASSERT_TRUE(spin_until([&] { return events.with("ready", "settings").size() == 1; }));
+    spin_for(1500);
+    EXPECT_EQ(events.with("ready", "orb-a").size(), 1u) << "the first page started over";
     EXPECT_EQ(web_processes().size(), 1u);
 }
 
@@ -331,7 +381,7 @@ TEST_F(GtkDesktopTest, FileDialogOffersTheFiltersAndAnswersWithThePaths)
 TEST_F(GtkDesktopTest, TheTrayCountsAsShownOnlyWhereATrayCanHoldIt)
 {
     // No StatusNotifier watcher answers here, and no XEmbed tray runs yet.
-    ASSERT_TRUE(desktop->install_tray({"Nimbrel", {{"quit", "Quit"}}}).ok());
+    ASSERT_TRUE(desktop->install_tray({"Nimbrel", {{"quit", "Quit"}}, "quit"}).ok());
     spin_for(500);
     EXPECT_FALSE(desktop->tray_shown());
 

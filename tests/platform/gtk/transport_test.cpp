@@ -2,49 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 using namespace nimbrel::platform::gtk;
-using nlohmann::json;
 
 namespace {
 
-TEST(Transport, ScriptCarriesTheLabelAsAJavaScriptString)
+TEST(Transport, ScriptCarriesTheLabelAsAJavaScriptStringAndTheWindowsKey)
 {
-    const auto script = transport_script("orb-1</script>\"'\\");
-    EXPECT_NE(script.find(R"(const label = "orb-1</script>\"'\\";)"), std::string::npos);
-    EXPECT_EQ(script.find("@LABEL@"), std::string::npos);
+    const auto script = transport_script("orb-1</script>\"'\\", "0123abcd");
+    EXPECT_NE(script.find(R"(})("orb-1</script>\"'\\", )"), std::string::npos);
+    EXPECT_NE(script.find(R"(const key = "0123abcd";)"), std::string::npos);
+    // Every slot is filled; the orbs' glow rests on this renderer.
+    EXPECT_EQ(script.find("@"), std::string::npos);
+    EXPECT_NE(script.find(R"({"idleAnimations":false})"), std::string::npos);
 }
 
-TEST(Transport, RequestsAreReadOrRefused)
+TEST(Transport, OnlyRequestsThatCarryTheKeyCameFromTheTopDocument)
 {
-    auto invoke = parse_page_request(R"({"kind":"invoke","body":{"cmd":"get_config","args":{"a":[1,2]}}})");
-    ASSERT_TRUE(invoke.ok());
-    EXPECT_EQ(invoke->kind, "invoke");
-    auto call = parse_invocation(invoke->body_json);
-    ASSERT_TRUE(call.ok());
-    EXPECT_EQ(call->command, "get_config");
-    EXPECT_EQ(json::parse(call->args_json), json::parse(R"({"a":[1,2]})"));
-
-    EXPECT_EQ(parse_invocation(R"({"cmd":"x"})")->args_json, "{}");
-    EXPECT_EQ(parse_invocation(R"({"cmd":"x","args":null})")->args_json, "{}");
-    EXPECT_EQ(parse_page_request(R"({"kind":"autostart"})")->body_json, "null");
-
-    for (const char* bad : {"", "not json", "[]", R"({"body":{}})", R"({"kind":3})"})
-        EXPECT_FALSE(parse_page_request(bad).ok()) << bad;
-    for (const char* bad : {"null", "{}", R"({"cmd":1})", R"({"args":{}})"})
-        EXPECT_FALSE(parse_invocation(bad).ok()) << bad;
-}
-
-TEST(Transport, RepliesAreJsonTheScriptCanRead)
-{
-    EXPECT_EQ(json::parse(reply_value(R"({"x":[1]})")), json::parse(R"({"ok":true,"value":{"x":[1]}})"));
-    EXPECT_EQ(json::parse(reply_value("null")), json::parse(R"({"ok":true,"value":null})"));
-    EXPECT_EQ(json::parse(reply_error("Unknown hub \"a\"")),
-              json::parse(R"({"ok":false,"error":"Unknown hub \"a\""})"));
-    // An error text from the system that is not UTF-8 still makes a readable reply.
-    const auto broken = json::parse(reply_error("bad \xff byte"));
-    EXPECT_EQ(broken["error"], "bad \xEF\xBF\xBD byte");
+    const std::string key = new_frame_key();
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_NE(key, new_frame_key());
+    const auto top = strip_frame_key(key + R"({"id":1})", key);
+    EXPECT_TRUE(top.top_frame);
+    EXPECT_EQ(top.text, R"({"id":1})");
+    for (const std::string& other : {std::string(R"({"id":1})"), key.substr(1) + "{}", std::string()}) {
+        const auto framed = strip_frame_key(other, key);
+        EXPECT_FALSE(framed.top_frame) << other;
+        EXPECT_EQ(framed.text, other);
+    }
+    EXPECT_FALSE(strip_frame_key("{}", "").top_frame) << "a window without a key hears no one";
 }
 
 }  // namespace
