@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gtk/global_keys.hpp"
 #include "platform/gtk/instance_server.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/tray.hpp"
@@ -116,6 +117,7 @@ GtkDesktop::~GtkDesktop()
     if (m->composited_handler) g_signal_handler_disconnect(gdk_screen_get_default(), m->composited_handler);
     m->instance_server.reset();
     m->tray.reset();
+    m->global_keys.reset();
     // Windows go one by one: each destroy removes its own entry from the table.
     while (!m->windows.empty()) {
         auto entry = std::move(m->windows.begin()->second);

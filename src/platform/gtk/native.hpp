@@ -50,6 +50,7 @@ struct WindowEntry {
 };
 
 class Tray;
+class GlobalKeys;
 struct InstanceServer;
 
 struct GtkDesktop::Native {
@@ -60,6 +61,7 @@ struct GtkDesktop::Native {
     GObjectPtr<WebKitSettings> settings;
     GObjectPtr<WebKitSettings> accelerated_settings;  // for windows that ask for clean repaints
     std::unique_ptr<Tray> tray;
+    std::unique_ptr<GlobalKeys> global_keys;  // made at the first binding
     std::unique_ptr<InstanceServer> instance_server;
     GMainLoop* loop = nullptr;
     int exit_code = 0;

@@ -47,6 +47,7 @@ struct Recorder final : HostEvents {
     void on_tray_item(std::string_view) override {}
     void on_tray_double_click() override {}
     void on_second_start() override {}
+    void on_shortcut_pressed(std::string_view) override {}
 
     std::vector<json> with(std::string_view what, std::string_view label = {}) const
     {
