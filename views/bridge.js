@@ -50,6 +50,7 @@ export const getIcon = (path) => invoke('get_icon', { path });
 export const saveSettings = (dwellMs, accent) => invoke('save_settings', { dwellMs, accent });
 export const createHub = () => invoke('create_hub');
 export const deleteHub = (id) => invoke('delete_hub', { id });
+export const setHubShortcut = (id, shortcut) => invoke('set_hub_shortcut', { id, shortcut });
 export const renameHub = (id, name) => invoke('rename_hub', { id, name });
 export const setHubItems = (id, items) => invoke('set_hub_items', { id, items });
 export const launch = (path) => invoke('launch_path', { path });

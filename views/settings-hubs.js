@@ -3,10 +3,82 @@
 import { h } from './dom.js';
 import { initialOf } from './ring-tree.js';
 
-export function hubRow(hub, { onEdit, onDelete }) {
+// Physical keys a global shortcut may use, by the key's place (event.code), named
+// as the host spells them; any layout gives the same combination.
+const NAMED_CODES = {
+  Space: 'Space', Enter: 'Enter', Tab: 'Tab', Insert: 'Insert', Delete: 'Delete', Home: 'Home', End: 'End',
+  PageUp: 'PageUp', PageDown: 'PageDown', ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
+};
+const MODIFIER_KEYS = new Set(['Control', 'Alt', 'Shift', 'Meta', 'Super', 'OS', 'AltGraph']);
+
+// The combination a key press makes, '' for a lone modifier (still being held),
+// or null for a key a shortcut cannot use.
+export function combinationOf(event) {
+  if (MODIFIER_KEYS.has(event.key)) return '';
+  const code = String(event.code ?? '');
+  let key = NAMED_CODES[code] ?? null;
+  if (/^Key[A-Z]$/.test(code)) key = code.slice(3);
+  else if (/^Digit[0-9]$/.test(code)) key = code.slice(5);
+  else if (/^F([1-9]|1[0-9]|2[0-4])$/.test(code)) key = code;
+  if (!key) return null;
+  const parts = [];
+  if (event.ctrlKey) parts.push('Ctrl');
+  if (event.altKey) parts.push('Alt');
+  if (event.shiftKey) parts.push('Shift');
+  if (event.metaKey) parts.push('Super');
+  return [...parts, key].join('+');
+}
+
+// A button that shows the hub's shortcut; clicked, it records the next combination
+// pressed (Escape cancels). `onShortcut(hub, text or null)` makes the change.
+function shortcutField(hub, { onShortcut, onRefused }) {
+  const name = String(hub?.name ?? '');
+  const current = typeof hub?.shortcut === 'string' ? hub.shortcut : '';
+  let recording = false;
+  const show = () => {
+    field.textContent = recording ? 'Press keys\u2026' : current || 'Set shortcut';
+    field.classList.toggle('recording', recording);
+    field.setAttribute('aria-pressed', String(recording));
+  };
+  const stop = () => {
+    recording = false;
+    show();
+  };
+  const field = h('button', {
+    type: 'button', class: 'quiet shortcut-field',
+    'aria-label': current ? `Shortcut for ${name}: ${current}` : `Shortcut for ${name}: none`,
+    onClick: () => {
+      recording = !recording;
+      show();
+    },
+    onBlur: stop,
+    onKeydown: (event) => {
+      if (!recording) return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (event.key === 'Escape' && !event.ctrlKey && !event.altKey && !event.metaKey) return stop();
+      const combination = combinationOf(event);
+      if (combination === '') return;
+      stop();
+      if (combination === null) return onRefused(`${event.key} cannot be part of a shortcut`);
+      if (combination !== current) onShortcut(hub, combination);
+    },
+  });
+  show();
+  const clear = current
+    ? h('button', {
+      type: 'button', class: 'quiet shortcut-clear', 'aria-label': `Clear shortcut for ${name}`,
+      onClick: () => onShortcut(hub, null),
+    }, '\u00d7')
+    : null;
+  return [field, clear];
+}
+
+export function hubRow(hub, { onEdit, onDelete, onShortcut = () => {}, onRefused = () => {} }) {
   return h('div', { class: 'hub-row', role: 'listitem' },
     h('span', { class: 'hub-dot' }, initialOf(hub?.name)),
     h('span', { class: 'hub-name' }, String(hub?.name ?? '')),
+    ...shortcutField(hub, { onShortcut, onRefused }).filter(Boolean),
     h('button', {
       type: 'button', class: 'quiet', 'aria-label': `Edit ${String(hub?.name ?? '')}`, onClick: () => onEdit(hub),
     }, 'Edit'),

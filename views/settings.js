@@ -136,6 +136,15 @@ export function mountSettings(container) {
     }
   }
 
+  async function setShortcut(hub, shortcut) {
+    setStatus('');
+    try {
+      follow(await bridge.setHubShortcut(hub.id, shortcut));
+    } catch (err) {
+      setStatus('Could not set the shortcut: ' + bridge.errorText(err));
+    }
+  }
+
   async function toggleAutostart(wanted) {
     try {
       await (wanted ? bridge.startAtSignIn.enable() : bridge.startAtSignIn.disable());
@@ -223,7 +232,10 @@ export function mountSettings(container) {
     if (!ui) return;
     const hubs = form.hubs;
     ui.hubHint.textContent = hubs.length ? returnHint(info) : 'Create a hub to get started.';
-    ui.hubList.replaceChildren(...hubs.map((hub) => hubRow(hub, { onEdit: editHub, onDelete: deleteHub })));
+    ui.hubList.replaceChildren(...hubs.map((hub) => hubRow(hub, {
+      onEdit: editHub, onDelete: deleteHub, onShortcut: setShortcut,
+      onRefused: (text) => setStatus('Could not set the shortcut: ' + text),
+    })));
     ui.hubs.classList.toggle('empty', hubs.length === 0);
     ui.colour.value = form.accent;
     ui.slider.value = String(form.dwellMs);

@@ -5,6 +5,7 @@
 
 #include "desktop/settings_window.hpp"
 #include "hubs/hub_operations.hpp"
+#include "hubs/hub_shortcuts.hpp"
 #include "config/json_form.hpp"
 #include "desktop/orb_drag.hpp"
 #include "desktop/pie_window.hpp"
@@ -66,6 +67,15 @@ Result<Json> set_hub_items(state::App& app, const Arguments& args)
     NIMBREL_TRY(id, args.text("id"));
     NIMBREL_TRY(items, args.ring("items"));
     return answer(hubs::set_hub_items(app, id, std::move(items)));
+}
+
+Result<Json> set_hub_shortcut(state::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(id, args.text("id"));
+    NIMBREL_TRY(shortcut, args.optional_text("shortcut"));
+    std::optional<std::string_view> wanted;
+    if (shortcut) wanted = *shortcut;
+    return answer(hubs::set_hub_shortcut(app, id, wanted));
 }
 
 Result<Json> move_hub(state::App& app, const Arguments& args)
@@ -190,6 +200,7 @@ constexpr std::array commands{
     Command{"delete_hub", delete_hub},
     Command{"rename_hub", rename_hub},
     Command{"set_hub_items", set_hub_items},
+    Command{"set_hub_shortcut", set_hub_shortcut},
     Command{"move_hub", move_hub},
     Command{"launch_path", launch_path},
     Command{"open_pie", open_pie},

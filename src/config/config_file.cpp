@@ -92,6 +92,10 @@ AppConfig repaired(AppConfig config)
 {
     if (config.dwell_ms < min_dwell_ms) config.dwell_ms = min_dwell_ms;
     if (config.accent.empty()) config.accent = default_accent;
+    // One combination opens one hub: a hand-copied hub gives up the shortcut it brought.
+    std::set<std::string> taken;
+    for (Hub& hub : config.hubs)
+        if (hub.shortcut && !taken.insert(*hub.shortcut).second) hub.shortcut.reset();
     return config;
 }
 

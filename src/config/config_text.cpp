@@ -40,6 +40,10 @@ public:
         m_out += format_float(hub.y);
         key("monitor");
         m_out += std::to_string(hub.monitor);
+        if (hub.shortcut) {
+            key("shortcut");
+            write_json_string(m_out, *hub.shortcut);
+        }
         key("items");
         ring(hub.items);
         close('}');

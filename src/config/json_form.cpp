@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "config/key_combination.hpp"
 #include "config/rings.hpp"
 
 namespace nimbrel::config {
@@ -131,6 +132,10 @@ Result<Hub> read_hub(const Json& value, const std::string& where)
     hub.y = y;
     hub.monitor = static_cast<std::uint32_t>(monitor);
     hub.items = std::move(items);
+    // A shortcut the program cannot use costs that shortcut alone, never the hub.
+    if (const Json* shortcut = fields.find("shortcut"); shortcut && shortcut->is_string()) {
+        if (auto combination = canonical_key_combination(shortcut->get<std::string>())) hub.shortcut = *combination;
+    }
     return hub;
 }
 
@@ -170,6 +175,7 @@ Json to_json(const Hub& hub)
     out["x"] = hub.x;
     out["y"] = hub.y;
     out["monitor"] = hub.monitor;
+    if (hub.shortcut) out["shortcut"] = *hub.shortcut;
     out["items"] = to_json(hub.items);
     return out;
 }

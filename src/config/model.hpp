@@ -48,6 +48,7 @@ struct Hub {
     double y = 0;
     std::uint32_t monitor = 0;
     Ring items;
+    std::optional<std::string> shortcut = std::nullopt;  // a global key combination in its canonical text; none when unset
     bool operator==(const Hub&) const = default;
 };
 

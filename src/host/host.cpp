@@ -3,6 +3,7 @@
 #include "bridge/commands.hpp"
 #include "desktop/settings_window.hpp"
 #include "host/setup.hpp"
+#include "hubs/hub_shortcuts.hpp"
 #include "support/ignore.hpp"
 
 namespace nimbrel::host {
@@ -67,6 +68,12 @@ void Host::on_tray_secondary_activation()
 void Host::on_second_start()
 {
     on_tray_secondary_activation();
+}
+
+void Host::on_shortcut_pressed(std::string_view hub_id)
+{
+    App app{m_state, m_desktop, m_services};
+    ignore(hubs::open_pie_by_shortcut(app, hub_id), "a hub deleted a moment ago has no pie to open");
 }
 
 }  // namespace nimbrel::host

@@ -8,6 +8,7 @@
 #include "config/rings.hpp"
 #include "desktop/orb_windows.hpp"
 #include "desktop/pie_window.hpp"
+#include "hubs/hub_shortcuts.hpp"
 #include "support/ignore.hpp"
 #include "support/utf8.hpp"
 
@@ -61,6 +62,7 @@ Result<AppConfig> delete_hub(state::App& app, std::string_view hub_id)
     const std::string orb = desktop::orb_label(hub_id);
     if (app.desktop.has_window(orb)) ignore(app.desktop.close_window(orb), "the hub is gone from the file");
     desktop::close_pie(app);
+    ignore(bind_hub_shortcuts(app, app.state.snapshot_config()), "the gone hub's shortcut is released either way");
     return announce(app);
 }
 
@@ -89,11 +91,16 @@ Result<AppConfig> restore_hub(state::App& app, Hub hub, std::size_t index)
     if (hub.id.empty()) return error(ErrorKind::invalid_argument, "A hub needs an id");
     NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) -> Result<void> {
         if (find_hub(config.hubs, hub.id)) return error(ErrorKind::already_exists, "Hub " + hub.id + " already exists");
+        // A hub that took the combination meanwhile keeps it.
+        for (const Hub& other : config.hubs)
+            if (hub.shortcut && other.shortcut == hub.shortcut) hub.shortcut.reset();
         const auto place = static_cast<std::ptrdiff_t>(std::min(index, config.hubs.size()));
         config.hubs.insert(config.hubs.begin() + place, hub);
         return save_config(app.services, config);
     }));
     NIMBREL_CHECK(desktop::ensure_orb_window(app, hub));
+    ignore(bind_hub_shortcuts(app, app.state.snapshot_config()),
+           "the hub is back; a refused shortcut waits for settings");
     return announce(app);
 }
 

@@ -82,6 +82,13 @@ struct WindowSpec {
     InputShape input_shape;  // honoured on transparent windows
 };
 
+// A global key combination in the core's text form ("Ctrl+Alt+W") and the hub it opens.
+struct KeyBinding {
+    std::string hub_id;
+    std::string combination;
+    bool operator==(const KeyBinding&) const = default;
+};
+
 struct TrayItem {
     std::string id;  // empty for a separator
     std::string text;
@@ -126,6 +133,8 @@ public:
     // A double-click on the icon, or what a tray offers in its place.
     virtual void on_tray_secondary_activation() = 0;
     virtual void on_second_start() = 0;
+    // A hub's global key combination was pressed, wherever the focus was.
+    virtual void on_shortcut_pressed(std::string_view hub_id) = 0;
 };
 
 // Windows found by label, the monitors and the cursor, events to pages, the tray and
@@ -183,6 +192,10 @@ public:
     // Whether a tray icon is actually on screen (a desktop may have no tray at all).
     virtual bool tray_shown() const = 0;
     virtual void request_exit(int code) = 0;
+
+    // Replaces every global key combination the program holds with `bindings`; answers one
+    // result per binding, in order, so one combination the system refuses spares the others.
+    virtual std::vector<Result<void>> bind_shortcuts(std::span<const KeyBinding> bindings) = 0;
 };
 
 // An 8-bit RGBA image, rows top to bottom.

@@ -142,6 +142,33 @@ TEST_F(ConfigFile, AnUnusableFileIsReportedWithItsReasonAndWhereItWasKept)
     EXPECT_FALSE(load_config_file(services).set_aside) << "a usable file is not reported";
 }
 
+TEST_F(ConfigFile, AShortcutThatCannotBeUsedCostsThatShortcutAlone)
+{
+    const std::string text = R"({"dwellMs": 250, "accent": "#7EB8D4", "hubs": [
+        {"id": "a", "name": "A", "x": 0.5, "y": 0.5, "monitor": 0, "shortcut": "alt+ctrl+w", "items": []},
+        {"id": "b", "name": "B", "x": 0.5, "y": 0.5, "monitor": 0, "shortcut": "Shift+W", "items": []},
+        {"id": "c", "name": "C", "x": 0.5, "y": 0.5, "monitor": 0, "shortcut": 7, "items": []},
+        {"id": "d", "name": "D", "x": 0.5, "y": 0.5, "monitor": 0, "shortcut": "Ctrl+Alt+W", "items": []},
+        {"id": "e", "name": "E", "x": 0.5, "y": 0.5, "monitor": 0, "shortcut": null, "items": []}]})";
+    write_file(file, text);
+    const AppConfig loaded = load_config(services);
+    EXPECT_TRUE(kept_aside().empty());
+    ASSERT_EQ(loaded.hubs.size(), 5u);
+    EXPECT_EQ(loaded.hubs[0].shortcut, "Ctrl+Alt+W") << "kept in its one spelling";
+    EXPECT_EQ(loaded.hubs[1].shortcut, std::nullopt) << "Shift and a letter would take the letter from every program";
+    EXPECT_EQ(loaded.hubs[2].shortcut, std::nullopt);
+    EXPECT_EQ(loaded.hubs[3].shortcut, std::nullopt) << "the first hub keeps a repeated combination";
+    EXPECT_EQ(loaded.hubs[4].shortcut, std::nullopt);
+    EXPECT_EQ(read_file(file), text) << "loading writes nothing back";
+
+    ASSERT_TRUE(save_config(services, loaded));
+    const std::string saved = read_file(file);
+    EXPECT_NE(saved.find("\"monitor\": 0,\n      \"shortcut\": \"Ctrl+Alt+W\",\n      \"items\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("\"shortcut\"", saved.find("\"id\": \"b\"")), std::string::npos)
+        << "a hub without a shortcut writes no key, as files from before shortcuts";
+    EXPECT_EQ(parse_config_file(saved).value(), loaded);
+}
+
 TEST_F(ConfigFile, HubsWithARepeatedIdGetNewOnesSavedAtOnce)
 {
     AppConfig copied;

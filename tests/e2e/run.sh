@@ -22,6 +22,7 @@ source "$here/package.sh"
 source "$here/render.sh"
 source "$here/backend.sh"
 source "$here/a11y.sh"
+source "$here/shortcuts.sh"
 OUTPUT=$here/output
 mkdir -p "$OUTPUT"
 FAILED=0
@@ -259,7 +260,7 @@ tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_
        test_soak_edits_saves_and_pies test_bad_files_leave_pie_responsive
        test_idle_socket_connections_do_not_stall test_file_dialog_focus_filters_and_names
        test_set_aside_file_is_explained test_installed_package test_command_line
-       test_screen_reader_and_keys_launch
+       test_screen_reader_and_keys_launch test_global_shortcut_opens_pie_and_returns_focus
        test_without_compositor)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do

@@ -314,4 +314,30 @@ void FakeDesktop::request_exit(int code)
     exit_code = code;
 }
 
+std::vector<Result<void>> FakeDesktop::bind_shortcuts(std::span<const KeyBinding> bindings)
+{
+    ++bind_calls;
+    key_bindings.clear();
+    std::vector<Result<void>> results;
+    for (const KeyBinding& binding : bindings) {
+        if (refused_combinations.count(binding.combination)) {
+            results.push_back(error("another program holds " + binding.combination));
+        } else {
+            key_bindings.push_back(binding);
+            results.push_back(success());
+        }
+    }
+    return results;
+}
+
+bool FakeDesktop::press(std::string_view combination, HostEvents& events) const
+{
+    for (const KeyBinding& binding : key_bindings) {
+        if (binding.combination != combination) continue;
+        events.on_shortcut_pressed(binding.hub_id);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace nimbrel::platform

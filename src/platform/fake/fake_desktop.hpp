@@ -66,6 +66,11 @@ public:
     std::optional<TrayMenu> tray;
     bool tray_visible = true;  // false: a desktop where the installed tray icon never shows
     std::optional<int> exit_code;
+    std::vector<KeyBinding> key_bindings;        // what the last bind_shortcuts holds
+    std::set<std::string> refused_combinations;  // combinations another program holds
+    std::size_t bind_calls = 0;
+    // A press of a combination: reaches `events` only when a hub holds it.
+    bool press(std::string_view combination, HostEvents& events) const;
 
     bool has_window(std::string_view label) const override;
     std::vector<std::string> window_labels() const override;
@@ -99,6 +104,7 @@ public:
     Result<void> install_tray(const TrayMenu& menu) override;
     bool tray_shown() const override;
     void request_exit(int code) override;
+    std::vector<Result<void>> bind_shortcuts(std::span<const KeyBinding> bindings) override;
 
 private:
     // Records the call and finds its window, or answers why it cannot.

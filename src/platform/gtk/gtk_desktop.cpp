@@ -8,6 +8,7 @@
 
 #include "bridge/protocol.hpp"
 #include "platform/gtk/autostart.hpp"
+#include "platform/gtk/global_keys.hpp"
 #include "platform/gtk/instance_server.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/tray.hpp"
@@ -114,6 +115,7 @@ GtkDesktop::~GtkDesktop()
     m->composited_handler.reset();
     m->instance_server.reset();
     m->tray.reset();
+    m->global_keys.reset();
     // Windows go one by one: each destroy removes its own entry from the table.
     while (!m->windows.empty()) {
         auto entry = std::move(m->windows.begin()->second);

@@ -57,6 +57,7 @@ public:
     Result<void> install_tray(const TrayMenu& menu) override;
     bool tray_shown() const override;  // in tray.cpp
     void request_exit(int code) override;
+    std::vector<Result<void>> bind_shortcuts(std::span<const KeyBinding> bindings) override;  // in global_keys.cpp
 
     struct Native;
 

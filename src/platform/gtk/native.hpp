@@ -44,6 +44,7 @@ struct WindowEntry {
 };
 
 class Tray;
+class GlobalKeys;
 struct InstanceServer;
 
 struct GtkDesktop::Native {
@@ -54,6 +55,7 @@ struct GtkDesktop::Native {
     GObjectPtr<WebKitSettings> settings;
     GObjectPtr<WebKitSettings> accelerated_settings;  // for windows that ask for clean repaints
     std::unique_ptr<Tray> tray;
+    std::unique_ptr<GlobalKeys> global_keys;  // made at the first binding
     std::unique_ptr<InstanceServer> instance_server;
     MainLoopPtr loop;
     int exit_code = 0;

@@ -44,6 +44,7 @@ struct Reports final : HostEvents {
     }
     void on_tray_item(std::string_view) override {}
     void on_tray_secondary_activation() override {}
+    void on_shortcut_pressed(std::string_view) override {}
     void on_second_start() override {}
 
     std::size_t count(std::string_view what, std::string_view label) const

@@ -52,6 +52,7 @@ struct Recorder final : HostEvents {
     void on_tray_item(std::string_view) override {}
     void on_tray_secondary_activation() override {}
     void on_second_start() override {}
+    void on_shortcut_pressed(std::string_view) override {}
 
     std::vector<json> with(std::string_view what, std::string_view label = {}) const
     {

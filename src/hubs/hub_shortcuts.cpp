@@ -1,0 +1,68 @@
+#include "hubs/hub_shortcuts.hpp"
+
+#include "config/config_file.hpp"
+#include "config/key_combination.hpp"
+#include "config/rings.hpp"
+#include "desktop/pie_window.hpp"
+#include "hubs/hub_operations.hpp"
+#include "support/ignore.hpp"
+
+namespace nimbrel::hubs {
+
+std::vector<platform::KeyBinding> key_bindings_of(const config::AppConfig& config)
+{
+    std::vector<platform::KeyBinding> bindings;
+    for (const auto& hub : config.hubs)
+        if (hub.shortcut) bindings.push_back({hub.id, *hub.shortcut});
+    return bindings;
+}
+
+Result<void> bind_hub_shortcuts(state::App& app, const config::AppConfig& config)
+{
+    const auto bindings = key_bindings_of(config);
+    const auto results = app.desktop.bind_shortcuts(bindings);
+    for (std::size_t i = 0; i < bindings.size() && i < results.size(); ++i) {
+        if (!results[i])
+            return error("The system would not give Nimbrel " + bindings[i].combination + " (" + results[i].error() +
+                         "); it may belong to another program");
+    }
+    return success();
+}
+
+Result<config::AppConfig> set_hub_shortcut(state::App& app, std::string_view hub_id,
+                                           std::optional<std::string_view> shortcut)
+{
+    std::optional<std::string> combination;
+    if (shortcut) {
+        NIMBREL_TRY(canonical, config::canonical_key_combination(*shortcut));
+        combination = std::move(canonical);
+    }
+    const config::AppConfig before = app.state.snapshot_config();
+    auto changed = app.state.change_config([&](config::AppConfig& config) -> Result<void> {
+        NIMBREL_TRY(hub, config::find_hub(config.hubs, hub_id));
+        if (combination) {
+            for (const auto& other : config.hubs) {
+                if (other.id != hub->id && other.shortcut == combination)
+                    return error(*combination + " already opens the hub \"" + other.name + "\"");
+            }
+        }
+        hub->shortcut = combination;
+        // Bound before it is saved, so a combination the system refuses never reaches the file.
+        NIMBREL_CHECK(bind_hub_shortcuts(app, config));
+        return config::save_config(app.services, config);
+    });
+    if (!changed) {
+        ignore(bind_hub_shortcuts(app, before), "the shortcuts that worked before are bound again");
+        return std::move(changed).take_error();
+    }
+    const auto saved = app.state.snapshot_config();
+    ignore(notify_config_updated(app, saved), "the shortcut is saved and bound");
+    return saved;
+}
+
+Result<void> open_pie_by_shortcut(state::App& app, std::string_view hub_id)
+{
+    return desktop::open_pie(app, hub_id, false, state::OpenedBy::keyboard);
+}
+
+}  // namespace nimbrel::hubs

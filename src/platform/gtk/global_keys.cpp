@@ -1,0 +1,237 @@
+#include "platform/gtk/global_keys.hpp"
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <keybinder.h>
+
+#include <array>
+#include <map>
+
+#include "config/key_combination.hpp"
+#include "platform/gtk/native.hpp"
+
+namespace nimbrel::platform::gtk {
+namespace {
+
+struct KeyPlace {
+    const char* key;
+    guint keycode;       // X keycode on the evdev keymap every current X server uses
+    const char* keysym;  // what a US layout has there, when the keymap answers nothing
+};
+
+// clang-format off
+constexpr std::array key_places{
+    KeyPlace{"Q", 24, "q"}, KeyPlace{"W", 25, "w"}, KeyPlace{"E", 26, "e"}, KeyPlace{"R", 27, "r"},
+    KeyPlace{"T", 28, "t"}, KeyPlace{"Y", 29, "y"}, KeyPlace{"U", 30, "u"}, KeyPlace{"I", 31, "i"},
+    KeyPlace{"O", 32, "o"}, KeyPlace{"P", 33, "p"}, KeyPlace{"A", 38, "a"}, KeyPlace{"S", 39, "s"},
+    KeyPlace{"D", 40, "d"}, KeyPlace{"F", 41, "f"}, KeyPlace{"G", 42, "g"}, KeyPlace{"H", 43, "h"},
+    KeyPlace{"J", 44, "j"}, KeyPlace{"K", 45, "k"}, KeyPlace{"L", 46, "l"}, KeyPlace{"Z", 52, "z"},
+    KeyPlace{"X", 53, "x"}, KeyPlace{"C", 54, "c"}, KeyPlace{"V", 55, "v"}, KeyPlace{"B", 56, "b"},
+    KeyPlace{"N", 57, "n"}, KeyPlace{"M", 58, "m"},
+    KeyPlace{"1", 10, "1"}, KeyPlace{"2", 11, "2"}, KeyPlace{"3", 12, "3"}, KeyPlace{"4", 13, "4"},
+    KeyPlace{"5", 14, "5"}, KeyPlace{"6", 15, "6"}, KeyPlace{"7", 16, "7"}, KeyPlace{"8", 17, "8"},
+    KeyPlace{"9", 18, "9"}, KeyPlace{"0", 19, "0"},
+    KeyPlace{"F1", 67, "F1"}, KeyPlace{"F2", 68, "F2"}, KeyPlace{"F3", 69, "F3"}, KeyPlace{"F4", 70, "F4"},
+    KeyPlace{"F5", 71, "F5"}, KeyPlace{"F6", 72, "F6"}, KeyPlace{"F7", 73, "F7"}, KeyPlace{"F8", 74, "F8"},
+    KeyPlace{"F9", 75, "F9"}, KeyPlace{"F10", 76, "F10"}, KeyPlace{"F11", 95, "F11"}, KeyPlace{"F12", 96, "F12"},
+    KeyPlace{"F13", 191, "F13"}, KeyPlace{"F14", 192, "F14"}, KeyPlace{"F15", 193, "F15"}, KeyPlace{"F16", 194, "F16"},
+    KeyPlace{"F17", 195, "F17"}, KeyPlace{"F18", 196, "F18"}, KeyPlace{"F19", 197, "F19"}, KeyPlace{"F20", 198, "F20"},
+    KeyPlace{"F21", 199, "F21"}, KeyPlace{"F22", 200, "F22"}, KeyPlace{"F23", 201, "F23"}, KeyPlace{"F24", 202, "F24"},
+    KeyPlace{"Space", 65, "space"}, KeyPlace{"Enter", 36, "Return"}, KeyPlace{"Tab", 23, "Tab"},
+    KeyPlace{"Insert", 118, "Insert"}, KeyPlace{"Delete", 119, "Delete"}, KeyPlace{"Home", 110, "Home"},
+    KeyPlace{"End", 115, "End"}, KeyPlace{"PageUp", 112, "Page_Up"}, KeyPlace{"PageDown", 117, "Page_Down"},
+    KeyPlace{"Up", 111, "Up"}, KeyPlace{"Down", 116, "Down"}, KeyPlace{"Left", 113, "Left"},
+    KeyPlace{"Right", 114, "Right"},
+};
+// clang-format on
+
+// The keysym the current layout's first group puts on a key, unshifted.
+std::string keysym_at(const KeyPlace& place)
+{
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    GdkKeymapKey* keys = nullptr;
+    guint* keyvals = nullptr;
+    gint count = 0;
+    std::string name;
+    if (keymap && gdk_keymap_get_entries_for_keycode(keymap, place.keycode, &keys, &keyvals, &count)) {
+        for (gint i = 0; i < count; ++i) {
+            if (keys[i].group != 0 || keys[i].level != 0 || keyvals[i] == GDK_KEY_VoidSymbol) continue;
+            if (const char* found = gdk_keyval_name(keyvals[i])) name = found;
+            break;
+        }
+        g_free(keys);
+        g_free(keyvals);
+    }
+    return name.empty() ? place.keysym : name;
+}
+
+bool on_x11()
+{
+    return GDK_IS_X11_DISPLAY(gdk_display_get_default());
+}
+
+}  // namespace
+
+Result<std::string> accelerator_for(std::string_view combination)
+{
+    NIMBREL_TRY(parsed, config::parse_key_combination(combination));
+    const KeyPlace* place = nullptr;
+    for (const auto& candidate : key_places)
+        if (parsed.key == candidate.key) place = &candidate;
+    if (!place) return error("no key place for " + parsed.key);
+    std::string accelerator;
+    if (parsed.ctrl) accelerator += "<Ctrl>";
+    if (parsed.alt) accelerator += "<Alt>";
+    if (parsed.shift) accelerator += "<Shift>";
+    if (parsed.super) accelerator += "<Super>";
+    return accelerator + keysym_at(*place);
+}
+
+struct GlobalKeys::Native {
+    struct Bound {
+        Native* owner = nullptr;
+        std::string hub_id;
+        std::string accelerator;
+    };
+
+    GtkDesktop::Native& desktop;
+    std::vector<std::unique_ptr<Bound>> bound;
+    // The window that had the focus when a shortcut opened the pie; 0 when none is owed.
+    Window return_to = 0;
+    GtkWidget* watched_pie = nullptr;
+    gulong hide_handler = 0;
+    guint idle = 0;
+
+    explicit Native(GtkDesktop::Native& owner) : desktop(owner) {}
+
+    Window xid_of(const char* label) const
+    {
+        const WindowEntry* entry = desktop.find(label);
+        if (!entry || !entry->window) return 0;
+        GdkWindow* window = gtk_widget_get_window(entry->window);
+        return window ? gdk_x11_window_get_xid(window) : 0;
+    }
+
+    void remember_active_window()
+    {
+        GdkWindow* active = gdk_screen_get_active_window(gdk_screen_get_default());
+        if (!active) return;
+        const Window xid = gdk_x11_window_get_xid(active);
+        g_object_unref(active);
+        // A second press while the pie has the focus keeps the window the first one found.
+        if (xid != 0 && xid != xid_of("pie")) return_to = xid;
+    }
+
+    void watch_pie()
+    {
+        WindowEntry* pie = desktop.find("pie");
+        if (!pie || pie->window == watched_pie) return;
+        unwatch_pie();
+        watched_pie = pie->window;
+        hide_handler = g_signal_connect(watched_pie, "hide", G_CALLBACK(on_pie_hidden), this);
+    }
+
+    void unwatch_pie()
+    {
+        if (watched_pie && hide_handler) g_signal_handler_disconnect(watched_pie, hide_handler);
+        watched_pie = nullptr;
+        hide_handler = 0;
+    }
+
+    static void on_pie_hidden(GtkWidget*, gpointer data)
+    {
+        auto* self = static_cast<Native*>(data);
+        // Opening a pie over another orb hides and shows it in one go; wait for the loop.
+        if (self->return_to && !self->idle) self->idle = g_idle_add(give_focus_back, self);
+    }
+
+    static gboolean give_focus_back(gpointer data)
+    {
+        auto* self = static_cast<Native*>(data);
+        self->idle = 0;
+        if (!self->return_to || (self->watched_pie && gtk_widget_get_visible(self->watched_pie)))
+            return G_SOURCE_REMOVE;
+        // _NET_ACTIVE_WINDOW as a pager sends it: the window manager's focus-stealing rules
+        // refuse an application that asks for another program's window.
+        GdkDisplay* display = gdk_display_get_default();
+        Display* x = GDK_DISPLAY_XDISPLAY(display);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = self->return_to;
+        event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        gdk_x11_display_error_trap_push(display);
+        XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(x);
+        gdk_x11_display_error_trap_pop_ignored(display);
+        self->return_to = 0;
+        return G_SOURCE_REMOVE;
+    }
+
+    static void on_key(const char*, void* data)
+    {
+        auto* bound = static_cast<Bound*>(data);
+        Native& self = *bound->owner;
+        if (!self.desktop.events) return;
+        self.remember_active_window();
+        // The host may rebind from here; keep what the call needs before it runs.
+        const std::string hub_id = bound->hub_id;
+        self.desktop.events->on_shortcut_pressed(hub_id);
+        self.watch_pie();
+    }
+
+    void unbind_all()
+    {
+        for (const auto& each : bound) keybinder_unbind(each->accelerator.c_str(), on_key);
+        bound.clear();
+    }
+};
+
+GlobalKeys::GlobalKeys(GtkDesktop::Native& desktop) : m(std::make_unique<Native>(desktop))
+{
+    if (on_x11()) keybinder_init();
+}
+
+GlobalKeys::~GlobalKeys()
+{
+    if (m->idle) g_source_remove(m->idle);
+    m->unwatch_pie();
+    if (on_x11()) m->unbind_all();
+}
+
+std::vector<Result<void>> GlobalKeys::bind(std::span<const KeyBinding> bindings)
+{
+    std::vector<Result<void>> results;
+    if (!on_x11()) {
+        for (std::size_t i = 0; i < bindings.size(); ++i)
+            results.push_back(error("global shortcuts need an X11 session"));
+        return results;
+    }
+    m->unbind_all();
+    for (const KeyBinding& binding : bindings) {
+        auto accelerator = accelerator_for(binding.combination);
+        if (!accelerator) {
+            results.push_back(std::move(accelerator).take_error());
+            continue;
+        }
+        auto bound = std::make_unique<Native::Bound>(Native::Bound{m.get(), binding.hub_id, *accelerator});
+        // Keybinder refuses a grab the X server answers with an error: another client holds it.
+        if (!keybinder_bind_full(bound->accelerator.c_str(), Native::on_key, bound.get(), nullptr)) {
+            results.push_back(error("the X server refused the grab"));
+            continue;
+        }
+        m->bound.push_back(std::move(bound));
+        results.push_back(success());
+    }
+    return results;
+}
+
+std::vector<Result<void>> GtkDesktop::bind_shortcuts(std::span<const KeyBinding> bindings)
+{
+    if (!m->global_keys) m->global_keys = std::make_unique<GlobalKeys>(*m);
+    return m->global_keys->bind(bindings);
+}
+
+}  // namespace nimbrel::platform::gtk

@@ -1,0 +1,36 @@
+#pragma once
+
+// Global key combinations through Keybinder (a passive key grab on the X root window),
+// and the focus handed back to the window that had it once a pie they opened closes.
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gtk/gtk_desktop.hpp"
+
+namespace nimbrel::platform::gtk {
+
+// The accelerator Keybinder grabs for a combination in the core's text form
+// ("Ctrl+Alt+W" → "<Ctrl><Alt>w"): the key is looked up by its place on the keyboard,
+// so the keysym is whatever the current layout puts there.
+Result<std::string> accelerator_for(std::string_view combination);
+
+class GlobalKeys {
+public:
+    explicit GlobalKeys(GtkDesktop::Native& desktop);
+    ~GlobalKeys();
+    GlobalKeys(const GlobalKeys&) = delete;
+    GlobalKeys& operator=(const GlobalKeys&) = delete;
+
+    std::vector<Result<void>> bind(std::span<const KeyBinding> bindings);
+
+    struct Native;
+
+private:
+    std::unique_ptr<Native> m;
+};
+
+}  // namespace nimbrel::platform::gtk

@@ -1,0 +1,42 @@
+# A hub's global shortcut on the real program. Sourced by run.sh.
+
+test_global_shortcut_opens_pie_and_returns_focus() {
+  echo "global shortcut: the hub's pie opens with the focus, keys launch, the focus goes back"
+  fresh_user
+  MARKER=$TEST_HOME/launched.marker
+  write_tools_hub "$(marker_entry)"
+  sed -i 's/"monitor": 0,/"monitor": 0, "shortcut": "alt+ctrl+w",/' "$CONFIG"
+  # Another program's window has the focus when the shortcut is pressed.
+  xmessage -name other -title "Other program" "the window that had the focus" &
+  local other_pid=$!
+  wait_for '[ -n "$(visible_window "Other program")" ]' 5 || fail "no window of another program"
+  local other
+  other=$(visible_window "Other program")
+  xdotool windowactivate --sync "$other" 2>/dev/null
+  start_program
+  wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
+  sleep 1
+  check "the other program still has the focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$other" ]
+  xdotool mousemove 200 700
+  xdotool key ctrl+alt+w
+  wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "the shortcut opened no pie"
+  local pie
+  pie=$(visible_window "Nimbrel")
+  check "the pie opened over the hub's orb" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y 400 430" ]
+  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]' 5
+  check "the pie has the keyboard focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]
+  sleep 0.5
+  shot shortcut-pie
+  xdotool key Right
+  sleep 0.2
+  xdotool key Return
+  wait_for '[ -f "$MARKER" ]' 5
+  check "arrows and Enter launched the entry" [ "$(cat "$MARKER" 2>/dev/null)" = launched ]
+  wait_for '[ -z "$(visible_window "Nimbrel")" ]' 5
+  check "the pie closed after the launch" [ -z "$(visible_window "Nimbrel")" ]
+  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$other" ]' 5
+  check "the window that had the focus has it back" [ "$(xdotool getactivewindow 2>/dev/null)" = "$other" ]
+  kill "$other_pid" 2>/dev/null
+  wait "$other_pid" 2>/dev/null
+  check "SIGTERM ends the program with code 0" stop_program
+}

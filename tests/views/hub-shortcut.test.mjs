@@ -1,0 +1,83 @@
+// The shortcut field of each hub row in settings: recording a combination by
+// the keys' places, Escape, clearing, and the host's refusal in the notice.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { suite, hub, config } from './harness.mjs';
+
+const env = suite({ before, after });
+const work = { ...hub([], 'Work'), shortcut: 'Ctrl+Alt+W' };
+const two = config([work, hub([], 'Music', 'hub-2')]);
+const settings = (answers = {}) => ({
+  label: 'settings',
+  answers: {
+    get_config: { value: two }, 'autostart:query': { value: false },
+    get_host_info: { value: { platform: 'linux', trayShown: true, setAside: null } }, ...answers,
+  },
+});
+const status = (v) => v.page.textContent('.status');
+const field = (v, name) => v.page.getByRole('button', { name: new RegExp(`^Shortcut for ${name}:`) });
+
+test('each hub row names its shortcut for the eye and for a screen reader', async () => {
+  await env.with(settings(), async (v) => {
+    assert.deepEqual(await v.page.locator('.shortcut-field').allTextContents(), ['Ctrl+Alt+W', 'Set shortcut']);
+    assert.equal(await field(v, 'Work').getAttribute('aria-label'), 'Shortcut for Work: Ctrl+Alt+W');
+    assert.equal(await field(v, 'Music').getAttribute('aria-label'), 'Shortcut for Music: none');
+    assert.equal(await v.page.getByRole('button', { name: 'Clear shortcut for Work' }).count(), 1);
+    assert.equal(await v.page.getByRole('button', { name: 'Clear shortcut for Music' }).count(), 0,
+      'nothing to clear');
+  });
+});
+
+test('a click records the next combination by the keys\' places; lone modifiers and Escape record nothing', async () => {
+  const set = config([work, { ...hub([], 'Music', 'hub-2'), shortcut: 'Ctrl+Shift+1' }]);
+  await env.with(settings({ set_hub_shortcut: { value: set } }), async (v) => {
+    await field(v, 'Music').click();
+    assert.equal(await field(v, 'Music').textContent(), 'Press keys\u2026');
+    assert.equal(await field(v, 'Music').getAttribute('aria-pressed'), 'true');
+    await v.page.keyboard.press('Escape');
+    assert.equal(await field(v, 'Music').textContent(), 'Set shortcut');
+    assert.equal((await v.calls('set_hub_shortcut')).length, 0);
+
+    await field(v, 'Music').click();
+    await v.page.keyboard.down('Control');
+    await v.page.keyboard.down('Shift');
+    assert.equal((await v.calls('set_hub_shortcut')).length, 0, 'modifiers alone are still being held');
+    // The key's place, not its character: Shift+1 types "!" yet records 1.
+    await v.page.keyboard.press('Digit1');
+    await v.page.keyboard.up('Shift');
+    await v.page.keyboard.up('Control');
+    await v.flush();
+    assert.deepEqual((await v.calls('set_hub_shortcut')).map((c) => c.args),
+      [{ id: 'hub-2', shortcut: 'Ctrl+Shift+1' }]);
+    assert.deepEqual(await v.page.locator('.shortcut-field').allTextContents(), ['Ctrl+Alt+W', 'Ctrl+Shift+1']);
+    assert.equal(await status(v), '');
+  });
+});
+
+test('the clear button takes the shortcut away', async () => {
+  const cleared = config([hub([], 'Work'), hub([], 'Music', 'hub-2')]);
+  await env.with(settings({ set_hub_shortcut: { value: cleared } }), async (v) => {
+    await v.page.getByRole('button', { name: 'Clear shortcut for Work' }).click();
+    await v.flush();
+    assert.deepEqual((await v.calls('set_hub_shortcut')).map((c) => c.args), [{ id: work.id, shortcut: null }]);
+    assert.deepEqual(await v.page.locator('.shortcut-field').allTextContents(), ['Set shortcut', 'Set shortcut']);
+  });
+});
+
+test('a refusal shows in the notice and the row keeps what it had', async () => {
+  const refusal = 'Ctrl+Alt+W already opens the hub "Work"';
+  await env.with(settings({ set_hub_shortcut: { reject: refusal } }), async (v) => {
+    await field(v, 'Music').click();
+    await v.page.keyboard.press('Control+Alt+KeyW');
+    await v.flush();
+    assert.deepEqual((await v.calls('set_hub_shortcut')).map((c) => c.args), [{ id: 'hub-2', shortcut: 'Ctrl+Alt+W' }]);
+    assert.equal(await status(v), 'Could not set the shortcut: ' + refusal);
+    assert.deepEqual(await v.page.locator('.shortcut-field').allTextContents(), ['Ctrl+Alt+W', 'Set shortcut']);
+  });
+  await env.with(settings(), async (v) => {
+    await field(v, 'Music').click();
+    await v.page.keyboard.press('Control+Backquote');
+    assert.equal(await status(v), 'Could not set the shortcut: ` cannot be part of a shortcut');
+    assert.equal((await v.calls('set_hub_shortcut')).length, 0);
+  });
+});
