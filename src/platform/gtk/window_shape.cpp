@@ -11,9 +11,9 @@ namespace nimbrel::platform::gtk {
 namespace {
 
 // A disc as a stack of one-pixel rows.
-cairo_region_t* disc_region(double cx, double cy, double radius, int width, int height)
+CairoRegionPtr disc_region(double cx, double cy, double radius, int width, int height)
 {
-    cairo_region_t* region = cairo_region_create();
+    CairoRegionPtr region(cairo_region_create());
     for (int row = 0; row < height; ++row) {
         const double dy = row + 0.5 - cy;
         if (std::abs(dy) >= radius) continue;
@@ -22,7 +22,7 @@ cairo_region_t* disc_region(double cx, double cy, double radius, int width, int 
         const int right = std::min(width, static_cast<int>(std::ceil(cx + half - 0.5)));
         if (right <= left) continue;
         const cairo_rectangle_int_t span{left, row, right - left, 1};
-        cairo_region_union_rectangle(region, &span);
+        cairo_region_union_rectangle(region.get(), &span);
     }
     return region;
 }
@@ -34,17 +34,16 @@ void apply_shape(WindowEntry& entry)
     if (!entry.window || !entry.window_spec.transparent) return;
     int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(entry.window), &width, &height);
-    cairo_region_t* region = nullptr;
+    CairoRegionPtr region;  // none: the whole window
     if (entry.shape.kind == InputShape::Kind::disc) {
         // The core gives the shape in the page's pixels.
         const double zoom = text_scale();
         region = disc_region(entry.shape.center_x * zoom, entry.shape.center_y * zoom, entry.shape.radius * zoom, width,
                              height);
     }
-    gtk_widget_input_shape_combine_region(entry.window, region);
+    gtk_widget_input_shape_combine_region(entry.window, region.get());
     const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(entry.window));
-    gtk_widget_shape_combine_region(entry.window, composited ? nullptr : region);
-    if (region) cairo_region_destroy(region);
+    gtk_widget_shape_combine_region(entry.window, composited ? nullptr : region.get());
 }
 
 }  // namespace nimbrel::platform::gtk
