@@ -8,6 +8,7 @@
 
 #include "platform/port.hpp"
 #include "platform/posix/file_descriptor.hpp"
+#include "support/link_target.hpp"
 #include "support/os_error.hpp"
 
 namespace nimbrel::platform {
@@ -32,21 +33,6 @@ Result<void> write_all(int fd, std::string_view bytes)
     return success();
 }
 
-// The file a chain of symbolic links ends at (the path itself when it is no link), so
-// a linked file is replaced where it lives and the link stays as the user made it.
-fs::path final_target(const fs::path& path)
-{
-    fs::path current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        std::error_code code;
-        if (!fs::is_symlink(fs::symlink_status(current, code))) return current;
-        const fs::path next = fs::read_symlink(current, code);
-        if (code) return current;
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current;
-}
-
 std::string random_letters()
 {
     static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -66,7 +52,7 @@ bool is_leftover_of(const std::string& name, const std::string& target_name)
 
 Result<void> replace_file(const fs::path& path, std::string_view bytes)
 {
-    const fs::path target = final_target(path);
+    const fs::path target = link_target(path);
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
 
@@ -102,7 +88,7 @@ Result<void> replace_file(const fs::path& path, std::string_view bytes)
 
 void remove_replace_leftovers(const fs::path& path)
 {
-    const fs::path target = final_target(path);
+    const fs::path target = link_target(path);
     const std::string name = target.filename().string();
     std::error_code code;
     for (fs::directory_iterator it(target.parent_path(), code), end; !code && it != end; it.increment(code)) {

@@ -7,6 +7,7 @@
 #include "platform/port.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/text.hpp"
+#include "support/link_target.hpp"
 
 namespace nimbrel::platform {
 namespace fs = std::filesystem;
@@ -25,20 +26,6 @@ std::wstring random_letters()
     std::wstring letters;
     for (std::size_t i = 0; i < temporary_letters; ++i) letters += alphabet[source() % alphabet.size()];
     return letters;
-}
-
-// The file a chain of symbolic links ends at, so a linked file is replaced where it lives.
-fs::path final_target(const fs::path& path)
-{
-    fs::path current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        std::error_code code;
-        if (!fs::is_symlink(fs::symlink_status(current, code))) return current;
-        const fs::path next = fs::read_symlink(current, code);
-        if (code) return current;
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current;
 }
 
 bool is_leftover_of(std::wstring_view name, std::wstring_view target_name)
@@ -68,7 +55,7 @@ bool is_passing(DWORD code)
 
 Result<void> replace_file(const fs::path& path, std::string_view bytes)
 {
-    const fs::path target = final_target(path);
+    const fs::path target = link_target(path);
     const std::wstring target_name = target.native();
 
     // The new text goes to a temporary file beside the old one and is flushed to disk
@@ -120,7 +107,7 @@ Result<void> replace_file(const fs::path& path, std::string_view bytes)
 
 void remove_replace_leftovers(const fs::path& path)
 {
-    const fs::path target = final_target(path);
+    const fs::path target = link_target(path);
     const std::wstring name = target.filename().native();
     std::error_code code;
     for (fs::directory_iterator it(target.parent_path(), code), end; !code && it != end; it.increment(code)) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/protocol.hpp"
+#include "main_loop.hpp"
 #include "platform/desktop_contract.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "support/handle.hpp"
@@ -19,16 +20,7 @@ using nlohmann::json;
 
 bool display_ready = false;
 
-bool spin_until(const std::function<bool()>& done, int timeout_ms = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
-}
+using gtk::spin_until;
 
 struct Reports final : HostEvents {
     std::vector<json> received;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bridge/protocol.hpp"
+#include "main_loop.hpp"
 #include "platform/assets.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "support/handle.hpp"
@@ -25,6 +26,7 @@
 
 using namespace nimbrel;
 using namespace nimbrel::platform;
+using nimbrel::platform::gtk::spin_until;
 using nlohmann::json;
 
 namespace {
@@ -62,18 +64,6 @@ struct Recorder final : HostEvents {
         return found;
     }
 };
-
-// Runs the event loop until `done` holds or the time is up.
-bool spin_until(const std::function<bool()>& done, int timeout_ms = 15000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(1000);
-    }
-    return true;
-}
 
 void spin_for(int ms)
 {
