@@ -19,10 +19,10 @@
 namespace nimbrel::platform::win32 {
 
 struct PageViewSetup {
-    std::wstring address;                // the page to show, under the program's origin
-    std::string document_start_script;   // UTF-8, runs before the page's own scripts
-    bool transparent = false;            // background alpha 0: the desktop shows through
-    bool file_drops = false;             // report files dragged onto the view
+    std::wstring address;               // the page to show, under the program's origin
+    std::string document_start_script;  // UTF-8, runs before the page's own scripts
+    bool transparent = false;           // background alpha 0: the desktop shows through
+    bool file_drops = false;            // report files dragged onto the view
 };
 
 enum class DropPhase { enter, over, drop, leave };
@@ -60,5 +60,9 @@ public:
 // missing and where to get it.
 Result<std::unique_ptr<PageViewFactory>> open_page_views(const std::filesystem::path& program_folder,
                                                          const std::filesystem::path& user_data_folder);
+
+// Tells the user, in a message box, why there are no page views (the text of
+// open_page_views's error); returns when the box is closed.
+void show_page_view_failure(const std::string& text);
 
 }  // namespace nimbrel::platform::win32
