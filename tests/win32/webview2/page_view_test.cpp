@@ -495,7 +495,11 @@ TEST_F(PageViews, RuntimeThatFailsToStartIsExplained)
 // The real message box, closed from another thread once its text has been read.
 TEST(PageViewFailure, MessageBoxShowsTheTextAndCloses)
 {
-    const std::string text = std::string("Nimbrel needs the Microsoft Edge WebView2 Runtime. Get it from ") + download;
+    // What a machine with no runtime at all says.
+    const fs::path nowhere = fs::temp_directory_path() / "nimbrel-webview2-nowhere";
+    const auto opened = open_page_views(nowhere / "program", nowhere / "data");
+    ASSERT_FALSE(opened);
+    const std::string text = opened.error();
     std::wstring shown;
     std::atomic<bool> found{false};
     std::thread closer([&] {

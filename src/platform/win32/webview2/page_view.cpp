@@ -461,8 +461,8 @@ namespace nimbrel::platform::win32::webview2 {
 
 std::string missing_runtime_text(const std::string& detail)
 {
-    return "Nimbrel needs the Microsoft Edge WebView2 Runtime to show its windows, and cannot use one here (" + detail +
-           "). Install the Evergreen WebView2 Runtime from " + runtime_download + " and start Nimbrel again.";
+    return "Nimbrel needs the Microsoft Edge WebView2 Runtime to show its windows, and cannot use one here: " + detail +
+           ".\n\nInstall the Evergreen WebView2 Runtime from " + runtime_download + " and start Nimbrel again.";
 }
 
 }  // namespace nimbrel::platform::win32::webview2
