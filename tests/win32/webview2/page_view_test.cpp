@@ -477,6 +477,7 @@ TEST_F(PageViews, NoUsableRuntimeIsExplained)
         EXPECT_NE(opened.error().find(download), std::string::npos) << opened.error();
         for (const std::string& part : c.says)
             EXPECT_NE(opened.error().find(part), std::string::npos) << opened.error();
+        EXPECT_FALSE(fs::exists(data)) << "nothing is made for a runtime that is not there";
     }
 }
 
