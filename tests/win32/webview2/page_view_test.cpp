@@ -109,7 +109,7 @@ protected:
         std::string name = std::string(test->test_suite_name()) + "." + test->name();
         for (char& c : name)
             if (c == '/') c = '-';
-        root = fs::temp_directory_path() / ("nimbrel-webview2-" + std::to_string(::GetCurrentProcessId())) / name;
+        root = fs::temp_directory_path() / ("nimbrel-webview2-" + std::to_string(::GetCurrentProcessId()) + "-" + name);
         fs::remove_all(root);
         program = root / L"program";
         data = root / L"local" / L"Nimbrel" / L"WebView2";
@@ -124,10 +124,18 @@ protected:
     }
     void TearDown() override
     {
-        view.reset();
-        factory.reset();
+        unload();
         std::error_code ignored;
         fs::remove_all(root, ignored);
+    }
+
+    // The program keeps a runtime loaded for good; a test lets go of its copy so that
+    // the copy can be deleted.
+    void unload()
+    {
+        view.reset();
+        factory.reset();
+        if (HMODULE module = loaded.empty() ? nullptr : ::GetModuleHandleW(loaded.c_str())) ::FreeLibrary(module);
     }
 
     // Puts a built stand-in where the backend looks for it.
@@ -417,8 +425,7 @@ TEST_F(PageViews, InstalledRuntimeIsFoundThroughTheRegistry)
                         {"environment runtime check-running=1 kind=0 user-data=" + path_text(data) + " options=0",
                          "navigate https://nimbrel.invalid/index.html", "loaded 200", "post pong"});
         EXPECT_EQ(messages, std::vector<std::string>{"ping"});
-        view.reset();
-        factory.reset();
+        unload();
     }
 }
 

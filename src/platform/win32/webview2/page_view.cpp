@@ -104,15 +104,9 @@ std::string hresult_error(const char* what, HRESULT result)
     return std::string(what) + ": " + hresult_text(result);
 }
 
-// What every view shares: the runtime's module (kept loaded while any object of it
-// lives) and the environment.
+// What every view shares: the environment.
 struct Shared {
-    Module module;
     ComPtr<ICoreWebView2Environment> environment;
-    ~Shared()
-    {
-        environment.reset();  // before the module that holds its code goes
-    }
 };
 
 // What the handlers of one view need; they outlive nothing but the controller.
@@ -235,13 +229,13 @@ public:
     void focus() override { m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
 
 private:
-    std::shared_ptr<Shared> m_shared;  // first in, last out: the module outlives the objects
+    std::shared_ptr<Shared> m_shared;
     ComPtr<ICoreWebView2Controller> m_controller;
     ComPtr<ICoreWebView2> m_view;
 };
 
-// Sets up a fresh controller's view: settings, guards, the page's files and scripts;
-// then shows the page and hands the view over.
+// Sets up a fresh controller's view: transparency, settings, the guards and the page's
+// files; then shows it over the parent's client area.
 Result<void> prepare(ICoreWebView2Controller* controller, ICoreWebView2* view, HWND parent,
                      const std::shared_ptr<ViewState>& state, const PageViewSetup& setup)
 {
@@ -444,8 +438,10 @@ Result<std::unique_ptr<PageViewFactory>> open_page_views(const std::filesystem::
     if (!environment)
         return error(ErrorKind::unsupported,
                      webview2::missing_runtime_text(runtime->description + ": " + environment.error()));
+    // The runtime keeps threads and calls into its code for as long as the process runs,
+    // as its own loader expects: unloading it under them would crash, so it stays.
+    runtime->module.release();
     auto shared = std::make_shared<Shared>();
-    shared->module = std::move(runtime->module);
     shared->environment = std::move(*environment);
     return std::unique_ptr<PageViewFactory>(new WebView2Factory(std::move(shared)));
 }
