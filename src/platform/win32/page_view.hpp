@@ -19,10 +19,10 @@
 namespace nimbrel::platform::win32 {
 
 struct PageViewSetup {
-    std::wstring address;               // the page to show, under the program's origin
-    std::string document_start_script;  // UTF-8, runs before the page's own scripts
-    bool transparent = false;           // background alpha 0: the desktop shows through
-    bool file_drops = false;            // report files dragged onto the view
+    std::wstring address;                // the page to show, under the program's origin
+    std::string document_start_script;   // UTF-8, runs before the page's own scripts
+    bool transparent = false;            // background alpha 0: the desktop shows through
+    bool file_drops = false;             // report files dragged onto the view
 };
 
 enum class DropPhase { enter, over, drop, leave };
