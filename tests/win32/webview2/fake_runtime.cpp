@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,10 +30,74 @@ std::string utf8(const wchar_t* text)
     return out;
 }
 
+// For a whole program under test, the journal also goes to the file named by
+// NIMBREL_FAKE_JOURNAL, line by line, so that a test outside the process can read it.
+std::wstring environment(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH] = L"";
+    const DWORD size = ::GetEnvironmentVariableW(name, value, MAX_PATH);
+    return size > 0 && size < MAX_PATH ? std::wstring(value) : std::wstring();
+}
+
 void note(const std::string& line)
 {
     journal += line;
     journal += '\n';
+    static const std::wstring file = environment(L"NIMBREL_FAKE_JOURNAL");
+    if (file.empty()) return;
+    const HANDLE out = ::CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return;
+    const std::string text = line + '\n';
+    DWORD written = 0;
+    ::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ::CloseHandle(out);
+}
+
+std::wstring wide(const std::string& text)
+{
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out(size > 0 ? size - 1 : 0, L'\0');
+    if (size > 1) ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), size);
+    return out;
+}
+
+// What the pages of a whole program under test say, from the file named by
+// NIMBREL_FAKE_PAGE: one line per message, "LABEL DELAY-MS TEXT", sent by the view
+// whose document script is for LABEL, DELAY-MS after it loaded.
+struct ScriptedMessage {
+    std::string label;
+    UINT delay_ms = 0;
+    std::wstring text;
+};
+
+std::vector<ScriptedMessage> scripted_messages()
+{
+    std::vector<ScriptedMessage> messages;
+    const std::wstring file = environment(L"NIMBREL_FAKE_PAGE");
+    if (file.empty()) return messages;
+    const HANDLE in = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return messages;
+    std::string all;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(in, buffer, sizeof buffer, &read, nullptr) && read > 0) all.append(buffer, read);
+    ::CloseHandle(in);
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        const std::string line = all.substr(start, end - start);
+        start = end + 1;
+        const std::size_t first = line.find(' ');
+        const std::size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+        if (second == std::string::npos) continue;
+        messages.push_back(
+            {line.substr(0, first),
+             static_cast<UINT>(std::strtoul(line.substr(first + 1, second - first - 1).c_str(), nullptr, 10)),
+             wide(line.substr(second + 1))});
+    }
+    return messages;
 }
 
 LPWSTR co_copy(const std::wstring& text)
@@ -50,9 +115,9 @@ void CALLBACK run_later(HWND, UINT, UINT_PTR id, DWORD)
     auto node = later_calls.extract(id);
     if (!node.empty()) node.mapped()();
 }
-void call_later(std::function<void()> function)
+void call_later(std::function<void()> function, UINT delay_ms = 0)
 {
-    later_calls[::SetTimer(nullptr, 0, 0, &run_later)] = std::move(function);
+    later_calls[::SetTimer(nullptr, 0, delay_ms, &run_later)] = std::move(function);
 }
 
 template <typename Main, typename... Bases>
@@ -284,8 +349,10 @@ public:
             return S_OK;
         }
         FakeResourceArgs* args = request(uri);
+        const bool loaded = args && args->response && args->response->status == 200;
         note(args && args->response ? "loaded " + std::to_string(args->response->status) : std::string("not loaded"));
         if (args) args->Release();
+        if (loaded) act_as_page(uri);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
@@ -297,6 +364,7 @@ public:
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override
     {
         note("script " + utf8(script));
+        m_scripts += utf8(script);
         Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> kept(handler);
         call_later([kept] { kept.object->Invoke(S_OK, L"script"); });
         return S_OK;
@@ -366,6 +434,21 @@ public:
         for (auto& handler : m_messages) result = handler.object->Invoke(this, args);
         return result;
     }
+    // Sends the scripted messages meant for this view's window, as its page would.
+    void act_as_page(const wchar_t* uri)
+    {
+        for (const auto& scripted : scripted_messages()) {
+            if (m_scripts.find("(\"" + scripted.label + "\",") == std::string::npos) continue;
+            Ref<FakeView> kept(this);
+            call_later(
+                [kept, source = std::wstring(uri), text = scripted.text] {
+                    auto* args = new FakeMessageArgs(source, text.c_str(), L"", {});
+                    kept.object->message(args);
+                    args->Release();
+                },
+                scripted.delay_ms);
+        }
+    }
     void drop_handlers()
     {
         m_navigation.clear();
@@ -388,6 +471,7 @@ private:
     std::vector<Ref<ICoreWebView2NewWindowRequestedEventHandler>> m_new_windows;
     std::vector<Ref<ICoreWebView2WebResourceRequestedEventHandler>> m_resources;
     std::vector<std::wstring> m_filters;
+    std::string m_scripts;
 };
 
 class FakeController final : public Object<ICoreWebView2Controller2, ICoreWebView2Controller> {
