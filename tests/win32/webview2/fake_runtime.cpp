@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/webview2/com_object.hpp"
 #include "platform/win32/webview2/interfaces.hpp"
 
 using namespace nimbrel::platform::win32::webview2;
@@ -120,31 +121,8 @@ void call_later(std::function<void()> function, UINT delay_ms = 0)
     later_calls[::SetTimer(nullptr, 0, delay_ms, &run_later)] = std::move(function);
 }
 
-template <typename Main, typename... Bases>
-class Object : public Main {
-public:
-    virtual ~Object() = default;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == IID_IUnknown || iid == Main::iid || ((iid == Bases::iid) || ...)) {
-            *out = static_cast<Main*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
-    }
-
-private:
-    ULONG m_references = 1;
-};
+template <typename Main, typename... Also>
+using Object = ComObject<Main, Also...>;
 
 // A reference kept on an object of the other side.
 template <typename I>

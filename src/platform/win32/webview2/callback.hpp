@@ -3,11 +3,11 @@
 // The runtime answers through small COM objects with one Invoke method: this makes one
 // from a function, so each handler is written where it is used.
 
-#include <atomic>
 #include <functional>
 #include <utility>
 
 #include "platform/win32/handle.hpp"
+#include "platform/win32/webview2/com_object.hpp"
 #include "platform/win32/webview2/interfaces.hpp"
 
 namespace nimbrel::platform::win32::webview2 {
@@ -23,7 +23,7 @@ struct invoke_arguments<HRESULT (STDMETHODCALLTYPE Interface::*)(First, Second)>
 }  // namespace detail
 
 template <typename Interface>
-class Callback final : public Interface {
+class Callback final : public ComObject<Interface> {
     using Arguments = detail::invoke_arguments<decltype(&Interface::Invoke)>;
     using First = typename Arguments::first;
     using Second = typename Arguments::second;
@@ -31,28 +31,9 @@ class Callback final : public Interface {
 public:
     explicit Callback(std::function<HRESULT(First, Second)> function) : m_function(std::move(function)) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == Interface::iid) {
-            *out = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_references;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE Invoke(First first, Second second) override { return m_function(first, second); }
 
 private:
-    std::atomic<ULONG> m_references{1};
     std::function<HRESULT(First, Second)> m_function;
 };
 
