@@ -284,7 +284,8 @@ TEST_F(Win32DesktopTest, TheTrayIconOpensItsMenuAndTellsADoubleClick)
     ::SendMessageW(control, WM_APP + 1, tray_icon_id, WM_RBUTTONUP);
     EXPECT_EQ(host.tray_items, std::vector<std::string>{"settings"});
 
-    // Explorer started again: the icon comes back.
+    // Explorer announces itself again (it restarted, or the scale changed and it kept
+    // its icons): either way the icon is there.
     ::SendMessageW(control, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
     EXPECT_TRUE(desktop.tray_shown());
 }

@@ -64,7 +64,9 @@ bool Win32Desktop::Native::add_tray_icon()
     const std::size_t length = std::min(tip.size(), std::size(data.szTip) - 1);
     std::copy_n(tip.begin(), length, data.szTip);
     data.szTip[length] = L'\0';
-    tray_added = ::Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    // Explorer also announces itself when only the scale changed, and then it still
+    // holds the icon, which it will not take twice.
+    tray_added = ::Shell_NotifyIconW(NIM_ADD, &data) != FALSE || ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
     return tray_added;
 }
 
