@@ -2,7 +2,8 @@
 ; folders and HKCU. Built by the Windows build with
 ;   makensis -DVERSION=x.y.z -DPROGRAM=path\to\nimbrel.exe -DOUTFILE=setup.exe nimbrel.nsi
 ; A silent install (/S) takes /STARTATSIGNIN to also start the program at sign-in.
-Unicode true
+; The program is 64-bit, and so is the installer (Wine here runs 64-bit programs only).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -59,8 +60,9 @@ Function .onInit
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/STARTATSIGNIN" $1
-  IfErrors +2
+  IfErrors done
   !insertmacro SelectSection ${sign_in_section}
+  done:
 FunctionEnd
 
 Section "Uninstall"
