@@ -54,14 +54,17 @@ void Win32Desktop::Native::make_page_view(WindowEntry& entry)
     HWND window = entry.window.get();
     PageViewEvents events;
     events.on_message = [this, window](std::string_view text) {
-        WindowEntry* found = find(window);
+        // The command may close this very window, and with it the view that holds this
+        // function: nothing of the function is used once the host has answered.
+        Native* self = this;
+        const HWND sender = window;
+        WindowEntry* found = self->find(sender);
         if (!found) return;
         const std::string label = found->window_spec.label;
         const std::string document = narrow(page_start_address);
-        const std::string answer = this->events ? this->events->on_page_message({label, document, true, text})
+        const std::string answer = self->events ? self->events->on_page_message({label, document, true, text})
                                                 : bridge::error_answer(text, "The host is not listening");
-        // The command may have closed this very window.
-        if (WindowEntry* still = find(window)) post_to_page(*still, answer);
+        if (WindowEntry* still = self->find(sender)) self->post_to_page(*still, answer);
     };
     events.on_drop = [this, window](DropPhase phase, const std::vector<std::string>& paths, POINT point) {
         WindowEntry* found = find(window);
