@@ -26,7 +26,12 @@ public:
     void on_tray_item(std::string_view id) override { tray_items.emplace_back(id); }
     void on_tray_secondary_activation() override { ++secondary; }
     void on_second_start() override { ++second_starts; }
-    void on_shortcut_pressed(std::string_view hub_id) override { shortcuts.emplace_back(hub_id); }
+    void on_shortcut_pressed(std::string_view hub_id) override
+    {
+        shortcuts.emplace_back(hub_id);
+        if (when_pressed) when_pressed();
+    }
+    std::function<void()> when_pressed;
 
     struct Message {
         std::string label, document;
@@ -319,6 +324,40 @@ TEST(HotKeys, CombinationsBecomeModifiersAndTheKeyAtThatPlace)
         EXPECT_EQ(hot_key(refused).kind(), ErrorKind::invalid_argument) << refused;
 }
 
+// Presses the keys in order and lets them go in reverse, as a hand on the keyboard would.
+void press(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) inputs.push_back(INPUT{INPUT_KEYBOARD, {.ki = {key, 0, 0, 0, 0}}});
+    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+        inputs.push_back(INPUT{INPUT_KEYBOARD, {.ki = {*it, 0, KEYEVENTF_KEYUP, 0, 0}}});
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+TEST_F(Win32DesktopTest, AWindowFocusedForAKeyHandsTheFocusBackWhenHidden)
+{
+    // Another program's window has the focus; an orb of ours lies above it, unfocused,
+    // where Windows would look first for a window to activate.
+    OwnedWindow other(::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 500,
+                                        300, 200, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+    ASSERT_TRUE(other);
+    ::SetForegroundWindow(other.get());
+    ASSERT_TRUE(eventually([&] { return ::GetForegroundWindow() == other.get(); }));
+    auto orb = contract::window_spec("orb", PixelPoint{150, 550});
+    orb.decorations = true;
+    ASSERT_TRUE(desktop.create_window(orb));
+    ASSERT_TRUE(desktop.create_window(contract::window_spec("pie", PixelPoint{400, 100}, false)));
+
+    host.when_pressed = [&] { ASSERT_TRUE(desktop.focus_window("pie")); };
+    const std::vector<KeyBinding> bindings = {{"hub", "Ctrl+Alt+F11"}};
+    ASSERT_TRUE(desktop.bind_shortcuts(bindings)[0]);
+    press({VK_CONTROL, VK_MENU, VK_F11});
+    ASSERT_TRUE(eventually([&] { return ::GetForegroundWindow() == handle("pie"); }));
+    ASSERT_TRUE(desktop.hide_window("pie"));
+    EXPECT_TRUE(eventually([&] { return ::GetForegroundWindow() == other.get(); }))
+        << "the focus went to " << ::GetForegroundWindow() << ", the orb is " << handle("orb");
+}
+
 TEST_F(Win32DesktopTest, BoundCombinationsReachTheHostAndABadOneSparesTheOthers)
 {
     const std::vector<KeyBinding> bindings = {
@@ -329,13 +368,6 @@ TEST_F(Win32DesktopTest, BoundCombinationsReachTheHostAndABadOneSparesTheOthers)
     EXPECT_EQ(results[1].kind(), ErrorKind::invalid_argument);
     EXPECT_TRUE(results[2]);
 
-    const auto press = [](std::initializer_list<WORD> keys) {
-        std::vector<INPUT> inputs;
-        for (WORD key : keys) inputs.push_back(INPUT{INPUT_KEYBOARD, {.ki = {key, 0, 0, 0, 0}}});
-        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
-            inputs.push_back(INPUT{INPUT_KEYBOARD, {.ki = {*it, 0, KEYEVENTF_KEYUP, 0, 0}}});
-        ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    };
     press({VK_CONTROL, VK_MENU, VK_F10});
     EXPECT_TRUE(eventually([&] { return host.shortcuts == std::vector<std::string>{"hub-c"}; }));
 

@@ -25,8 +25,14 @@ LRESULT Win32Desktop::Native::control_message(HWND window, UINT message, WPARAM 
             return 0;
         case WM_HOTKEY:
             if (auto it = hot_keys.find(static_cast<int>(wparam)); it != hot_keys.end() && events) {
+                // A second press while our window has the focus keeps what the first found.
+                HWND active = ::GetForegroundWindow();
+                if (active && !find(active) && active != control.get()) focus_before_press = active;
+                // The host may rebind from here; keep what the call needs before it runs.
                 const std::string hub_id = it->second;
+                pressed = true;
                 events->on_shortcut_pressed(hub_id);
+                pressed = false;
             }
             return 0;
         case file_dialog_message:

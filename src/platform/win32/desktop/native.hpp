@@ -30,6 +30,8 @@ struct WindowEntry {
     InputShape shape;
     OwnedWindow window;
     std::unique_ptr<PageView> view;
+    // Focused for a global key combination: hiding it hands the focus back.
+    bool returns_focus = false;
     // Messages for the page before its view exists.
     std::vector<std::string> waiting;
 };
@@ -62,6 +64,10 @@ struct Win32Desktop::Native {
     // Global key combinations by hot key id.
     std::map<int, std::string> hot_keys;
     int next_hot_key = 1;
+    // The window that had the focus when a combination was pressed, and whether a window
+    // of ours focused since then was focused for that press.
+    HWND focus_before_press = nullptr;
+    bool pressed = false;
 
     std::map<int, PendingDialog> dialogs;
     int next_dialog = 1;

@@ -4,6 +4,7 @@
 #include <dwmapi.h>
 
 #include <cmath>
+#include <utility>
 
 #include "bridge/protocol.hpp"
 #include "platform/win32/desktop/native.hpp"
@@ -333,7 +334,14 @@ Result<void> Win32Desktop::hide_window(std::string_view label)
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
-    ::ShowWindow(entry->window.get(), SW_HIDE);
+    HWND window = entry->window.get();
+    const bool had_focus = ::GetForegroundWindow() == window;
+    ::ShowWindow(window, SW_HIDE);
+    // Opened by a key combination over another program: that program gets its focus back
+    // rather than whichever window Windows would pick next.
+    if (std::exchange(entry->returns_focus, false) && had_focus && m->focus_before_press &&
+        ::IsWindow(m->focus_before_press))
+        ::SetForegroundWindow(m->focus_before_press);
     return success();
 }
 
@@ -342,6 +350,7 @@ Result<void> Win32Desktop::focus_window(std::string_view label)
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
     HWND window = entry->window.get();
+    entry->returns_focus = m->pressed;
     ::ShowWindow(window, SW_SHOW);
     ::SetForegroundWindow(window);
     if (entry->view)
