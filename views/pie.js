@@ -494,6 +494,9 @@ export function mountPie(container) {
   function onKey(e) {
     if (!live) return;
     if (e.key === 'Escape') {
+      // Claimed, not left to the default: WebKitGTK hands an unclaimed key back to the
+      // window, and when the pie hid meanwhile that hand-back swallowed the next key.
+      e.preventDefault();
       editing.closeRename();
       editing.closeMenu();
       view.closePie();

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "desktop/settings_window.hpp"
-#include "hubs/hub_operations.hpp"
-#include "hubs/hub_shortcuts.hpp"
 #include "config/json_form.hpp"
 #include "desktop/orb_drag.hpp"
 #include "desktop/pie_window.hpp"
+#include "desktop/settings_window.hpp"
+#include "hubs/hub_operations.hpp"
+#include "hubs/hub_shortcuts.hpp"
 #include "shell/icons.hpp"
 #include "shell/launching.hpp"
 #include "shell/shortcuts.hpp"
@@ -87,10 +87,10 @@ Result<Json> move_hub(state::App& app, const Arguments& args)
     return answer(desktop::move_hub(app, id, x, y, monitor));
 }
 
-Result<Json> launch_path(state::App& app, const Arguments& args)
+Result<Json> launch_path(platform::Services& services, const Arguments& args)
 {
     NIMBREL_TRY(path, args.text("path"));
-    return answer(shell::launch_path(app.services, path));
+    return answer(shell::launch_path(services, path));
 }
 
 Result<Json> open_pie(state::App& app, const Arguments& args)
@@ -102,8 +102,9 @@ Result<Json> open_pie(state::App& app, const Arguments& args)
     if (opener) {
         const auto known = state::opened_by_from_text(*opener);
         if (!known)
-            return error("invalid args `openedBy` for command `open_pie`: expected pointer, touch, pen or keyboard, found \"" +
-                         *opener + "\"");
+            return error(
+                "invalid args `openedBy` for command `open_pie`: expected pointer, touch, pen or keyboard, found \"" +
+                *opener + "\"");
         opened_by = *known;
     }
     return answer(desktop::open_pie(app, id, edit, opened_by));
@@ -120,17 +121,17 @@ Result<Json> open_settings(state::App& app, const Arguments&)
     return answer(desktop::open_settings(app));
 }
 
-Result<Json> get_icon(state::App& app, const Arguments& args)
+Result<Json> get_icon(platform::Services& services, const Arguments& args)
 {
     NIMBREL_TRY(path, args.text("path"));
-    NIMBREL_TRY(url, shell::get_icon(app.services, path));
+    NIMBREL_TRY(url, shell::get_icon(services, path));
     return Json(std::move(url));
 }
 
-Result<Json> shortcut_meta(state::App& app, const Arguments& args)
+Result<Json> shortcut_meta(platform::Services& services, const Arguments& args)
 {
     NIMBREL_TRY(path, args.text("path"));
-    return answer(shell::shortcut_meta(app.services, path));
+    return answer(shell::shortcut_meta(services, path));
 }
 
 Result<Json> get_pie_session(state::App& app, const Arguments&)
@@ -202,12 +203,12 @@ constexpr std::array commands{
     Command{"set_hub_items", set_hub_items},
     Command{"set_hub_shortcut", set_hub_shortcut},
     Command{"move_hub", move_hub},
-    Command{"launch_path", launch_path},
+    Command{"launch_path", nullptr, launch_path},
     Command{"open_pie", open_pie},
     Command{"close_pie", close_pie},
     Command{"open_settings", open_settings},
-    Command{"get_icon", get_icon},
-    Command{"shortcut_meta", shortcut_meta},
+    Command{"get_icon", nullptr, get_icon},
+    Command{"shortcut_meta", nullptr, shortcut_meta},
     Command{"get_pie_session", get_pie_session},
     Command{"drag_orb", drag_orb},
     Command{"finish_orb_drag", finish_orb_drag},
@@ -225,16 +226,39 @@ std::span<const Command> command_table()
     return commands;
 }
 
-Answer dispatch(state::App& app, std::string_view name, std::string_view args_json)
+const Command* find_command(std::string_view name)
 {
     const auto command =
         std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == name; });
-    if (command == commands.end()) return {false, "Command " + std::string(name) + " not found"};
+    return command == commands.end() ? nullptr : &*command;
+}
+
+namespace {
+
+template <typename Run>
+Answer run_with_arguments(const Command& command, std::string_view args_json, Run run)
+{
     const auto args = config::read_json(args_json.empty() ? std::string_view("{}") : args_json);
-    if (!args) return {false, "invalid args for command `" + std::string(name) + "`: " + args.error()};
-    const auto result = command->run(app, Arguments(name, *args));
+    if (!args) return {false, "invalid args for command `" + std::string(command.name) + "`: " + args.error()};
+    const Result<Json> result = run(Arguments(command.name, *args));
     if (!result) return {false, result.error()};
     return {true, config::write_json(*result, config::Layout::compact)};
+}
+
+}  // namespace
+
+Answer dispatch(state::App& app, std::string_view name, std::string_view args_json)
+{
+    const Command* command = find_command(name);
+    if (!command) return {false, "Command " + std::string(name) + " not found"};
+    if (command->run_anywhere) return dispatch_anywhere(*command, app.services, args_json);
+    return run_with_arguments(*command, args_json, [&](const Arguments& args) { return command->run(app, args); });
+}
+
+Answer dispatch_anywhere(const Command& command, platform::Services& services, std::string_view args_json)
+{
+    return run_with_arguments(command, args_json,
+                              [&](const Arguments& args) { return command.run_anywhere(services, args); });
 }
 
 }  // namespace nimbrel::bridge

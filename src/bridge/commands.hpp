@@ -9,11 +9,17 @@ namespace nimbrel::bridge {
 
 struct Command {
     const char* name;
-    Result<config::Json> (*run)(state::App& app, const Arguments& args);
+    // Runs on the thread that owns the windows, with everything the host has.
+    Result<config::Json> (*run)(state::App& app, const Arguments& args) = nullptr;
+    // Or, for work on files and the shell that can stall (a slow disk, a hung network
+    // mount), with the services alone, so that it may run on a thread of its own.
+    Result<config::Json> (*run_anywhere)(platform::Services& services, const Arguments& args) = nullptr;
 };
 
 // Every command the pages may call; there is no other.
 std::span<const Command> command_table();
+// The command of that exact name, or none.
+const Command* find_command(std::string_view name);
 
 struct Answer {
     bool ok = false;
@@ -23,5 +29,7 @@ struct Answer {
 // Runs one call to completion: the command by its exact name, its arguments read in
 // order, one answer. A rejected argument leaves everything as it was.
 Answer dispatch(state::App& app, std::string_view name, std::string_view args_json);
+// The same for a command that runs anywhere, on the calling thread.
+Answer dispatch_anywhere(const Command& command, platform::Services& services, std::string_view args_json);
 
 }  // namespace nimbrel::bridge

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "bridge/background_calls.hpp"
 #include "support/ignore.hpp"
 #include "support/utf8.hpp"
 
@@ -311,7 +312,13 @@ std::string PageProtocol::handle(const platform::PageMessage& message)
             const auto body_text = member_text(message.text, "body");
             args = body_text ? member_text(*body_text, "args").value_or("{}") : "{}";
         }
-        const auto answer = m_invoke(command->get_ref<const std::string&>(), args);
+        const std::string& name = command->get_ref<const std::string&>();
+        if (const Command* slow = m_background ? find_command(name) : nullptr; slow && slow->run_anywhere) {
+            std::string reply;
+            m_background->start(*slow, std::string(args), answer_later(message.label, id, reply));
+            return reply;
+        }
+        const auto answer = m_invoke(name, args);
         return answer.ok ? value_answer(id, answer.text) : error_answer(id, answer.text);
     }
     if (what == "dialog") return answer_dialog(message.label, id, *body);

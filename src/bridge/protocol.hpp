@@ -44,6 +44,7 @@ struct Drop {
 std::string drop_message(const Drop& drop);
 
 class PageProtocol;
+class BackgroundCalls;
 
 // A request the host answers after its reply, on the thread that owns the windows.
 // Exactly one answer goes out: complete it once, or let it go and the page is told the
@@ -60,6 +61,8 @@ public:
     void resolve(std::string_view value_json);
     void reject(std::string_view error_text);
     bool answered() const { return !m_outbox; }
+    // Lets the call go without a word, for when the host itself is going away.
+    void forget() { m_outbox.reset(); }
 
 private:
     friend class PageProtocol;
@@ -89,6 +92,10 @@ public:
     // `reply` becomes the reply that tells the page to wait for it.
     LaterAnswer answer_later(std::string_view label, std::optional<std::uint64_t> request_id, std::string& reply);
 
+    // From now on, commands that may run anywhere run in `calls` and answer later;
+    // without it every command runs before its reply.
+    void run_in_background(BackgroundCalls* calls) { m_background = calls; }
+
 private:
     std::string answer_dialog(std::string_view label, std::optional<std::uint64_t> id, const config::Json& body);
     std::string answer_autostart(std::optional<std::uint64_t> id, const config::Json& body);
@@ -96,6 +103,7 @@ private:
     platform::Desktop& m_desktop;
     Invoke m_invoke;
     std::shared_ptr<LaterAnswer::Outbox> m_outbox;
+    BackgroundCalls* m_background = nullptr;
 };
 
 // The whole member `key` of the JSON object `object_text` as it was written, or none.

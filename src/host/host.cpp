@@ -31,8 +31,10 @@ Host::Host(AppState& state, platform::Desktop& desktop, platform::Services& serv
       m_desktop(desktop),
       m_services(services),
       m_protocol(desktop,
-                 [this](std::string_view name, std::string_view args_json) { return on_command(name, args_json); })
+                 [this](std::string_view name, std::string_view args_json) { return on_command(name, args_json); }),
+      m_background(desktop, services, {})
 {
+    m_protocol.run_in_background(&m_background);
 }
 
 Result<void> Host::start(bool first_run)

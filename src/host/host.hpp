@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/background_calls.hpp"
 #include "bridge/protocol.hpp"
 #include "platform/port.hpp"
 #include "state/app.hpp"
@@ -34,6 +35,8 @@ private:
     platform::Desktop& m_desktop;
     platform::Services& m_services;
     bridge::PageProtocol m_protocol;
+    // After the protocol, so it goes first: its calls answer through the protocol.
+    bridge::BackgroundCalls m_background;
 };
 
 }  // namespace nimbrel::host

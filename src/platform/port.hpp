@@ -4,6 +4,7 @@
 // (GTK on Linux, Win32 on Windows, the scripted fake for tests) fills these interfaces
 // in a folder of its own; the rest of the program sees nothing else of the system.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -187,6 +188,11 @@ public:
     // Start at sign-in for the current user.
     virtual Result<bool> starts_at_sign_in() const = 0;
     virtual Result<void> set_start_at_sign_in(bool on) = 0;
+
+    // Runs `task` on the thread that owns the windows once `delay` has passed. The one
+    // call any thread may make: work done elsewhere comes back through it. Tasks still
+    // waiting when the desktop goes are dropped unrun.
+    virtual void call_later(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 
     virtual Result<void> install_tray(const TrayMenu& menu) = 0;
     // Whether a tray icon is actually on screen (a desktop may have no tray at all).

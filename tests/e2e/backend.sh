@@ -194,3 +194,29 @@ test_file_dialog_focus_filters_and_names() {
   done
   check "SIGTERM ends the program with code 0" stop_program
 }
+
+test_escape_closes_editor_every_time() {
+  echo "keys: one Escape closes the editor, every time it is opened"
+  fresh_user
+  write_tools_hub "$two_shortcuts"
+  start_program
+  wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
+  sleep 1.5
+  local round closed=0
+  for round in 1 2 3 4; do
+    xdotool mousemove "$ORB_CX" "$ORB_CY" click 3
+    wait_for pie_shown 2 || continue
+    sleep 0.5
+    xdotool key Escape
+    if wait_for pie_hidden 2; then
+      closed=$((closed + 1))
+    else
+      xdotool key Escape  # tidy up for the next round
+      wait_for pie_hidden 2
+    fi
+    xdotool mousemove 200 700
+    sleep 0.5
+  done
+  check "one Escape closed the editor in 4 of 4 openings ($closed)" [ "$closed" = 4 ]
+  check "SIGTERM ends the program with code 0" stop_program
+}

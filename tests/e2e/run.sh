@@ -259,6 +259,7 @@ tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_
        test_hover_at_one_and_a_half test_pie_repaints_clean
        test_soak_edits_saves_and_pies test_bad_files_leave_pie_responsive
        test_idle_socket_connections_do_not_stall test_file_dialog_focus_filters_and_names
+       test_escape_closes_editor_every_time
        test_set_aside_file_is_explained test_installed_package test_command_line
        test_screen_reader_and_keys_launch test_global_shortcut_opens_pie_and_returns_focus
        test_without_compositor)

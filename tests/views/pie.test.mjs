@@ -232,12 +232,18 @@ test('a folder path that no longer resolves shows the deepest ring reachable, st
   });
 });
 
-test('Escape closes the pie from either mode', async () => {
+test('Escape closes the pie from either mode, and claims the key', async () => {
   for (const edit of [false, true]) {
     await env.with(pie([A], { edit }), async (v) => {
+      // A key left unclaimed goes back to the window, which on WebKitGTK swallowed the
+      // next key once the pie had hidden.
+      await v.page.evaluate(() => {
+        window.addEventListener('keydown', (e) => { window.__claimed = e.defaultPrevented; });
+      });
       await v.page.keyboard.press('Escape');
       await v.flush();
       assert.equal((await v.calls('close_pie')).length, 1, `edit=${edit}`);
+      assert.equal(await v.page.evaluate(() => window.__claimed), true, `edit=${edit}`);
     });
   }
 });

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 #include "desktop/orb_windows.hpp"
 #include "platform/fake/fake_services.hpp"
 #include "platform/win32/desktop/native.hpp"
@@ -378,6 +380,37 @@ TEST_F(Win32DesktopTest, BoundCombinationsReachTheHostAndABadOneSparesTheOthers)
     press({VK_CONTROL, VK_MENU, VK_F9});
     EXPECT_TRUE(eventually([&] { return host.shortcuts.size() == 2; }));
     EXPECT_EQ(host.shortcuts, (std::vector<std::string>{"hub-c", "hub-a"}));
+}
+
+TEST_F(Win32DesktopTest, WorkFromAnyThreadRunsOnTheWindowsThreadInTimeOrder)
+{
+    const DWORD windows_thread = ::GetCurrentThreadId();
+    std::vector<std::string> ran;
+    bool elsewhere = false;
+    std::thread worker([&] {
+        desktop.call_later(std::chrono::milliseconds(120), [&] { ran.push_back("late"); });
+        desktop.call_later(std::chrono::milliseconds(0), [&] {
+            ran.push_back("now");
+            elsewhere |= ::GetCurrentThreadId() != windows_thread;
+            // A task may queue another.
+            desktop.call_later(std::chrono::milliseconds(0), [&] { ran.push_back("queued by a task"); });
+        });
+    });
+    worker.join();
+    EXPECT_TRUE(ran.empty()) << "nothing runs outside the loop";
+    EXPECT_TRUE(eventually([&] { return ran.size() == 3; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"now", "queued by a task", "late"}));
+    EXPECT_FALSE(elsewhere);
+
+    // A task still waiting when its desktop goes is dropped unrun.
+    bool dropped_ran = false;
+    {
+        FakePageViews other_views;
+        Win32Desktop other(other_views, L"Nimbrel.Test.Other");
+        other.call_later(std::chrono::milliseconds(0), [&] { dropped_ran = true; });
+    }
+    desktop.pump();
+    EXPECT_FALSE(dropped_ran);
 }
 
 TEST_F(Win32DesktopTest, TheFileDialogAnswersLaterAndACancelChoosesNothing)

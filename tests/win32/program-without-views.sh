@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The program in a build or on a machine without web views: it says why on standard
-# error, ends with 1, and writes no configuration.
+# The program on a machine without the web view runtime (Wine has none): it says why
+# on standard error (the message box fails at once without a display), ends with 1, and
+# writes no configuration.
 #   program-without-views.sh PREFIX PROGRAM.exe
 set -euo pipefail
 prefix=$1 program=$2

@@ -295,6 +295,46 @@ Result<void> FakeDesktop::set_start_at_sign_in(bool on)
     return success();
 }
 
+void FakeDesktop::call_later(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    {
+        std::lock_guard lock(m_tasks_mutex);
+        m_tasks.push_back({m_clock + delay, m_tasks_queued++, std::move(task)});
+    }
+    m_task_queued.notify_all();
+}
+
+std::size_t FakeDesktop::run_tasks(std::chrono::milliseconds elapse)
+{
+    std::size_t ran = 0;
+    std::unique_lock lock(m_tasks_mutex);
+    const auto until = m_clock + elapse;
+    for (;;) {
+        // Tasks may queue more; each round takes the earliest one due.
+        const auto next = std::min_element(m_tasks.begin(), m_tasks.end(), [](const Task& a, const Task& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        if (next == m_tasks.end() || next->due > until) break;
+        m_clock = std::max(m_clock, next->due);
+        auto run = std::move(next->run);
+        m_tasks.erase(next);
+        lock.unlock();
+        run();
+        ++ran;
+        lock.lock();
+    }
+    m_clock = until;
+    return ran;
+}
+
+bool FakeDesktop::wait_for_task(std::chrono::milliseconds patience)
+{
+    std::unique_lock lock(m_tasks_mutex);
+    return m_task_queued.wait_for(lock, patience, [&] {
+        return std::any_of(m_tasks.begin(), m_tasks.end(), [&](const Task& task) { return task.due <= m_clock; });
+    });
+}
+
 Result<void> FakeDesktop::install_tray(const TrayMenu& menu)
 {
     calls.push_back("install_tray");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "platform/port.hpp"
@@ -69,6 +71,13 @@ public:
     std::vector<KeyBinding> key_bindings;        // what the last bind_shortcuts holds
     std::set<std::string> refused_combinations;  // combinations another program holds
     std::size_t bind_calls = 0;
+    // Tasks handed to call_later run only when the test says so, on the test's thread,
+    // on a clock of the desktop's own that starts at zero. Runs every task due once the
+    // clock has moved on by `elapse`, in the order they fall due; answers how many ran.
+    std::size_t run_tasks(std::chrono::milliseconds elapse = {});
+    // Waits (for real, up to `patience`) until a task is due, as one queued by another
+    // thread without a delay is.
+    bool wait_for_task(std::chrono::milliseconds patience);
     // A press of a combination: reaches `events` only when a hub holds it.
     bool press(std::string_view combination, HostEvents& events) const;
 
@@ -101,6 +110,7 @@ public:
     // "autostart" in fail() makes both fail.
     Result<bool> starts_at_sign_in() const override;
     Result<void> set_start_at_sign_in(bool on) override;
+    void call_later(std::chrono::milliseconds delay, std::function<void()> task) override;
     Result<void> install_tray(const TrayMenu& menu) override;
     bool tray_shown() const override;
     void request_exit(int code) override;
@@ -119,6 +129,17 @@ private:
     std::optional<std::size_t> m_primary;
     PixelPoint m_cursor;
     std::set<std::string> m_failing;
+
+    struct Task {
+        std::chrono::milliseconds due;
+        std::uint64_t order;
+        std::function<void()> run;
+    };
+    std::mutex m_tasks_mutex;
+    std::condition_variable m_task_queued;
+    std::vector<Task> m_tasks;
+    std::chrono::milliseconds m_clock{};
+    std::uint64_t m_tasks_queued = 0;
 };
 
 }  // namespace nimbrel::platform

@@ -112,6 +112,7 @@ GtkDesktop::GtkDesktop() : m(std::make_unique<Native>())
 
 GtkDesktop::~GtkDesktop()
 {
+    *m->alive = false;
     m->composited_handler.reset();
     m->instance_server.reset();
     m->tray.reset();
@@ -140,6 +141,24 @@ int GtkDesktop::run()
 {
     if (!m->exit_requested) g_main_loop_run(m->loop.get());
     return m->exit_code;
+}
+
+void GtkDesktop::call_later(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    struct Later {
+        std::shared_ptr<bool> desktop_alive;
+        std::function<void()> task;
+    };
+    // GLib's default context takes sources from any thread and runs them on the one
+    // that runs the loop.
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(std::max<std::int64_t>(0, delay.count())),
+        [](gpointer data) -> gboolean {
+            auto* later = static_cast<Later*>(data);
+            if (*later->desktop_alive) later->task();
+            return G_SOURCE_REMOVE;
+        },
+        new Later{m->alive, std::move(task)}, [](gpointer data) { delete static_cast<Later*>(data); });
 }
 
 void GtkDesktop::request_exit(int code)

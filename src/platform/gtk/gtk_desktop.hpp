@@ -56,6 +56,7 @@ public:
 
     Result<void> install_tray(const TrayMenu& menu) override;
     bool tray_shown() const override;  // in tray.cpp
+    void call_later(std::chrono::milliseconds delay, std::function<void()> task) override;
     void request_exit(int code) override;
     std::vector<Result<void>> bind_shortcuts(std::span<const KeyBinding> bindings) override;  // in global_keys.cpp
 

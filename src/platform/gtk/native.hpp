@@ -61,6 +61,8 @@ struct GtkDesktop::Native {
     int exit_code = 0;
     bool exit_requested = false;
     SignalHandler composited_handler;
+    // Read by tasks handed to call_later, which may run after the desktop is gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     WindowEntry* find(std::string_view label) const;
 };

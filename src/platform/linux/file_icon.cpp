@@ -6,6 +6,7 @@
 
 #include "platform/linux/file_kind.hpp"
 #include "platform/linux/linux_services.hpp"
+#include "platform/linux/main_context.hpp"
 
 namespace nimbrel::platform {
 namespace {
@@ -106,13 +107,17 @@ Result<RgbaImage> LinuxServices::file_icon(std::string_view path)
         candidates.push_back(gio::ObjectRef<GIcon>::adopt(g_themed_icon_new("application-x-executable")));
     candidates.push_back(gio::ObjectRef<GIcon>::share(g_file_info_get_icon(facts.info.get())));
 
-    GtkIconTheme* theme = m_icons->theme();
+    // The file was read above, on whatever thread asked; the theme is GTK's and reads
+    // only its own folders.
     Result<RgbaImage> drawn = error("the file has no icon");
-    for (const auto& icon : candidates) {
-        if (!icon) continue;
-        drawn = render(theme, icon.get());
-        if (drawn) break;
-    }
+    gio::run_on_main_context([&] {
+        GtkIconTheme* theme = m_icons->theme();
+        for (const auto& icon : candidates) {
+            if (!icon) continue;
+            drawn = render(theme, icon.get());
+            if (drawn) break;
+        }
+    });
     return drawn;
 }
 

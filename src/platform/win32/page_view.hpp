@@ -61,4 +61,8 @@ public:
 Result<std::unique_ptr<PageViewFactory>> open_page_views(const std::filesystem::path& program_folder,
                                                          const std::filesystem::path& user_data_folder);
 
+// Tells the user, in a message box, why there are no page views (the text of
+// open_page_views's error); returns when the box is closed.
+void show_page_view_failure(const std::string& text);
+
 }  // namespace nimbrel::platform::win32

@@ -17,7 +17,24 @@ LRESULT Win32Desktop::Native::control_message(HWND window, UINT message, WPARAM 
         case tray_message:
             tray_event(static_cast<UINT>(lparam));
             return 0;
+        case later_message: {
+            const UINT_PTR id = wparam;
+            std::chrono::milliseconds delay{};
+            {
+                std::lock_guard lock(later_mutex);
+                auto it = later.find(id);
+                if (it == later.end()) return 0;
+                delay = it->second.first;
+            }
+            if (delay.count() <= 0 || !::SetTimer(window, id, static_cast<UINT>(delay.count()), nullptr)) run_later(id);
+            return 0;
+        }
         case WM_TIMER:
+            if (wparam >= first_later_timer) {
+                ::KillTimer(window, wparam);
+                run_later(wparam);
+                return 0;
+            }
             if (wparam == tray_click_timer) {
                 ::KillTimer(window, tray_click_timer);
                 show_tray_menu();
@@ -53,6 +70,32 @@ LRESULT Win32Desktop::Native::control_message(HWND window, UINT message, WPARAM 
         default:
             return ::DefWindowProcW(window, message, wparam, lparam);
     }
+}
+
+void Win32Desktop::Native::run_later(UINT_PTR id)
+{
+    std::function<void()> task;
+    {
+        std::lock_guard lock(later_mutex);
+        auto it = later.find(id);
+        if (it == later.end()) return;
+        task = std::move(it->second.second);
+        later.erase(it);
+    }
+    // Outside the lock: the task may queue another.
+    task();
+}
+
+void Win32Desktop::call_later(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    UINT_PTR id = 0;
+    {
+        std::lock_guard lock(m->later_mutex);
+        id = m->next_later++;
+        m->later.emplace(id, std::make_pair(delay, std::move(task)));
+    }
+    // The timer is set on the windows' thread, which owns the control window.
+    ::PostMessageW(m->control.get(), later_message, id, 0);
 }
 
 }  // namespace nimbrel::platform::win32

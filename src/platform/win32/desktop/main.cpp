@@ -82,8 +82,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     if (!data_folder) return fail(data_folder.error());
     auto views = open_page_views(program_folder(), *data_folder);
     if (!views) {
-        // TODO(lead): once the web view side lands, show its message box here with
-        // views.error() before returning; until then the text goes to standard error.
+        // What is missing and where to get it, where the user looks; then the same text
+        // on standard error for whoever started the program from a console.
+        show_page_view_failure(views.error());
         return fail(views.error());
     }
 

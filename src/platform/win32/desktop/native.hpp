@@ -5,8 +5,11 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,8 +23,11 @@ namespace nimbrel::platform::win32 {
 inline constexpr UINT tray_message = WM_APP + 1;
 inline constexpr UINT file_dialog_message = WM_APP + 2;
 inline constexpr UINT second_start_message = WM_APP + 3;
+inline constexpr UINT later_message = WM_APP + 4;
 inline constexpr UINT tray_icon_id = 1;
 inline constexpr UINT_PTR tray_click_timer = 1;
+// Timers of call_later count up from here, one per task.
+inline constexpr UINT_PTR first_later_timer = 0x1000;
 
 struct WindowEntry {
     ~WindowEntry();
@@ -68,6 +74,13 @@ struct Win32Desktop::Native {
     // of ours focused since then was focused for that press.
     HWND focus_before_press = nullptr;
     bool pressed = false;
+
+    // Tasks from call_later by their timer id; any thread may add one.
+    std::mutex later_mutex;
+    std::map<UINT_PTR, std::pair<std::chrono::milliseconds, std::function<void()>>> later;
+    UINT_PTR next_later = first_later_timer;
+    // Takes a task out and runs it, unless it is gone.
+    void run_later(UINT_PTR id);
 
     std::map<int, PendingDialog> dialogs;
     int next_dialog = 1;

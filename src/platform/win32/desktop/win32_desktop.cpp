@@ -211,6 +211,11 @@ Win32Desktop::Win32Desktop(PageViewFactory& views, std::wstring instance_name) :
 Win32Desktop::~Win32Desktop()
 {
     m->dialogs.clear();
+    {
+        // Dropped unrun, as the port promises.
+        std::lock_guard lock(m->later_mutex);
+        m->later.clear();
+    }
     m->release_hot_keys();
     m->remove_tray_icon();
     while (!m->windows.empty()) {

@@ -68,6 +68,7 @@ public:
                       FilesChosen done) override;  // in file_dialog.cpp
     Result<bool> starts_at_sign_in() const override;
     Result<void> set_start_at_sign_in(bool on) override;
+    void call_later(std::chrono::milliseconds delay, std::function<void()> task) override;  // in control_window.cpp
 
     Result<void> install_tray(const TrayMenu& menu) override;  // in tray.cpp
     bool tray_shown() const override;                          // in tray.cpp

@@ -1,0 +1,464 @@
+// Page views on the WebView2 runtime: one environment for the program, one controller
+// per window, the page served from the program's own files under its origin.
+#include "platform/win32/page_view.hpp"
+
+#include <shlwapi.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "platform/assets.hpp"
+#include "platform/win32/com.hpp"
+#include "platform/win32/text.hpp"
+#include "platform/win32/webview2/callback.hpp"
+#include "platform/win32/webview2/runtime.hpp"
+
+namespace nimbrel::platform::win32 {
+
+using namespace webview2;
+
+namespace {
+
+// The same policy as the Linux page: no frames, forms, plugins or base address, so
+// nothing that is not ours can run beside the page.
+constexpr const wchar_t* content_security_policy =
+    L"default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; frame-src 'none'; "
+    L"form-action 'none'; base-uri 'none'; object-src 'none'";
+
+// Reports files dragged over the page with their paths. The browser keeps a dragged
+// file's path from the page and hands it to the host only as a File posted with
+// postMessageWithAdditionalObjects, which it allows on drop, so enter carries no paths.
+constexpr const wchar_t* drop_script =
+    LR"js((() => {
+  const send = (phase, e, files) => {
+    const ratio = window.devicePixelRatio || 1;
+    const note = { drop: phase, x: Math.round(e.clientX * ratio), y: Math.round(e.clientY * ratio) };
+    if (files) window.chrome.webview.postMessageWithAdditionalObjects(note, files);
+    else window.chrome.webview.postMessage(note);
+  };
+  const carriesFiles = (e) => !!e.dataTransfer && Array.from(e.dataTransfer.types).includes('Files');
+  let depth = 0;
+  addEventListener('dragenter', (e) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    if (depth++ === 0) send('enter', e, []);
+  }, true);
+  addEventListener('dragover', (e) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    send('over', e);
+  }, true);
+  addEventListener('dragleave', (e) => {
+    if (!carriesFiles(e) || depth === 0) return;
+    if (--depth === 0) send('leave', e);
+  }, true);
+  addEventListener('drop', (e) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    depth = 0;
+    send('drop', e, Array.from(e.dataTransfer.files));
+  }, true);
+})();)js";
+
+// Runs `function` from the thread's message loop, so an answer promised for later is
+// never given from inside the call that asked for it.
+thread_local std::map<UINT_PTR, std::function<void()>> later_calls;
+
+void CALLBACK run_later(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    auto node = later_calls.extract(id);
+    if (!node.empty()) node.mapped()();
+}
+
+void call_later(std::function<void()> function)
+{
+    const UINT_PTR id = ::SetTimer(nullptr, 0, 0, &run_later);
+    later_calls[id] = std::move(function);
+}
+
+std::wstring take_string(CoTaskString& text)
+{
+    return text ? std::wstring(text.get()) : std::wstring();
+}
+
+// "https://host/" of "https://host/index.html".
+std::wstring origin_of(const std::wstring& address)
+{
+    const auto scheme_end = address.find(L"://");
+    if (scheme_end == std::wstring::npos) return address;
+    const auto path_start = address.find(L'/', scheme_end + 3);
+    return path_start == std::wstring::npos ? address + L'/' : address.substr(0, path_start + 1);
+}
+
+bool under(const std::wstring& uri, const std::wstring& origin)
+{
+    return !origin.empty() && uri.compare(0, origin.size(), origin) == 0;
+}
+
+std::string hresult_error(const char* what, HRESULT result)
+{
+    return std::string(what) + ": " + hresult_text(result);
+}
+
+// What every view shares: the environment.
+struct Shared {
+    ComPtr<ICoreWebView2Environment> environment;
+};
+
+// What the handlers of one view need; they outlive nothing but the controller.
+struct ViewState {
+    std::shared_ptr<Shared> shared;
+    std::wstring origin;
+    bool file_drops = false;
+    PageViewEvents events;
+};
+
+std::optional<DropPhase> drop_phase_of(std::string_view name)
+{
+    if (name == "enter") return DropPhase::enter;
+    if (name == "over") return DropPhase::over;
+    if (name == "drop") return DropPhase::drop;
+    if (name == "leave") return DropPhase::leave;
+    return std::nullopt;
+}
+
+std::vector<std::string> dropped_paths(ICoreWebView2WebMessageReceivedEventArgs* args)
+{
+    std::vector<std::string> paths;
+    const auto args2 = query<ICoreWebView2WebMessageReceivedEventArgs2>(args);
+    if (!args2) return paths;
+    ComPtr<ICoreWebView2ObjectCollectionView> objects;
+    if (FAILED(args2->get_AdditionalObjects(objects.out())) || !objects) return paths;
+    UINT32 count = 0;
+    if (FAILED(objects->get_Count(&count))) return paths;
+    for (UINT32 i = 0; i < count; ++i) {
+        ComPtr<IUnknown> object;
+        if (FAILED(objects->GetValueAtIndex(i, object.out()))) continue;
+        const auto file = query<ICoreWebView2File>(object.get());
+        CoTaskString path;
+        if (file && SUCCEEDED(file->get_Path(path.out())) && path) paths.push_back(narrow(path.get()));
+    }
+    return paths;
+}
+
+HRESULT on_web_message(const ViewState& state, ICoreWebView2WebMessageReceivedEventArgs* args)
+{
+    CoTaskString source;
+    if (FAILED(args->get_Source(source.out())) || !under(take_string(source), state.origin)) return S_OK;
+    CoTaskString text;
+    if (SUCCEEDED(args->TryGetWebMessageAsString(text.out()))) {
+        if (state.events.on_message) state.events.on_message(narrow(take_string(text)));
+        return S_OK;
+    }
+    // Not a string: the drop script's note, or nothing this program sends.
+    if (!state.file_drops || !state.events.on_drop) return S_OK;
+    CoTaskString json;
+    if (FAILED(args->get_WebMessageAsJson(json.out()))) return S_OK;
+    const auto note = nlohmann::json::parse(narrow(take_string(json)), nullptr, false);
+    if (!note.is_object() || !note.contains("drop") || !note["drop"].is_string()) return S_OK;
+    const auto phase = drop_phase_of(note["drop"].get<std::string>());
+    if (!phase) return S_OK;
+    POINT point{note.value("x", 0), note.value("y", 0)};
+    std::vector<std::string> paths;
+    if (*phase == DropPhase::drop) paths = dropped_paths(args);
+    state.events.on_drop(*phase, paths, point);
+    return S_OK;
+}
+
+HRESULT on_resource(const ViewState& state, ICoreWebView2WebResourceRequestedEventArgs* args)
+{
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(args->get_Request(request.out())) || !request) return S_OK;
+    CoTaskString uri_text;
+    if (FAILED(request->get_Uri(uri_text.out()))) return S_OK;
+    const std::wstring uri = take_string(uri_text);
+    if (!under(uri, state.origin)) return S_OK;
+    std::wstring path = uri.substr(state.origin.size());
+    path = path.substr(0, path.find_first_of(L"?#"));
+    if (path.empty()) path = L"index.html";
+    const Asset* asset = find_asset(narrow(path));
+    ComPtr<IStream> content;
+    std::wstring headers;
+    int status = 404;
+    const wchar_t* reason = L"Not Found";
+    if (asset) {
+        content.reset(::SHCreateMemStream(asset->bytes.data(), static_cast<UINT>(asset->bytes.size())));
+        if (!content) return E_OUTOFMEMORY;
+        headers = L"Content-Type: " + widen(asset->mime) + L"\r\nContent-Security-Policy: " + content_security_policy +
+                  L"\r\nCache-Control: no-store";
+        status = 200;
+        reason = L"OK";
+    } else {
+        headers = L"Content-Type: text/plain; charset=utf-8";
+    }
+    ComPtr<ICoreWebView2WebResourceResponse> response;
+    const HRESULT made = state.shared->environment->CreateWebResourceResponse(content.get(), status, reason,
+                                                                              headers.c_str(), response.out());
+    if (FAILED(made)) return made;
+    return args->put_Response(response.get());
+}
+
+class WebView2PageView final : public PageView {
+public:
+    WebView2PageView(std::shared_ptr<Shared> shared, ComPtr<ICoreWebView2Controller> controller,
+                     ComPtr<ICoreWebView2> view)
+        : m_shared(std::move(shared)), m_controller(std::move(controller)), m_view(std::move(view))
+    {
+    }
+    ~WebView2PageView() override
+    {
+        // Closing drops the runtime's references to our handlers.
+        m_controller->Close();
+        m_view.reset();
+        m_controller.reset();
+    }
+
+    void set_bounds(RECT bounds) override { m_controller->put_Bounds(bounds); }
+
+    Result<void> post(std::string_view json) override
+    {
+        const HRESULT result = m_view->PostWebMessageAsString(widen(json).c_str());
+        if (FAILED(result)) return error(ErrorKind::os, hresult_error("The page could not be sent a message", result));
+        return success();
+    }
+
+    void focus() override { m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
+
+private:
+    std::shared_ptr<Shared> m_shared;
+    ComPtr<ICoreWebView2Controller> m_controller;
+    ComPtr<ICoreWebView2> m_view;
+};
+
+// Sets up a fresh controller's view: transparency, settings, the guards and the page's
+// files; then shows it over the parent's client area.
+Result<void> prepare(ICoreWebView2Controller* controller, ICoreWebView2* view, HWND parent,
+                     const std::shared_ptr<ViewState>& state, const PageViewSetup& setup)
+{
+    if (setup.transparent) {
+        const auto controller2 = query<ICoreWebView2Controller2>(controller);
+        if (!controller2) return error(ErrorKind::unsupported, "This WebView2 Runtime cannot draw a transparent page");
+        const HRESULT result = controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+        if (FAILED(result))
+            return error(ErrorKind::os, hresult_error("The page could not be made transparent", result));
+    }
+    ComPtr<ICoreWebView2Settings> settings;
+    HRESULT result = view->get_Settings(settings.out());
+    if (FAILED(result) || !settings)
+        return error(ErrorKind::os, hresult_error("The page's settings are out of reach", result));
+    settings->put_IsWebMessageEnabled(TRUE);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_IsZoomControlEnabled(FALSE);
+#ifdef NDEBUG
+    settings->put_AreDevToolsEnabled(FALSE);
+    settings->put_AreDefaultContextMenusEnabled(FALSE);
+#endif
+
+    EventRegistrationToken token{};
+    const auto navigation = callback<ICoreWebView2NavigationStartingEventHandler>(
+        [state](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            CoTaskString uri;
+            if (FAILED(args->get_Uri(uri.out())) || !under(take_string(uri), state->origin)) args->put_Cancel(TRUE);
+            return S_OK;
+        });
+    const auto new_window = callback<ICoreWebView2NewWindowRequestedEventHandler>(
+        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            // Handled with no window given: no window opens.
+            args->put_Handled(TRUE);
+            return S_OK;
+        });
+    const auto message = callback<ICoreWebView2WebMessageReceivedEventHandler>(
+        [state](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+            return on_web_message(*state, args);
+        });
+    const auto resource = callback<ICoreWebView2WebResourceRequestedEventHandler>(
+        [state](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+            return on_resource(*state, args);
+        });
+    const std::wstring filter = state->origin + L"*";
+    if (FAILED(result = view->add_NavigationStarting(navigation.get(), &token)) ||
+        FAILED(result = view->add_NewWindowRequested(new_window.get(), &token)) ||
+        FAILED(result = view->add_WebMessageReceived(message.get(), &token)) ||
+        FAILED(result = view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL)) ||
+        FAILED(result = view->add_WebResourceRequested(resource.get(), &token)))
+        return error(ErrorKind::os, hresult_error("The page's guards could not be set", result));
+
+    RECT bounds{};
+    ::GetClientRect(parent, &bounds);
+    controller->put_Bounds(bounds);
+    controller->put_IsVisible(TRUE);
+    return success();
+}
+
+class WebView2Factory final : public PageViewFactory {
+public:
+    explicit WebView2Factory(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+
+    void create(HWND parent, PageViewSetup setup, PageViewEvents events, Made done) override
+    {
+        auto state = std::make_shared<ViewState>();
+        state->shared = m_shared;
+        state->origin = origin_of(setup.address);
+        state->file_drops = setup.file_drops;
+        state->events = std::move(events);
+        auto finish = std::make_shared<Made>(std::move(done));
+        const auto fail = [finish](std::string text) {
+            call_later([finish, text = std::move(text)] { (*finish)(error(ErrorKind::os, text)); });
+        };
+        const auto made = callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+            [state, finish, parent, setup = std::move(setup)](HRESULT result, ICoreWebView2Controller* raw) {
+                if (FAILED(result) || !raw) {
+                    (*finish)(error(ErrorKind::os, hresult_error("The page view could not be made", result)));
+                    return S_OK;
+                }
+                raw->AddRef();
+                ComPtr<ICoreWebView2Controller> controller(raw);
+                ComPtr<ICoreWebView2> view;
+                result = controller->get_CoreWebView2(view.out());
+                if (FAILED(result) || !view) {
+                    controller->Close();
+                    (*finish)(error(ErrorKind::os, hresult_error("The page view has no page", result)));
+                    return S_OK;
+                }
+                if (auto prepared = prepare(controller.get(), view.get(), parent, state, setup); !prepared) {
+                    controller->Close();
+                    (*finish)(std::move(prepared).take_error());
+                    return S_OK;
+                }
+                add_scripts_then_navigate(std::move(controller), std::move(view), state, setup, finish);
+                return S_OK;
+            });
+        const HRESULT started = m_shared->environment->CreateCoreWebView2Controller(parent, made.get());
+        if (FAILED(started)) fail(hresult_error("The page view could not be made", started));
+    }
+
+private:
+    // The host's script must be in place before the page's first script runs, so the
+    // page is asked for only once the runtime has taken every script.
+    static void add_scripts_then_navigate(ComPtr<ICoreWebView2Controller> controller, ComPtr<ICoreWebView2> view,
+                                          std::shared_ptr<ViewState> state, const PageViewSetup& setup,
+                                          std::shared_ptr<Made> finish)
+    {
+        std::vector<std::wstring> scripts{widen(setup.document_start_script)};
+        if (setup.file_drops) scripts.emplace_back(drop_script);
+        auto pending = std::make_shared<std::size_t>(scripts.size());
+        auto failed = std::make_shared<HRESULT>(S_OK);
+        auto owned = std::make_shared<std::pair<ComPtr<ICoreWebView2Controller>, ComPtr<ICoreWebView2>>>(
+            std::move(controller), std::move(view));
+        const std::wstring address = setup.address;
+        auto added = callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+            [pending, failed, owned, state, address, finish](HRESULT result, LPCWSTR) {
+                if (FAILED(result)) *failed = result;
+                if (--*pending != 0) return S_OK;
+                auto& [controller, view] = *owned;
+                if (SUCCEEDED(*failed)) *failed = view->Navigate(address.c_str());
+                if (FAILED(*failed)) {
+                    controller->Close();
+                    (*finish)(error(ErrorKind::os, hresult_error("The page could not be shown", *failed)));
+                    return S_OK;
+                }
+                (*finish)(std::unique_ptr<PageView>(
+                    new WebView2PageView(state->shared, std::move(controller), std::move(view))));
+                return S_OK;
+            });
+        ICoreWebView2* target = owned->second.get();
+        for (const std::wstring& script : scripts) {
+            const HRESULT result = target->AddScriptToExecuteOnDocumentCreated(script.c_str(), added.get());
+            if (FAILED(result)) added->Invoke(result, nullptr);
+        }
+    }
+
+    std::shared_ptr<Shared> m_shared;
+};
+
+// Waits for the environment, running the thread's messages meanwhile: the runtime
+// answers through them.
+Result<ComPtr<ICoreWebView2Environment>> make_environment(const Runtime& runtime,
+                                                          const std::filesystem::path& user_data_folder)
+{
+    struct Outcome {
+        bool done = false;
+        HRESULT result = E_FAIL;
+        ComPtr<ICoreWebView2Environment> environment;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const auto handler = callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        [outcome](HRESULT result, ICoreWebView2Environment* environment) {
+            outcome->done = true;
+            outcome->result = result;
+            if (environment) {
+                environment->AddRef();
+                outcome->environment.reset(environment);
+            }
+            return S_OK;
+        });
+    const HRESULT started = runtime.start(user_data_folder.c_str(), handler.get());
+    if (FAILED(started)) return error(ErrorKind::os, hresult_error("the runtime did not start", started));
+    const ULONGLONG deadline = ::GetTickCount64() + 60'000;
+    while (!outcome->done) {
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= deadline) return error(ErrorKind::os, "the runtime did not answer within a minute");
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+        MSG message;
+        while (!outcome->done && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+    if (FAILED(outcome->result) || !outcome->environment)
+        return error(ErrorKind::os, hresult_error("the runtime could not start", outcome->result));
+    return std::move(outcome->environment);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<PageViewFactory>> open_page_views(const std::filesystem::path& program_folder,
+                                                         const std::filesystem::path& user_data_folder)
+{
+    if (auto com = ensure_com(); !com) return std::move(com).take_error();
+    auto runtime = find_loader(program_folder);
+    if (!runtime && runtime.kind() == ErrorKind::not_found) runtime = find_installed_runtime();
+    if (!runtime) {
+        const bool nothing = runtime.kind() == ErrorKind::not_found;
+        return error(
+            ErrorKind::unsupported,
+            webview2::missing_runtime_text(nothing ? "no WebView2Loader.dll beside the program, and " + runtime.error()
+                                                   : runtime.error()));
+    }
+    std::error_code failure;
+    std::filesystem::create_directories(user_data_folder, failure);
+    if (failure)
+        return error(ErrorKind::io, "The web view's data folder " + path_text(user_data_folder) +
+                                        " could not be made: " + failure.message());
+    auto environment = make_environment(*runtime, user_data_folder);
+    if (!environment)
+        return error(ErrorKind::unsupported,
+                     webview2::missing_runtime_text(runtime->description + ": " + environment.error()));
+    // The runtime keeps threads and calls into its code for as long as the process runs,
+    // as its own loader expects: unloading it under them would crash, so it stays.
+    runtime->module.release();
+    auto shared = std::make_shared<Shared>();
+    shared->environment = std::move(*environment);
+    return std::unique_ptr<PageViewFactory>(new WebView2Factory(std::move(shared)));
+}
+
+void show_page_view_failure(const std::string& text)
+{
+    ::MessageBoxW(nullptr, widen(text).c_str(), L"Nimbrel", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+}  // namespace nimbrel::platform::win32
+
+namespace nimbrel::platform::win32::webview2 {
+
+std::string missing_runtime_text(const std::string& detail)
+{
+    return "Nimbrel needs the Microsoft Edge WebView2 Runtime to show its windows, and cannot use one here: " + detail +
+           ".\n\nInstall the Evergreen WebView2 Runtime from " + runtime_download + " and start Nimbrel again.";
+}
+
+}  // namespace nimbrel::platform::win32::webview2

@@ -1,0 +1,561 @@
+// A stand-in for the web view runtime, built twice: as WebView2Loader.dll with the
+// loader's entry point and as EmbeddedBrowserWebView.dll with the runtime's own. It
+// makes an environment, controllers and views that write what they are asked into a
+// journal, and lets a test act as the page: send a message, navigate, open a window,
+// ask for a file.
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/webview2/interfaces.hpp"
+
+using namespace nimbrel::platform::win32::webview2;
+
+namespace {
+
+std::string journal;
+
+std::string utf8(const wchar_t* text)
+{
+    if (!text) return "(null)";
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1) ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+void note(const std::string& line)
+{
+    journal += line;
+    journal += '\n';
+}
+
+LPWSTR co_copy(const std::wstring& text)
+{
+    auto* out = static_cast<LPWSTR>(::CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    if (out) ::wcscpy(out, text.c_str());
+    return out;
+}
+
+// Answers come later, from the message loop, as the runtime's do.
+std::map<UINT_PTR, std::function<void()>> later_calls;
+void CALLBACK run_later(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    auto node = later_calls.extract(id);
+    if (!node.empty()) node.mapped()();
+}
+void call_later(std::function<void()> function)
+{
+    later_calls[::SetTimer(nullptr, 0, 0, &run_later)] = std::move(function);
+}
+
+template <typename Main, typename... Bases>
+class Object : public Main {
+public:
+    virtual ~Object() = default;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == Main::iid || ((iid == Bases::iid) || ...)) {
+            *out = static_cast<Main*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --m_references;
+        if (left == 0) delete this;
+        return left;
+    }
+
+private:
+    ULONG m_references = 1;
+};
+
+// A reference kept on an object of the other side.
+template <typename I>
+struct Ref {
+    I* object = nullptr;
+    Ref() = default;
+    explicit Ref(I* o) : object(o)
+    {
+        if (object) object->AddRef();
+    }
+    Ref(const Ref& other) : Ref(other.object) {}
+    Ref& operator=(const Ref&) = delete;
+    ~Ref()
+    {
+        if (object) object->Release();
+    }
+};
+
+class FakeSettings final : public Object<ICoreWebView2Settings> {
+public:
+    HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) override { return set("web-messages", on); }
+    HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL on) override { return set("status-bar", on); }
+    HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL on) override { return set("dev-tools", on); }
+    HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL on) override { return set("context-menus", on); }
+    HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL on) override { return set("zoom", on); }
+
+private:
+    static HRESULT set(const char* name, BOOL on)
+    {
+        note(std::string("setting ") + name + " " + (on ? "1" : "0"));
+        return S_OK;
+    }
+};
+
+class FakeResponse final : public Object<ICoreWebView2WebResourceResponse> {
+public:
+    int status = 0;
+    std::wstring headers;
+    std::string body;
+};
+
+class FakeRequest final : public Object<ICoreWebView2WebResourceRequest> {
+public:
+    explicit FakeRequest(std::wstring uri) : m_uri(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return (*uri = co_copy(m_uri)) ? S_OK : E_OUTOFMEMORY; }
+    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override
+    {
+        return (*method = co_copy(L"GET")) ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    std::wstring m_uri;
+};
+
+class FakeResourceArgs final : public Object<ICoreWebView2WebResourceRequestedEventArgs> {
+public:
+    explicit FakeResourceArgs(std::wstring uri) : m_request(new FakeRequest(std::move(uri))) {}
+    ~FakeResourceArgs() override
+    {
+        m_request->Release();
+        if (response) response->Release();
+    }
+    HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override
+    {
+        m_request->AddRef();
+        *request = m_request;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* given) override
+    {
+        if (given) given->AddRef();
+        if (response) response->Release();
+        response = static_cast<FakeResponse*>(given);
+        return S_OK;
+    }
+    FakeResponse* response = nullptr;
+
+private:
+    FakeRequest* m_request;
+};
+
+class FakeNavigationArgs final : public Object<ICoreWebView2NavigationStartingEventArgs> {
+public:
+    explicit FakeNavigationArgs(std::wstring uri) : m_uri(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return (*uri = co_copy(m_uri)) ? S_OK : E_OUTOFMEMORY; }
+    HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override
+    {
+        cancelled = value;
+        return S_OK;
+    }
+    BOOL cancelled = FALSE;
+
+private:
+    std::wstring m_uri;
+};
+
+class FakeNewWindowArgs final : public Object<ICoreWebView2NewWindowRequestedEventArgs> {
+public:
+    explicit FakeNewWindowArgs(std::wstring uri) : m_uri(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return (*uri = co_copy(m_uri)) ? S_OK : E_OUTOFMEMORY; }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override
+    {
+        handled = value;
+        return S_OK;
+    }
+    BOOL handled = FALSE;
+
+private:
+    std::wstring m_uri;
+};
+
+class FakeFile final : public Object<ICoreWebView2File> {
+public:
+    explicit FakeFile(std::wstring path) : m_path(std::move(path)) {}
+    HRESULT STDMETHODCALLTYPE get_Path(LPWSTR* path) override
+    {
+        return (*path = co_copy(m_path)) ? S_OK : E_OUTOFMEMORY;
+    }
+
+private:
+    std::wstring m_path;
+};
+
+class FakeFiles final : public Object<ICoreWebView2ObjectCollectionView> {
+public:
+    explicit FakeFiles(std::vector<std::wstring> paths) : m_paths(std::move(paths)) {}
+    HRESULT STDMETHODCALLTYPE get_Count(UINT32* count) override
+    {
+        *count = static_cast<UINT32>(m_paths.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, IUnknown** value) override
+    {
+        if (index >= m_paths.size()) return E_INVALIDARG;
+        *value = new FakeFile(m_paths[index]);
+        return S_OK;
+    }
+
+private:
+    std::vector<std::wstring> m_paths;
+};
+
+class FakeMessageArgs final
+    : public Object<ICoreWebView2WebMessageReceivedEventArgs2, ICoreWebView2WebMessageReceivedEventArgs> {
+public:
+    FakeMessageArgs(std::wstring source, const wchar_t* text, std::wstring json, std::vector<std::wstring> files)
+        : m_source(std::move(source)),
+          m_is_text(text != nullptr),
+          m_text(text ? text : L""),
+          m_json(std::move(json)),
+          m_files(std::move(files))
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override
+    {
+        return (*source = co_copy(m_source)) ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override
+    {
+        return (*json = co_copy(m_json)) ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override
+    {
+        *text = nullptr;
+        if (!m_is_text) return E_INVALIDARG;
+        return (*text = co_copy(m_text)) ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE get_AdditionalObjects(ICoreWebView2ObjectCollectionView** objects) override
+    {
+        *objects = new FakeFiles(m_files);
+        return S_OK;
+    }
+
+private:
+    std::wstring m_source;
+    bool m_is_text;
+    std::wstring m_text;
+    std::wstring m_json;
+    std::vector<std::wstring> m_files;
+};
+
+class FakeView;
+FakeView* latest_view = nullptr;
+
+class FakeView final : public Object<ICoreWebView2> {
+public:
+    FakeView() { latest_view = this; }
+    ~FakeView() override
+    {
+        if (latest_view == this) latest_view = nullptr;
+    }
+    HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override
+    {
+        *settings = new FakeSettings();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override
+    {
+        note("navigate " + utf8(uri));
+        if (starting(uri)) {
+            note("navigation cancelled");
+            return S_OK;
+        }
+        FakeResourceArgs* args = request(uri);
+        note(args && args->response ? "loaded " + std::to_string(args->response->status) : std::string("not loaded"));
+        if (args) args->Release();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                     EventRegistrationToken* token) override
+    {
+        return keep(m_navigation, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override
+    {
+        note("script " + utf8(script));
+        Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> kept(handler);
+        call_later([kept] { kept.object->Invoke(S_OK, L"script"); });
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override
+    {
+        note("post " + utf8(text));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                                     EventRegistrationToken* token) override
+    {
+        return keep(m_messages, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                     EventRegistrationToken* token) override
+    {
+        return keep(m_new_windows, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                                       EventRegistrationToken* token) override
+    {
+        return keep(m_resources, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                            COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override
+    {
+        note("filter " + utf8(uri) + " context " + std::to_string(context));
+        m_filters.emplace_back(uri);
+        return S_OK;
+    }
+
+    // What the page does.
+    bool starting(const wchar_t* uri)
+    {
+        auto* args = new FakeNavigationArgs(uri);
+        for (auto& handler : m_navigation) handler.object->Invoke(this, args);
+        const bool cancelled = args->cancelled;
+        args->Release();
+        return cancelled;
+    }
+    bool new_window(const wchar_t* uri)
+    {
+        auto* args = new FakeNewWindowArgs(uri);
+        for (auto& handler : m_new_windows) handler.object->Invoke(this, args);
+        const bool handled = args->handled;
+        args->Release();
+        return handled;
+    }
+    // Null when no filter covers the address, as the runtime then asks the network.
+    FakeResourceArgs* request(const wchar_t* uri)
+    {
+        const std::wstring address(uri);
+        bool filtered = false;
+        for (const auto& filter : m_filters) {
+            const std::wstring prefix = filter.substr(0, filter.find(L'*'));
+            filtered = filtered || (filter.back() == L'*' ? address.rfind(prefix, 0) == 0 : address == filter);
+        }
+        if (!filtered) return nullptr;
+        auto* args = new FakeResourceArgs(address);
+        for (auto& handler : m_resources) handler.object->Invoke(this, args);
+        return args;
+    }
+    HRESULT message(FakeMessageArgs* args)
+    {
+        HRESULT result = S_OK;
+        for (auto& handler : m_messages) result = handler.object->Invoke(this, args);
+        return result;
+    }
+    void drop_handlers()
+    {
+        m_navigation.clear();
+        m_messages.clear();
+        m_new_windows.clear();
+        m_resources.clear();
+    }
+
+private:
+    template <typename H>
+    static HRESULT keep(std::vector<Ref<H>>& list, H* handler, EventRegistrationToken* token)
+    {
+        if (!handler || !token) return E_POINTER;
+        list.emplace_back(handler);
+        token->value = static_cast<INT64>(list.size());
+        return S_OK;
+    }
+    std::vector<Ref<ICoreWebView2NavigationStartingEventHandler>> m_navigation;
+    std::vector<Ref<ICoreWebView2WebMessageReceivedEventHandler>> m_messages;
+    std::vector<Ref<ICoreWebView2NewWindowRequestedEventHandler>> m_new_windows;
+    std::vector<Ref<ICoreWebView2WebResourceRequestedEventHandler>> m_resources;
+    std::vector<std::wstring> m_filters;
+};
+
+class FakeController final : public Object<ICoreWebView2Controller2, ICoreWebView2Controller> {
+public:
+    FakeController() : m_view(new FakeView()) {}
+    ~FakeController() override { m_view->Release(); }
+    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override
+    {
+        note(std::string("visible ") + (visible ? "1" : "0"));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Bounds(RECT r) override
+    {
+        note("bounds " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+             std::to_string(r.bottom));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override
+    {
+        note("focus " + std::to_string(reason));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Close() override
+    {
+        note("close");
+        // As the runtime does: a closed view lets go of the host's handlers.
+        m_view->drop_handlers();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override
+    {
+        m_view->AddRef();
+        *view = m_view;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR c) override
+    {
+        note("background " + std::to_string(c.A) + " " + std::to_string(c.R) + " " + std::to_string(c.G) + " " +
+             std::to_string(c.B));
+        return S_OK;
+    }
+
+private:
+    FakeView* m_view;
+};
+
+class FakeEnvironment final : public Object<ICoreWebView2Environment> {
+public:
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
+    {
+        if (!::IsWindow(parent)) return E_INVALIDARG;
+        note("controller");
+        Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> kept(handler);
+        call_later([kept] {
+            auto* controller = new FakeController();
+            kept.object->Invoke(S_OK, controller);
+            controller->Release();
+        });
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                                        ICoreWebView2WebResourceResponse** response) override
+    {
+        auto* made = new FakeResponse();
+        made->status = status;
+        made->headers = headers ? headers : L"";
+        if (content) {
+            char buffer[4096];
+            ULONG read = 0;
+            while (SUCCEEDED(content->Read(buffer, sizeof buffer, &read)) && read > 0) made->body.append(buffer, read);
+        }
+        (void)reason;
+        *response = made;
+        return S_OK;
+    }
+};
+
+HRESULT make_environment(const std::string& how, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+{
+    note("environment " + how);
+    wchar_t mode[16] = L"";
+    ::GetEnvironmentVariableW(L"NIMBREL_FAKE_ENVIRONMENT", mode, 16);
+    const bool fail = std::wstring(mode) == L"fail";
+    Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> kept(handler);
+    call_later([kept, fail] {
+        if (fail) {
+            kept.object->Invoke(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), nullptr);
+            return;
+        }
+        auto* environment = new FakeEnvironment();
+        kept.object->Invoke(S_OK, environment);
+        environment->Release();
+    });
+    return S_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+#ifdef NIMBREL_FAKE_LOADER
+__declspec(dllexport) HRESULT STDAPICALLTYPE
+    CreateCoreWebView2EnvironmentWithOptions(LPCWSTR browser_folder, LPCWSTR user_data, IUnknown* options,
+                                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+{
+    return make_environment("loader browser-folder=" + utf8(browser_folder) + " user-data=" + utf8(user_data) +
+                                " options=" + (options ? "1" : "0"),
+                            handler);
+}
+#else
+__declspec(dllexport) HRESULT STDAPICALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(bool check_running, int kind, LPCWSTR user_data, IUnknown* options,
+                                                ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+{
+    return make_environment(std::string("runtime check-running=") + (check_running ? "1" : "0") +
+                                " kind=" + std::to_string(kind) + " user-data=" + utf8(user_data) +
+                                " options=" + (options ? "1" : "0"),
+                            handler);
+}
+#endif
+
+// What a test reads and does.
+__declspec(dllexport) const char* fake_journal()
+{
+    return journal.c_str();
+}
+
+__declspec(dllexport) int fake_navigation(const wchar_t* uri)
+{
+    return latest_view && latest_view->starting(uri) ? 1 : 0;
+}
+
+__declspec(dllexport) int fake_new_window(const wchar_t* uri)
+{
+    return latest_view && latest_view->new_window(uri) ? 1 : 0;
+}
+
+// Returns the status (0 when nothing answered) and fills in the headers and body.
+__declspec(dllexport) int fake_request(const wchar_t* uri, wchar_t* headers, int headers_size, char* body,
+                                       int* body_size)
+{
+    if (!latest_view) return -1;
+    FakeResourceArgs* args = latest_view->request(uri);
+    if (!args) return -1;
+    int status = 0;
+    if (args->response) {
+        status = args->response->status;
+        ::lstrcpynW(headers, args->response->headers.c_str(), headers_size);
+        const int size = static_cast<int>(std::min<std::size_t>(args->response->body.size(), *body_size));
+        std::copy_n(args->response->body.data(), size, body);
+        *body_size = size;
+    }
+    args->Release();
+    return status;
+}
+
+// A message from a document at `source`: a string when `text` is given, else the JSON
+// of any other value, with files attached.
+__declspec(dllexport) HRESULT fake_message(const wchar_t* source, const wchar_t* text, const wchar_t* json,
+                                           const wchar_t* const* files, int file_count)
+{
+    if (!latest_view) return E_UNEXPECTED;
+    std::vector<std::wstring> paths(files, files + file_count);
+    auto* args = new FakeMessageArgs(source, text, json ? json : L"", std::move(paths));
+    const HRESULT result = latest_view->message(args);
+    args->Release();
+    return result;
+}
+
+}  // extern "C"
