@@ -4,7 +4,8 @@
 # with xdotool: a first start shows the default hub's orb where its fractions put it, at
 # the prefix's scale, and the settings window, whose close only hides it; a second start
 # hands over (the running copy shows its settings again), ends with 0 and opens nothing
-# new; the configuration holds the hub.
+# new; the configuration holds the hub; Quit from the tray ends the program with 0 and
+# leaves the configuration as last saved.
 #   program-under-wine.sh PREFIX DPI PROGRAM.exe FAKE_LOADER.dll
 set -euo pipefail
 prefix=$1 dpi=$2 program=$3 loader=$4
@@ -88,4 +89,32 @@ for _ in $(seq 50); do [ -n "$(window 'Nimbrel Settings')" ] && break; sleep 0.1
 [ "$(xdotool search --onlyvisible --name '^Hub 1$' | wc -l)" = 1 ] || fail "a second orb appeared"
 [ "$(xdotool search --onlyvisible --name '^Nimbrel Settings$' | wc -l)" = 1 ] || fail "a second settings window appeared"
 kill -0 "$first" 2>/dev/null || fail "the running copy ended"
-echo "orb ${WIDTH}x$HEIGHT at $X,$Y; settings shown; second start handed over"
+
+# Quit, the last item of the tray icon's menu, ends the copy with 0 and leaves the
+# configuration as it was last saved.
+cp "$config/config.json" "$work/saved.json"
+tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' | head -1 || true)
+[ -n "$tray" ] || fail "no notification area"
+# Wine's notification area is a small window of its own, here under the settings window.
+xdotool windowactivate --sync "$(window 'Nimbrel Settings')" key --clearmodifiers alt+F4
+xdotool windowraise "$tray"
+sleep 0.3
+before=$(xdotool search --onlyvisible --name '^$' 2>/dev/null | sort || true)
+xdotool mousemove --window "$tray" 8 10 click 3
+menu=""
+for _ in $(seq 30); do
+  menu=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name '^$' 2>/dev/null | sort) | head -1)
+  [ -n "$menu" ] && break
+  sleep 0.1
+done
+[ -n "$menu" ] || fail "no menu opened on the tray icon"
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove $((X + 30)) $((Y + HEIGHT - 8)) sleep 0.2 click 1
+for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "Quit did not end the program"
+status=0
+wait "$first" || status=$?
+first=""
+[ "$status" = 0 ] || fail "Quit ended the program with $status"
+cmp -s "$config/config.json" "$work/saved.json" || fail "the configuration changed at Quit"
+echo "orb ${side}x$side; settings shown; second start handed over; Quit ended with 0"
