@@ -68,6 +68,18 @@ inline void free_co_task_memory(void* memory)
 {
     ::CoTaskMemFree(memory);
 }
+inline void destroy_window(HWND window)
+{
+    ::DestroyWindow(window);
+}
+inline void destroy_menu(HMENU menu)
+{
+    ::DestroyMenu(menu);
+}
+inline void destroy_icon(HICON icon)
+{
+    ::DestroyIcon(icon);
+}
 template <typename Interface>
 void release_com(Interface* object)
 {
@@ -77,6 +89,10 @@ void release_com(Interface* object)
 using OwnedHandle = Handle<HANDLE, &close_handle>;
 using OwnedKey = Handle<HKEY, &close_key>;
 using OwnedBitmap = Handle<HBITMAP, &delete_gdi_object>;
+using OwnedWindow = Handle<HWND, &destroy_window>;
+using OwnedMenu = Handle<HMENU, &destroy_menu>;
+using OwnedIcon = Handle<HICON, &destroy_icon>;  // not for shared icons from LoadIcon
+using OwnedRegion = Handle<HRGN, &delete_gdi_object>;
 using ScreenDc = Handle<HDC, &release_screen_dc>;  // from GetDC(nullptr)
 using CoTaskString = Handle<wchar_t*, &free_co_task_memory>;
 template <typename Interface>

@@ -1,0 +1,128 @@
+#pragma once
+
+// What the Win32 desktop keeps of each window and of itself; shared by its source files
+// only.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/win32/desktop/win32_desktop.hpp"
+#include "platform/win32/handle.hpp"
+#include "support/result.hpp"
+
+namespace nimbrel::platform::win32 {
+
+// Messages the control window posts to itself or receives from the tray.
+inline constexpr UINT tray_message = WM_APP + 1;
+inline constexpr UINT file_dialog_message = WM_APP + 2;
+inline constexpr UINT second_start_message = WM_APP + 3;
+inline constexpr UINT later_message = WM_APP + 4;
+inline constexpr UINT tray_icon_id = 1;
+inline constexpr UINT_PTR tray_click_timer = 1;
+// Timers of call_later count up from here, one per task.
+inline constexpr UINT_PTR first_later_timer = 0x1000;
+
+struct WindowEntry {
+    ~WindowEntry();
+    Win32Desktop::Native* owner = nullptr;
+    WindowSpec window_spec;
+    InputShape shape;
+    OwnedWindow window;
+    std::unique_ptr<PageView> view;
+    // Focused for a global key combination: hiding it hands the focus back.
+    bool returns_focus = false;
+    // Messages for the page before its view exists.
+    std::vector<std::string> waiting;
+};
+
+struct PendingDialog {
+    std::string label;
+    FileDialogOptions options;
+    Desktop::FilesChosen done;
+};
+
+struct Win32Desktop::Native {
+    PageViewFactory* views = nullptr;
+    HostEvents* events = nullptr;
+    std::wstring instance_name;
+    OwnedWindow control;
+    std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows;
+    bool exit_requested = false;
+    int exit_code = 0;
+
+    // The tray, once installed.
+    TrayMenu tray_menu;
+    bool tray_wanted = false;
+    bool tray_added = false;
+    OwnedMenu tray_popup;
+    OwnedIcon tray_icon;
+    // The button's release after a double-click opens no menu.
+    bool tray_skip_release = false;
+    UINT taskbar_created = 0;
+
+    // Global key combinations by hot key id.
+    std::map<int, std::string> hot_keys;
+    int next_hot_key = 1;
+    // The window that had the focus when a combination was pressed, and whether a window
+    // of ours focused since then was focused for that press.
+    HWND focus_before_press = nullptr;
+    bool pressed = false;
+
+    // Tasks from call_later by their timer id; any thread may add one.
+    std::mutex later_mutex;
+    std::map<UINT_PTR, std::pair<std::chrono::milliseconds, std::function<void()>>> later;
+    UINT_PTR next_later = first_later_timer;
+    // Takes a task out and runs it, unless it is gone.
+    void run_later(UINT_PTR id);
+
+    std::map<int, PendingDialog> dialogs;
+    int next_dialog = 1;
+
+    WindowEntry* find(std::string_view label) const;
+    WindowEntry* find(HWND window) const;
+    // Erases the entry of a window Windows has destroyed itself.
+    void forget(HWND window);
+    LRESULT control_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT window_message(WindowEntry& entry, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+    // tray.cpp
+    bool add_tray_icon();
+    void remove_tray_icon();
+    void show_tray_menu();
+    void tray_event(UINT mouse_message);
+    // file_dialog.cpp
+    void run_file_dialog(int id);
+    // hot_keys.cpp
+    void release_hot_keys();
+    // page_transport.cpp
+    void make_page_view(WindowEntry& entry);
+    void post_to_page(WindowEntry& entry, std::string message);
+};
+
+// The calling thread's last Windows error as the port's error of kind `os`.
+Error last_os_error();
+Error os_error(DWORD code);
+
+// The script that defines window.__nimbrel for the window labelled `label`.
+std::string page_script(std::string_view label);
+
+// The window's scale: its DPI over 96.
+double window_scale(HWND window);
+// The window's own region for `shape` (null for the whole window), in its physical pixels.
+HRGN shape_region(const InputShape& shape, double scale);
+// The hot key's modifiers and virtual key for a combination in the core's text form, the
+// letter and digit keys found by their place on the keyboard under the current layout.
+struct HotKey {
+    UINT modifiers = 0;
+    UINT key = 0;
+};
+Result<HotKey> hot_key(std::string_view combination);
+
+}  // namespace nimbrel::platform::win32

@@ -1,0 +1,98 @@
+// The page's way to the host inside a web view: the shared injected script with this
+// backend's channel, the page's messages to the host and the host's to the page, and
+// files dragged over a window. What the bytes mean is the core's (bridge/protocol.hpp).
+#include <cmath>
+
+#include "bridge/protocol.hpp"
+#include "platform/win32/desktop/native.hpp"
+#include "platform/win32/text.hpp"
+#include "support/ignore.hpp"
+
+namespace nimbrel::platform::win32 {
+
+namespace {
+
+// The web view's message channel carries text both ways; a request's answer comes back
+// as a message like any other.
+constexpr std::string_view channel = R"JS((deliver) => {
+  chrome.webview.addEventListener('message', (e) => deliver(JSON.parse(e.data)));
+  return (text) => chrome.webview.postMessage(text);
+})JS";
+
+std::string_view phase_name(DropPhase phase)
+{
+    switch (phase) {
+        case DropPhase::enter:
+            return "enter";
+        case DropPhase::over:
+            return "over";
+        case DropPhase::drop:
+            return "drop";
+        case DropPhase::leave:
+            return "leave";
+    }
+    return "leave";
+}
+
+}  // namespace
+
+std::string page_script(std::string_view label)
+{
+    return bridge::injected_script(label, channel);
+}
+
+void Win32Desktop::Native::make_page_view(WindowEntry& entry)
+{
+    PageViewSetup setup;
+    setup.address = std::wstring(page_start_address);
+    setup.document_start_script = page_script(entry.window_spec.label);
+    setup.transparent = entry.window_spec.transparent;
+    setup.file_drops = entry.window_spec.file_drops;
+
+    // The window may be closed, and its label taken again, before the view arrives:
+    // the callbacks find their window by its handle, never by a kept pointer.
+    HWND window = entry.window.get();
+    PageViewEvents events;
+    events.on_message = [this, window](std::string_view text) {
+        // The command may close this very window, and with it the view that holds this
+        // function: nothing of the function is used once the host has answered.
+        Native* self = this;
+        const HWND sender = window;
+        WindowEntry* found = self->find(sender);
+        if (!found) return;
+        const std::string label = found->window_spec.label;
+        const std::string document = narrow(page_start_address);
+        const std::string answer = self->events ? self->events->on_page_message({label, document, true, text})
+                                                : bridge::error_answer(text, "The host is not listening");
+        if (WindowEntry* still = self->find(sender)) self->post_to_page(*still, answer);
+    };
+    events.on_drop = [this, window](DropPhase phase, const std::vector<std::string>& paths, POINT point) {
+        WindowEntry* found = find(window);
+        if (!found) return;
+        // The page measures in its own pixels.
+        const double scale = window_scale(window);
+        const bool with_paths = phase == DropPhase::enter || phase == DropPhase::drop;
+        post_to_page(*found, bridge::drop_message(
+                                 {phase_name(phase), with_paths ? &paths : nullptr, point.x / scale, point.y / scale}));
+    };
+    views->create(window, std::move(setup), std::move(events), [this, window](Result<std::unique_ptr<PageView>> made) {
+        WindowEntry* found = find(window);
+        if (!found || !made) return;  // a window without a page stays empty
+        found->view = std::move(*made);
+        RECT bounds{};
+        ::GetClientRect(window, &bounds);
+        found->view->set_bounds(bounds);
+        auto waiting = std::move(found->waiting);
+        for (auto& message : waiting) ignore(found->view->post(message), "a page that cannot take a message");
+    });
+}
+
+void Win32Desktop::Native::post_to_page(WindowEntry& entry, std::string message)
+{
+    if (entry.view)
+        ignore(entry.view->post(message), "a page that cannot take a message");
+    else
+        entry.waiting.push_back(std::move(message));
+}
+
+}  // namespace nimbrel::platform::win32

@@ -1,0 +1,521 @@
+// Windows by label: how each attribute a window is made with maps onto Win32.
+#include "platform/win32/desktop/win32_desktop.hpp"
+
+#include <dwmapi.h>
+
+#include <cmath>
+#include <utility>
+
+#include "bridge/protocol.hpp"
+#include "platform/win32/desktop/native.hpp"
+#include "platform/win32/run_at_sign_in.hpp"
+#include "platform/win32/text.hpp"
+#include "platform/window_errors.hpp"
+
+namespace nimbrel::platform::win32 {
+
+namespace {
+
+constexpr wchar_t window_class_name[] = L"Nimbrel.Window";
+
+std::int32_t to_physical(double logical, double scale)
+{
+    return static_cast<std::int32_t>(std::lround(logical * scale));
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* created = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
+    }
+    auto* entry = reinterpret_cast<WindowEntry*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        // Destroyed by Windows itself (its close button): the entry goes too.
+        if (entry) entry->owner->forget(window);
+        return ::DefWindowProcW(window, message, wparam, lparam);
+    }
+    if (!entry) return ::DefWindowProcW(window, message, wparam, lparam);
+    return entry->owner->window_message(*entry, window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK control_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* created = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
+    }
+    auto* native = reinterpret_cast<Win32Desktop::Native*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCDESTROY) ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    if (!native || message == WM_NCDESTROY) return ::DefWindowProcW(window, message, wparam, lparam);
+    return native->control_message(window, message, wparam, lparam);
+}
+
+void register_class(const wchar_t* name, WNDPROC procedure)
+{
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = ::GetModuleHandleW(nullptr);
+    window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    // The program's icon from its resources, when it has one.
+    window_class.hIcon = ::LoadIconW(window_class.hInstance, MAKEINTRESOURCEW(1));
+    window_class.lpszClassName = name;
+    // A class that is already there (a second desktop in one process) serves as it is.
+    ::RegisterClassExW(&window_class);
+}
+
+RECT client_rect(HWND window)
+{
+    RECT rect{};
+    ::GetClientRect(window, &rect);
+    return rect;
+}
+
+// The outer rectangle that holds a client area of `width` × `height` physical pixels.
+RECT outer_for_client(HWND window, std::int32_t width, std::int32_t height)
+{
+    RECT rect{0, 0, width, height};
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
+    const auto extended = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
+    ::AdjustWindowRectExForDpi(&rect, style, FALSE, extended, ::GetDpiForWindow(window));
+    return rect;
+}
+
+void apply_shape(WindowEntry& entry)
+{
+    if (!entry.window_spec.transparent) return;
+    // Windows owns the region from here on, also on failure.
+    ::SetWindowRgn(entry.window.get(), shape_region(entry.shape, window_scale(entry.window.get())), TRUE);
+}
+
+void make_see_through(HWND window)
+{
+    // An empty blur region over a composited window: the page's alpha shows the desktop
+    // through wherever it draws nothing.
+    OwnedRegion nothing(::CreateRectRgn(0, 0, -1, -1));
+    DWM_BLURBEHIND blur{};
+    blur.dwFlags = DWM_BB_ENABLE | DWM_BB_BLURREGION;
+    blur.fEnable = TRUE;
+    blur.hRgnBlur = nothing.get();
+    ::DwmEnableBlurBehindWindow(window, &blur);
+}
+
+}  // namespace
+
+Error os_error(DWORD code)
+{
+    return Error{error_text(code), ErrorKind::os, static_cast<int>(code)};
+}
+
+Error last_os_error()
+{
+    return os_error(::GetLastError());
+}
+
+double window_scale(HWND window)
+{
+    const UINT dpi = ::GetDpiForWindow(window);
+    return dpi ? dpi / 96.0 : 1.0;
+}
+
+HRGN shape_region(const InputShape& shape, double scale)
+{
+    if (shape.kind == InputShape::Kind::whole) return nullptr;
+    const double cx = shape.center_x * scale, cy = shape.center_y * scale, r = shape.radius * scale;
+    return ::CreateEllipticRgn(static_cast<int>(std::lround(cx - r)), static_cast<int>(std::lround(cy - r)),
+                               static_cast<int>(std::lround(cx + r)) + 1, static_cast<int>(std::lround(cy + r)) + 1);
+}
+
+WindowEntry::~WindowEntry()
+{
+    // The view lives inside the window, so it goes first.
+    view.reset();
+    if (window) {
+        ::SetWindowLongPtrW(window.get(), GWLP_USERDATA, 0);
+        window.reset();
+    }
+}
+
+WindowEntry* Win32Desktop::Native::find(std::string_view label) const
+{
+    auto it = windows.find(label);
+    return it == windows.end() ? nullptr : it->second.get();
+}
+
+WindowEntry* Win32Desktop::Native::find(HWND window) const
+{
+    for (const auto& [label, entry] : windows)
+        if (entry->window.get() == window) return entry.get();
+    return nullptr;
+}
+
+void Win32Desktop::Native::forget(HWND window)
+{
+    for (auto it = windows.begin(); it != windows.end(); ++it) {
+        if (it->second->window.get() != window) continue;
+        it->second->window.release();  // already gone
+        windows.erase(it);
+        return;
+    }
+}
+
+LRESULT Win32Desktop::Native::window_message(WindowEntry& entry, HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam)
+{
+    // `window`, not the entry's: during creation the entry does not hold it yet.
+    switch (message) {
+        case WM_CLOSE:
+            if (entry.window_spec.close_hides) {
+                ::ShowWindow(window, SW_HIDE);
+                return 0;
+            }
+            break;
+        case WM_SIZE:
+            if (entry.view) entry.view->set_bounds(client_rect(window));
+            break;
+        case WM_ERASEBKGND:
+            return 1;  // the page view covers the whole client area
+        case WM_SETFOCUS:
+            if (entry.view) entry.view->focus();
+            return 0;
+        case WM_DPICHANGED: {
+            // Moved onto a monitor of another scale: Windows proposes the same logical size there.
+            const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+            ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                           suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            apply_shape(entry);
+            return 0;
+        }
+        default:
+            break;
+    }
+    // WM_CLOSE of any other window destroys it here; the entry goes in WM_NCDESTROY.
+    return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+Win32Desktop::Win32Desktop(PageViewFactory& views, std::wstring instance_name) : m(std::make_unique<Native>())
+{
+    m->views = &views;
+    m->instance_name = std::move(instance_name);
+    register_class(window_class_name, window_procedure);
+    register_class(m->instance_name.c_str(), control_procedure);
+    // A hidden top-level window, not a message-only one: only top-level windows hear that
+    // Explorer restarted, and a later start finds it by its class.
+    m->control = OwnedWindow(::CreateWindowExW(WS_EX_TOOLWINDOW, m->instance_name.c_str(), L"Nimbrel", WS_POPUP, 0, 0,
+                                               0, 0, nullptr, nullptr, ::GetModuleHandleW(nullptr), m.get()));
+    m->taskbar_created = ::RegisterWindowMessageW(L"TaskbarCreated");
+}
+
+Win32Desktop::~Win32Desktop()
+{
+    m->dialogs.clear();
+    {
+        // Dropped unrun, as the port promises.
+        std::lock_guard lock(m->later_mutex);
+        m->later.clear();
+    }
+    m->release_hot_keys();
+    m->remove_tray_icon();
+    while (!m->windows.empty()) {
+        auto entry = std::move(m->windows.begin()->second);
+        m->windows.erase(m->windows.begin());
+        entry.reset();
+    }
+    if (m->control) ::SetWindowLongPtrW(m->control.get(), GWLP_USERDATA, 0);
+}
+
+void Win32Desktop::set_events(HostEvents& events)
+{
+    m->events = &events;
+}
+
+HWND Win32Desktop::window_handle(std::string_view label) const
+{
+    const auto* entry = m->find(label);
+    return entry ? entry->window.get() : nullptr;
+}
+
+HWND Win32Desktop::control_window() const
+{
+    return m->control.get();
+}
+
+int Win32Desktop::run()
+{
+    MSG message;
+    while (!m->exit_requested && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return m->exit_code;
+}
+
+void Win32Desktop::pump()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+void Win32Desktop::request_exit(int code)
+{
+    m->exit_code = code;
+    m->exit_requested = true;
+    // Wakes the loop, which then sees the request.
+    ::PostMessageW(m->control.get(), WM_NULL, 0, 0);
+}
+
+bool Win32Desktop::has_window(std::string_view label) const
+{
+    return m->find(label) != nullptr;
+}
+
+std::vector<std::string> Win32Desktop::window_labels() const
+{
+    std::vector<std::string> labels;
+    for (const auto& [label, entry] : m->windows) labels.push_back(label);
+    return labels;
+}
+
+Result<void> Win32Desktop::create_window(const WindowSpec& window_spec)
+{
+    if (window_spec.label.empty()) return unlabelled_window();
+    if (m->find(window_spec.label)) return taken_window_label(window_spec.label);
+
+    auto owned = std::make_unique<WindowEntry>();
+    WindowEntry& entry = *owned;
+    entry.owner = m.get();
+    entry.window_spec = window_spec;
+    entry.shape = window_spec.input_shape;
+
+    DWORD style = WS_POPUP;
+    if (window_spec.decorations) {
+        style = WS_OVERLAPPEDWINDOW;
+        if (!window_spec.resizable) style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
+    }
+    DWORD extended = window_spec.taskbar_button ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+    if (window_spec.always_on_top) extended |= WS_EX_TOPMOST;
+    const int start = window_spec.logical_position ? 0 : CW_USEDEFAULT;
+    HWND window = ::CreateWindowExW(extended, window_class_name, widen(window_spec.title).c_str(), style, start, start,
+                                    1, 1, nullptr, nullptr, ::GetModuleHandleW(nullptr), &entry);
+    if (!window) return last_os_error();
+    entry.window = OwnedWindow(window);
+
+    // Sizes and the first position are the page's pixels at this window's scale.
+    const double scale = window_scale(window);
+    const std::int32_t width = to_physical(window_spec.inner_width, scale);
+    const std::int32_t height = to_physical(window_spec.inner_height, scale);
+    if (width <= 0 || height <= 0) return unusable_window_size(width, height);
+    const RECT outer = outer_for_client(window, width, height);
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    PixelPoint at;
+    if (window_spec.logical_position)
+        at = {to_physical(window_spec.logical_position->x, scale), to_physical(window_spec.logical_position->y, scale)};
+    else
+        flags |= SWP_NOMOVE;
+    ::SetWindowPos(window, nullptr, at.x, at.y, outer.right - outer.left, outer.bottom - outer.top, flags);
+    if (window_spec.transparent) make_see_through(window);
+    apply_shape(entry);
+
+    m->windows.emplace(window_spec.label, std::move(owned));
+    m->make_page_view(entry);
+    if (window_spec.visible) ::ShowWindow(window, window_spec.take_focus ? SW_SHOW : SW_SHOWNOACTIVATE);
+    return success();
+}
+
+Result<void> Win32Desktop::show_window(std::string_view label)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    ::ShowWindow(entry->window.get(), SW_SHOWNOACTIVATE);
+    return success();
+}
+
+Result<void> Win32Desktop::hide_window(std::string_view label)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    HWND window = entry->window.get();
+    const bool had_focus = ::GetForegroundWindow() == window;
+    ::ShowWindow(window, SW_HIDE);
+    // Opened by a key combination over another program: that program gets its focus back
+    // rather than whichever window Windows would pick next.
+    if (std::exchange(entry->returns_focus, false) && had_focus && m->focus_before_press &&
+        ::IsWindow(m->focus_before_press))
+        ::SetForegroundWindow(m->focus_before_press);
+    return success();
+}
+
+Result<void> Win32Desktop::focus_window(std::string_view label)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    HWND window = entry->window.get();
+    entry->returns_focus = m->pressed;
+    ::ShowWindow(window, SW_SHOW);
+    ::SetForegroundWindow(window);
+    if (entry->view)
+        entry->view->focus();
+    else
+        ::SetFocus(window);
+    return success();
+}
+
+Result<void> Win32Desktop::close_window(std::string_view label)
+{
+    auto it = m->windows.find(label);
+    if (it == m->windows.end()) return missing_window(label);
+    auto entry = std::move(it->second);
+    m->windows.erase(it);
+    entry.reset();
+    return success();
+}
+
+Result<void> Win32Desktop::set_always_on_top(std::string_view label, bool on_top)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    if (!::SetWindowPos(entry->window.get(), on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
+        return last_os_error();
+    return success();
+}
+
+Result<void> Win32Desktop::set_outer_position(std::string_view label, PixelPoint position)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    if (!::SetWindowPos(entry->window.get(), nullptr, position.x, position.y, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
+        return last_os_error();
+    return success();
+}
+
+Result<void> Win32Desktop::set_logical_inner_size(std::string_view label, double width, double height)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    HWND window = entry->window.get();
+    const double scale = window_scale(window);
+    const std::int32_t w = to_physical(width, scale), h = to_physical(height, scale);
+    if (w <= 0 || h <= 0) return unusable_window_size(w, h);
+    const RECT outer = outer_for_client(window, w, h);
+    if (!::SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+        return last_os_error();
+    apply_shape(*entry);
+    return success();
+}
+
+Result<double> Win32Desktop::scale_factor(std::string_view label) const
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    return window_scale(entry->window.get());
+}
+
+Result<PixelPoint> Win32Desktop::outer_position(std::string_view label) const
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    RECT rect{};
+    if (!::GetWindowRect(entry->window.get(), &rect)) return last_os_error();
+    return PixelPoint{rect.left, rect.top};
+}
+
+Result<PixelSize> Win32Desktop::outer_size(std::string_view label) const
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    RECT rect{};
+    if (!::GetWindowRect(entry->window.get(), &rect)) return last_os_error();
+    return PixelSize{static_cast<std::uint32_t>(rect.right - rect.left),
+                     static_cast<std::uint32_t>(rect.bottom - rect.top)};
+}
+
+Result<PixelSize> Win32Desktop::inner_size(std::string_view label) const
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    const RECT rect = client_rect(entry->window.get());
+    return PixelSize{static_cast<std::uint32_t>(rect.right), static_cast<std::uint32_t>(rect.bottom)};
+}
+
+Result<void> Win32Desktop::raise_and_move(std::string_view label, PixelPoint position)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    // The top of the normal band, shown, keeping its size and never activated.
+    ::SetWindowPos(entry->window.get(), HWND_TOP, position.x, position.y, 0, 0,
+                   SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    return success();
+}
+
+void Win32Desktop::apply_tool_window_style(std::string_view label)
+{
+    auto* entry = m->find(label);
+    if (!entry) return;
+    HWND window = entry->window.get();
+    const LONG_PTR extended = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+    ::SetWindowLongPtrW(window, GWL_EXSTYLE, extended | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+    // The frame is worked out again so that the new style takes effect.
+    ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+Result<void> Win32Desktop::set_input_shape(std::string_view label, const InputShape& shape)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    entry->shape = shape;
+    apply_shape(*entry);
+    return success();
+}
+
+Result<void> Win32Desktop::broadcast(std::string_view event, std::string_view payload_json)
+{
+    const std::string message = bridge::event_message(event, payload_json);
+    for (auto& [label, entry] : m->windows) m->post_to_page(*entry, message);
+    return success();
+}
+
+Result<void> Win32Desktop::deliver(std::string_view label, std::string_view message_json)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    m->post_to_page(*entry, std::string(message_json));
+    return success();
+}
+
+std::string_view Win32Desktop::page_origin() const
+{
+    return page_origin_address;
+}
+
+Result<bool> Win32Desktop::starts_at_sign_in() const
+{
+    NIMBREL_TRY(value, read_run_value());
+    return value.has_value();
+}
+
+Result<void> Win32Desktop::set_start_at_sign_in(bool on)
+{
+    if (!on) return remove_run_value();
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (length == 0) return last_os_error();
+        if (length < program.size()) {
+            program.resize(length);
+            break;
+        }
+        program.resize(program.size() * 2);
+    }
+    return write_run_value(std::filesystem::path(program));
+}
+
+}  // namespace nimbrel::platform::win32

@@ -1,0 +1,98 @@
+#pragma once
+
+// The Win32 desktop with page views of the tests' own, on the display Wine draws to.
+// The run's scale comes from the prefix's LogPixels, which the test command sets and
+// names in NIMBREL_TEST_SCALE.
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/desktop_contract.hpp"
+#include "platform/win32/desktop/win32_desktop.hpp"
+#include "win32/fake_page_views.hpp"
+
+namespace nimbrel::platform::win32::testing {
+
+inline double run_scale()
+{
+    const char* given = std::getenv("NIMBREL_TEST_SCALE");
+    return given ? std::atof(given) : 0.0;
+}
+
+// Drives the message loop and makes pending views until `done` holds or time runs out.
+inline bool pump_until(Win32Desktop& desktop, FakePageViews& views, const std::function<bool()>& done,
+                       std::chrono::milliseconds patience = std::chrono::seconds(3))
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        views.make_pending();
+        desktop.pump();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+template <int ScaleTenths>
+class Win32Harness {
+public:
+    static constexpr const char* name = ScaleTenths == 10 ? "Scale1" : "Scale1_5";
+
+    std::optional<std::string> skip_reason() const
+    {
+        if (std::abs(run_scale() - scale()) > 0.01)
+            return "this run's prefix is at scale " + std::to_string(run_scale());
+        return std::nullopt;
+    }
+    Desktop& desktop() { return m_desktop; }
+    Win32Desktop& win32() { return m_desktop; }
+    FakePageViews& views() { return m_views; }
+    double scale() const { return ScaleTenths / 10.0; }
+    bool eventually(const std::function<bool()>& done) { return pump_until(m_desktop, m_views, done); }
+    bool visible(std::string_view label)
+    {
+        HWND window = m_desktop.window_handle(label);
+        return window && ::IsWindowVisible(window);
+    }
+    bool focused(std::string_view label)
+    {
+        HWND window = m_desktop.window_handle(label);
+        return window && ::GetForegroundWindow() == window;
+    }
+    bool pages_ready(const std::vector<std::string>& labels)
+    {
+        return eventually([&] {
+            for (const auto& label : labels) {
+                auto view = m_views.view(m_desktop.window_handle(label));
+                if (!view || !view->alive) return false;
+            }
+            return true;
+        });
+    }
+    std::vector<contract::Heard> heard(std::string_view label)
+    {
+        std::vector<contract::Heard> heard;
+        auto view = m_views.view(m_desktop.window_handle(label));
+        if (!view) return heard;
+        for (const auto& text : view->posted) {
+            const auto message = nlohmann::ordered_json::parse(text, nullptr, false);
+            if (message.is_discarded() || message.value("type", "") != "event") continue;
+            heard.push_back({message.value("name", ""), message["payload"].dump()});
+        }
+        return heard;
+    }
+
+private:
+    FakePageViews m_views;
+    Win32Desktop m_desktop{m_views, L"Nimbrel.Test." + std::to_wstring(::GetCurrentProcessId())};
+};
+
+}  // namespace nimbrel::platform::win32::testing

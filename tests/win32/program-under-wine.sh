@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The real program under Wine on an X display with openbox, its web views from the
+# tests' stand-in runtime (the fake loader beside a copy of the exe), read from outside
+# with xdotool: a first start shows the default hub's orb where its fractions put it, at
+# the prefix's scale, and the settings window, whose close only hides it; a second start
+# hands over (the running copy shows its settings again), ends with 0 and opens nothing
+# new; the configuration holds the hub; Quit from the tray ends the program with 0 and
+# leaves the configuration as last saved.
+#   program-under-wine.sh PREFIX DPI PROGRAM.exe FAKE_LOADER.dll
+set -euo pipefail
+prefix=$1 dpi=$2 program=$3 loader=$4
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+for tool in wine Xvfb openbox xdotool; do
+  command -v $tool >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+display=""
+for _ in $(seq 50); do
+  n=$((RANDOM % 900 + 100))
+  [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }
+done
+[ -n "$display" ] || fail "no free display number"
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wm="" first=""
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 100); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.05; done
+openbox >/dev/null 2>&1 &
+wm=$!
+
+mkdir -p "$(dirname "$prefix")"
+(
+  flock 9
+  if [ ! -f "$prefix/system.reg" ]; then
+    wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
+    wineserver --wait 9>&-
+  fi
+  if [ "$(cat "$prefix.dpi" 2>/dev/null)" != "$dpi" ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1 9>&-
+    wineserver --wait 9>&-
+    echo "$dpi" >"$prefix.dpi"
+  fi
+) 9>"$prefix.lock"
+
+# A first start: no configuration yet.
+roaming=$(wine cmd.exe /c echo %APPDATA% </dev/null 2>/dev/null | tr -d '\r')
+config=$(winepath -u "$roaming\\Nimbrel" 2>/dev/null)
+rm -rf "$config"
+cp "$program" "$work/nimbrel.exe"
+cp "$loader" "$work/WebView2Loader.dll"
+wine "$work/nimbrel.exe" </dev/null >"$work/out.txt" 2>&1 &
+first=$!
+
+window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+for _ in $(seq 150); do [ -n "$(window 'Hub 1')" ] && [ -n "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
+orb=$(window 'Hub 1')
+[ -n "$orb" ] || fail "no orb window; the program said: $(cat "$work/out.txt")"
+[ -n "$(window 'Nimbrel Settings')" ] || fail "no settings window on a first start"
+# The default hub sits at 0.82, 0.25 of the 1600 × 1000 screen; the orb is 92 logical
+# pixels wide and centred there.
+side=$(( (92 * dpi + 48) / 96 ))
+eval "$(xdotool getwindowgeometry --shell "$orb")"
+[ "$WIDTH" = "$side" ] && [ "$HEIGHT" = "$side" ] || fail "the orb is ${WIDTH}x$HEIGHT, not ${side}x$side"
+expected_x=$(( 1312 - side / 2 )) expected_y=$(( 250 - side / 2 ))
+[ $((X - expected_x)) -ge -1 ] && [ $((X - expected_x)) -le 1 ] && [ $((Y - expected_y)) -ge -1 ] &&
+  [ $((Y - expected_y)) -le 1 ] || fail "the orb is at $X,$Y, not $expected_x,$expected_y"
+grep -q '"name": "Hub 1"' "$config/config.json" || fail "the default hub was not saved"
+
+# Closing the settings window only hides it; a second start shows it again, ends with
+# 0, and nothing new opens.
+settings=$(window 'Nimbrel Settings')
+xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4
+for _ in $(seq 50); do [ -z "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
+[ -z "$(window 'Nimbrel Settings')" ] || fail "closing the settings window did not hide it"
+status=0
+timeout 30 wine "$work/nimbrel.exe" </dev/null >/dev/null 2>&1 || status=$?
+[ "$status" = 0 ] || fail "the second start ended with $status"
+for _ in $(seq 50); do [ -n "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
+[ "$(xdotool search --onlyvisible --name '^Hub 1$' | wc -l)" = 1 ] || fail "a second orb appeared"
+[ "$(xdotool search --onlyvisible --name '^Nimbrel Settings$' | wc -l)" = 1 ] || fail "a second settings window appeared"
+kill -0 "$first" 2>/dev/null || fail "the running copy ended"
+
+# Quit, the last item of the tray icon's menu, ends the copy with 0 and leaves the
+# configuration as it was last saved.
+cp "$config/config.json" "$work/saved.json"
+tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' | head -1 || true)
+[ -n "$tray" ] || fail "no notification area"
+# Wine's notification area is a small window of its own, here under the settings window.
+xdotool windowactivate --sync "$(window 'Nimbrel Settings')" key --clearmodifiers alt+F4
+xdotool windowraise "$tray"
+sleep 0.3
+before=$(xdotool search --onlyvisible --name '^$' 2>/dev/null | sort || true)
+xdotool mousemove --window "$tray" 8 10 click 3
+menu=""
+for _ in $(seq 30); do
+  menu=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --name '^$' 2>/dev/null | sort) | head -1)
+  [ -n "$menu" ] && break
+  sleep 0.1
+done
+[ -n "$menu" ] || fail "no menu opened on the tray icon"
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove $((X + 30)) $((Y + HEIGHT - 8)) sleep 0.2 click 1
+for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "Quit did not end the program"
+status=0
+wait "$first" || status=$?
+first=""
+[ "$status" = 0 ] || fail "Quit ended the program with $status"
+cmp -s "$config/config.json" "$work/saved.json" || fail "the configuration changed at Quit"
+echo "orb ${side}x$side; settings shown; second start handed over; Quit ended with 0"
