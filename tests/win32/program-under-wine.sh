@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under Wine on an X display with openbox, its web views from the
 # tests' stand-in runtime (the fake loader beside a copy of the exe), read from outside
-# with xdotool: a first start shows the default hub's orb where its fractions put it, at
+# with xdotool: a page's request reaches the host and its answer and events reach the
+# pages; a first start shows the default hub's orb where its fractions put it, at
 # the prefix's scale, and the settings window, whose close only hides it; a second start
 # hands over (the running copy shows its settings again), ends with 0 and opens nothing
 # new; the configuration holds the hub; Quit from the tray ends the program with 0 and
@@ -58,7 +59,12 @@ config=$(winepath -u "$roaming\\Nimbrel" 2>/dev/null)
 rm -rf "$config"
 cp "$program" "$work/nimbrel.exe"
 cp "$loader" "$work/WebView2Loader.dll"
-wine "$work/nimbrel.exe" </dev/null >"$work/out.txt" 2>&1 &
+# The stand-in runtime acts as the hidden main window's page: three seconds after it has
+# loaded, it asks for a new hub; and it keeps a journal of what the host hands its pages.
+echo 'main 3000 {"id":1,"kind":"invoke","body":{"cmd":"create_hub","args":{}}}' >"$work/page.txt"
+NIMBREL_FAKE_PAGE=$(winepath -w "$work/page.txt" 2>/dev/null) \
+  NIMBREL_FAKE_JOURNAL=$(winepath -w "$work/journal.txt" 2>/dev/null) \
+  wine "$work/nimbrel.exe" </dev/null >"$work/out.txt" 2>&1 &
 first=$!
 
 window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
@@ -90,6 +96,15 @@ for _ in $(seq 50); do [ -n "$(window 'Nimbrel Settings')" ] && break; sleep 0.1
 [ "$(xdotool search --onlyvisible --name '^Nimbrel Settings$' | wc -l)" = 1 ] || fail "a second settings window appeared"
 kill -0 "$first" 2>/dev/null || fail "the running copy ended"
 
+# The page's request went through the host: a new orb, saved, answered, and every page
+# told of the new configuration.
+for _ in $(seq 100); do [ -n "$(window 'Hub 2')" ] && break; sleep 0.1; done
+[ -n "$(window 'Hub 2')" ] || fail "the page's create_hub made no orb"
+grep -q '"name": "Hub 2"' "$config/config.json" || fail "the new hub was not saved"
+grep -q '^post {"type":"answer","id":1,"ok":true,"value":{' "$work/journal.txt" ||
+  fail "the page got no answer: $(grep -c . "$work/journal.txt" 2>/dev/null) journal lines"
+grep -q '^post {"type":"event","name":"config-updated"' "$work/journal.txt" || fail "no page heard config-updated"
+
 # Quit, the last item of the tray icon's menu, ends the copy with 0 and leaves the
 # configuration as it was last saved.
 cp "$config/config.json" "$work/saved.json"
@@ -117,4 +132,4 @@ wait "$first" || status=$?
 first=""
 [ "$status" = 0 ] || fail "Quit ended the program with $status"
 cmp -s "$config/config.json" "$work/saved.json" || fail "the configuration changed at Quit"
-echo "orb ${side}x$side; settings shown; second start handed over; Quit ended with 0"
+echo "orb ${side}x$side; settings shown; a page made a hub; second start handed over; Quit ended with 0"
