@@ -19,8 +19,15 @@
   let visits = 0;
   let busy = false;
 
+  let again = false;
+
   async function edit() {
-    if (busy || done >= limit || document.visibilityState !== 'visible') return;
+    if (done >= limit || document.visibilityState !== 'visible') return;
+    // A visit that comes while the last one's edits are still on their way is not lost.
+    if (busy) {
+      again = true;
+      return;
+    }
     busy = true;
     try {
       const config = await invoke('get_config');
@@ -36,6 +43,10 @@
       await invoke('rename_hub', { id: last.id, name: `edits ${done}` });
     } finally {
       busy = false;
+      if (again) {
+        again = false;
+        edit();
+      }
     }
   }
   document.addEventListener('visibilitychange', edit);
