@@ -2,17 +2,22 @@
 # Whole-program start-up time and memory against a minimal WebKitGTK program, in the
 # same run on the same X server (Xvfb + openbox + xcompmgr):
 #   - start-up: from exec to every orb's page painted on the screen (for the baseline:
-#     its one page painted), found by reading the screen every few milliseconds;
+#     its one page painted), found by reading the probed pixels every millisecond
+#     (bench/start-probe, which starts the program);
 #   - memory: PSS summed over the process and all its descendants (the web and network
 #     processes), two seconds after everything was painted.
-#   bench/startup-memory.sh [build-folder] [runs]      (defaults: build, 5)
+#   bench/startup-memory.sh [build-folder] [runs] [other-program...]      (defaults: build, 5)
+# Each other program (another build of nimbrel) is measured with 8 hubs in the same runs,
+# to weigh a change against the program without it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 runs=${2:-5}
+others=("${@:3}")
 nimbrel=$build/src/nimbrel
 minimal=$build/bench/minimal-webview
-for program in "$nimbrel" "$minimal"; do
+probe=$build/bench/start-probe
+for program in "$nimbrel" "$minimal" "$probe"; do
   [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
 done
 source "$root/tests/e2e/session-bus.sh"
@@ -28,19 +33,11 @@ openbox >/dev/null 2>&1 & pids+=($!)
 xcompmgr >/dev/null 2>&1 & pids+=($!)
 sleep 1
 
-python3 - "$nimbrel" "$minimal" "$runs" <<'PY'
+python3 - "$nimbrel" "$minimal" "$probe" "$runs" "${others[@]}" <<'PY'
 import json, os, shutil, signal, statistics, subprocess, sys, tempfile, time
 
-nimbrel, minimal, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+nimbrel, minimal, probe, runs, others = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5:]
 W, H = 1280, 800
-
-def screen():
-    raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], capture_output=True).stdout
-    return raw
-
-def pixel(raw, x, y):
-    i = (y * W + x) * 3
-    return tuple(raw[i:i + 3])
 
 def descendants(pid):
     children = {}
@@ -87,39 +84,42 @@ def user_folder(hubs):
             json.dump(config, f, indent=2)
     return home, env
 
-def measure(command, env, probes, painted):
-    background = pixel(screen(), 5, H - 5)
-    start = time.monotonic()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = start + 60
-    while True:
-        raw = screen()
-        if all(painted(pixel(raw, x, y), background) for x, y in probes):
-            elapsed = time.monotonic() - start
-            break
-        if time.monotonic() > deadline:
-            process.kill()
-            raise SystemExit(f"{command[0]} never painted")
+def measure(command, env, points):
+    out = subprocess.run([probe, "60000", *points, "--", *command], env=env, capture_output=True, text=True).stdout
+    elapsed, pid = out.split()
+    pid = int(pid)
+    if elapsed == "timeout":
+        os.kill(pid, signal.SIGKILL)
+        raise SystemExit(f"{command[0]} never painted")
     time.sleep(2)
-    memory = pss_kib(process.pid)
-    process.send_signal(signal.SIGTERM)
-    process.wait(timeout=20)
+    memory = pss_kib(pid)
+    os.kill(pid, signal.SIGTERM)
+    for _ in range(200):  # until it is gone or a zombie nobody reaps
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] == "Z":
+                    break
+        except OSError:
+            break
+        time.sleep(0.1)
     time.sleep(0.5)
-    return elapsed, memory
+    return float(elapsed) / 1000, memory
 
 results = {}
-cases = [("minimal WebKitGTK program, one page", 0), ("Nimbrel, 1 hub", 1), ("Nimbrel, 8 hubs", 8)]
+cases = [("minimal WebKitGTK program, one page", 0, minimal), ("Nimbrel, 1 hub", 1, nimbrel),
+         ("Nimbrel, 8 hubs", 8, nimbrel)]
+cases += [(f"{other}, 8 hubs", 8, other) for other in others]
 for run in range(runs):
-    for name, hubs in cases:
+    for name, hubs, program in cases:
         if hubs == 0:
             home, env = user_folder(0)
-            red = lambda p, bg: p[0] > 150 and p[1] < 100
-            sample = measure([minimal], env, [(50, 50)], red)
+            # Its page's colour: the view's white background comes first.
+            sample = measure([program], env, ["50,50=c04040"])
         else:
             home, env = user_folder(hubs)
             # Each orb's centre: its page has painted once it differs from the desktop.
-            probes = [(int(W * (0.08 + 0.11 * i)), H // 2) for i in range(hubs)]
-            sample = measure([nimbrel], env, probes, lambda p, bg: p != bg)
+            probes = [f"{int(W * (0.08 + 0.11 * i))},{H // 2}" for i in range(hubs)]
+            sample = measure([program], env, probes)
         shutil.rmtree(home, ignore_errors=True)
         results.setdefault(name, []).append(sample)
 
@@ -128,7 +128,7 @@ base_mem = statistics.median(m for _, m in results[cases[0][0]])
 print(f"median of {runs} runs; ratio against the minimal program")
 print("| program | start-up to painted | ratio | PSS of the process tree | ratio |")
 print("|---|---|---|---|---|")
-for name, _ in cases:
+for name, _, _ in cases:
     t = statistics.median(x for x, _ in results[name])
     m = statistics.median(y for _, y in results[name])
     print(f"| {name} | {t:.2f} s | {t / base_time:.2f}× | {m / 1024:.1f} MB | {m / base_mem:.2f}× |")

@@ -8,6 +8,33 @@
 
 function(nimbrel_embed_assets target folder)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false "${folder}/*")
+  _nimbrel_embed_table(${target} "${folder}" "${files}")
+endfunction()
+
+# nimbrel_embed_page(<target> <views-folder>): the page as the program serves it, bundled
+# by scripts/bundle-page.mjs (esbuild) into index.html and main.js at build time. Without
+# Node.js or the npm packages (scripts/install-deps.sh) the folder is embedded unbundled:
+# the same page, only slower to start.
+function(nimbrel_embed_page target views)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS LIST_DIRECTORIES false "${views}/*")
+  find_program(NIMBREL_NODE node)
+  if(NOT NIMBREL_NODE OR NOT EXISTS "${PROJECT_SOURCE_DIR}/node_modules/esbuild/package.json")
+    message(WARNING "Node.js or esbuild missing (run scripts/install-deps.sh): the page is embedded unbundled")
+    _nimbrel_embed_table(${target} "${views}" "${sources}")
+    return()
+  endif()
+  set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_page")
+  set(bundle "${folder}/index.html" "${folder}/main.js")
+  add_custom_command(
+    OUTPUT ${bundle}
+    COMMAND "${NIMBREL_NODE}" "${PROJECT_SOURCE_DIR}/scripts/bundle-page.mjs" "${folder}"
+    DEPENDS ${sources} "${PROJECT_SOURCE_DIR}/scripts/bundle-page.mjs"
+    COMMENT "Bundling the page of ${views}"
+    VERBATIM)
+  _nimbrel_embed_table(${target} "${folder}" "${bundle}")
+endfunction()
+
+function(_nimbrel_embed_table target folder files)
   list(SORT files)
   set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp")
   add_custom_command(

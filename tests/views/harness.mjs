@@ -5,6 +5,7 @@ import { readFile } from 'node:fs/promises';
 import { join, extname, normalize, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { bundlePage } from '../../scripts/bundle-page.mjs';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const VIEWS = join(ROOT, 'views');
@@ -21,11 +22,15 @@ export const WINDOW = {
 };
 
 export async function startServer() {
+  // The page is the bundle the program embeds; single modules stay reachable for the
+  // tests that import one.
+  const bundle = await bundlePage();
   const server = http.createServer(async (req, res) => {
     const rel = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
-    const file = join(VIEWS, rel === '/' ? 'index.html' : rel);
+    const name = rel === '/' ? 'index.html' : rel.slice(1);
+    const file = join(VIEWS, name);
     try {
-      const body = await readFile(file);
+      const body = Object.hasOwn(bundle, name) ? bundle[name] : await readFile(file);
       res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' });
       res.end(body);
     } catch {

@@ -19,11 +19,12 @@ test('the document declares what every window needs', async () => {
       viewport: document.querySelector('meta[name=viewport]').content,
       title: document.title,
       modules: [...document.querySelectorAll('script')].map((s) => [s.type, s.getAttribute('src')]),
-      sheets: [...document.querySelectorAll('link[rel=stylesheet]')].map((l) => l.getAttribute('href')),
+      // The bundled page carries its style sheet inline: one request fewer per window.
+      sheets: [...document.styleSheets].map((sheet) => [sheet.ownerNode.localName, sheet.href, sheet.cssRules.length > 50]),
     }));
     assert.deepEqual(doc, {
       lang: 'en', charset: 'UTF-8', viewport: 'width=device-width, initial-scale=1.0', title: 'Nimbrel',
-      modules: [['module', 'main.js']], sheets: ['style.css'],
+      modules: [['module', 'main.js']], sheets: [['style', null, true]],
     });
   });
 });

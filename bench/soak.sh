@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Memory over a day of use, on the real program under Xvfb + openbox + xcompmgr: 8 hubs
+# of six entries each (icons from real files); the pointer rests on the orbs in turn
+# until the pie has opened N times (default 500); every N/20 openings a second start
+# shows the settings window, whose page makes a few edits (bench/pages/soak-driver.js,
+# 50 in all) before it is closed again. The PSS of the whole process tree (program, web
+# and network processes) is read fresh, every N/10 openings and at the end, each after
+# a few quiet seconds; the baseline is the same program fresh.
+#   bench/soak.sh [build-folder] [openings] [settings-trips]      (defaults: build, 500, 20)
+# Prints one table row per sample and the growth per opening over the second half.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+openings=${2:-500}
+trips=${3:-20}
+nimbrel=$build/src/nimbrel
+[ -x "$nimbrel" ] || { echo "missing $nimbrel: build it first" >&2; exit 1; }
+source "$root/tests/e2e/session-bus.sh"
+
+display_number=$((300 + RANDOM % 50))
+while [ -e "/tmp/.X11-unix/X$display_number" ]; do display_number=$((display_number + 1)); done
+export DISPLAY=:$display_number
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+pids=($!)
+home=$(mktemp -d /tmp/nimbrel-soak-XXXXXX)
+trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$home"' EXIT
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 & pids+=($!)
+xcompmgr >/dev/null 2>&1 & pids+=($!)
+sleep 1
+
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/.local/share \
+  XDG_CACHE_HOME=$home/.cache
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Nimbrel" && chmod 700 "$XDG_RUNTIME_DIR"
+
+python3 - "$nimbrel" "$openings" "$trips" "$root/bench/pages/soak-driver.js" <<'PY'
+import json, os, statistics, subprocess, sys, time
+
+nimbrel, openings, trips_wanted, driver = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+W, H, HUBS = 1280, 800, 8
+config_path = os.path.join(os.environ["XDG_CONFIG_HOME"], "Nimbrel", "config.json")
+paths = ["/usr/bin/true", "/etc/hosts", "/usr/share/applications/openbox.desktop", "/bin/sh", "/usr/bin/env",
+         "/etc/passwd"]
+entry = lambda h, i: {"type": "shortcut", "id": f"00000000-0000-4000-9000-{h:06d}{i:06d}", "name": f"Entry {i}",
+                      "path": paths[i % len(paths)], "icon": None}
+hubs = [{"id": f"00000000-0000-4000-8000-{h:012d}", "name": f"Hub {h + 1}", "x": 0.08 + 0.11 * h, "y": 0.5,
+         "monitor": 0, "items": [entry(h, i) for i in range(6)]} for h in range(HUBS)]
+with open(config_path, "w") as f:
+    json.dump({"dwellMs": 160, "accent": "#7EB8D4", "hubs": hubs}, f, indent=2)
+orbs = [(int(W * (0.08 + 0.11 * h)), H // 2) for h in range(HUBS)]
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    text = f.read()
+            except OSError:
+                continue
+            children.setdefault(int(text[text.rindex(")") + 2:].split()[1]), []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        found.append(p)
+        todo.extend(children.get(p, []))
+    return found
+
+def pss_mb(pid):
+    """The tree's PSS and each process's, by name, in MB."""
+    total, parts = 0, {}
+    for p in descendants(pid):
+        try:
+            with open(f"/proc/{p}/comm") as f:
+                name = f.read().strip()
+            name = "web" if name.startswith("WebKitWeb") else "network" if name.startswith("WebKitNet") else name
+            with open(f"/proc/{p}/smaps_rollup") as f:
+                kib = sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+        except OSError:
+            continue
+        total += kib
+        parts[name] = parts.get(name, 0) + kib / 1024
+    return total / 1024, parts
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
+
+def visible(name):
+    return xdotool("search", "--onlyvisible", "--name", f"^{name}$") != ""
+
+def wait(predicate, limit):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.03)
+    return False
+
+def quiet_pss(pid):
+    xdotool("mousemove", "640", "780")
+    time.sleep(5)
+    return pss_mb(pid)
+
+env = dict(os.environ, NIMBREL_TEST_SCRIPT=driver)
+program = subprocess.Popen([nimbrel], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+try:
+    time.sleep(6)
+    samples = [(0, quiet_pss(program.pid))]
+    opened = missed = trips = 0
+    trip_every = max(1, openings // trips_wanted) if trips_wanted else openings + 1
+    sample_every = max(1, openings // 10)
+    started = time.monotonic()
+    while opened < openings:
+        x, y = orbs[(opened + missed) % HUBS]
+        xdotool("mousemove", str(x), str(y))
+        if wait(lambda: visible("Nimbrel"), 2):
+            opened += 1
+        else:
+            missed += 1
+            if missed > openings // 10 + 5:
+                raise SystemExit(f"the pie stopped opening: {opened} openings, {missed} missed")
+        xdotool("mousemove", "640", "780")
+        wait(lambda: not visible("Nimbrel"), 2)
+        if opened and opened % trip_every == 0 and trips < opened // trip_every:
+            trips += 1
+            subprocess.run([nimbrel], env=os.environ, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=20)
+            wait(lambda: visible("Nimbrel Settings"), 5)
+            time.sleep(0.6)  # the page's edits
+            settings = xdotool("search", "--onlyvisible", "--name", "^Nimbrel Settings$").split()
+            for _ in range(5):
+                if not settings:
+                    break
+                xdotool("windowactivate", "--sync", settings[0], "key", "--clearmodifiers", "alt+F4")
+                if wait(lambda: not visible("Nimbrel Settings"), 2):
+                    break
+        if opened and opened % sample_every == 0 and samples[-1][0] != opened:
+            samples.append((opened, quiet_pss(program.pid)))
+    elapsed = time.monotonic() - started
+    with open(config_path) as f:
+        edits = json.load(f)["hubs"][-1]["name"]
+    fresh = samples[0][1][0]
+    print(f"{opened} pie openings ({missed} hovers missed), {trips} settings round trips, "
+          f"last hub named '{edits}', {elapsed:.0f} s")
+    print("| pie openings | PSS of the process tree | against fresh | by process |")
+    print("|---|---|---|---|")
+    for n, (mb, parts) in samples:
+        by = ", ".join(f"{k} {v:.0f}" for k, v in sorted(parts.items()))
+        print(f"| {n} | {mb:.1f} MB | {mb / fresh:.2f}× | {by} |")
+    half = [s for s in samples if s[0] >= openings // 2]
+    if len(half) >= 2:
+        xs, ys = [s[0] for s in half], [s[1][0] for s in half]
+        mx, my = statistics.mean(xs), statistics.mean(ys)
+        slope = sum((a - mx) * (b - my) for a, b in zip(xs, ys)) / sum((a - mx) ** 2 for a in xs)
+        print(f"growth over the second half: {slope * 1024:.1f} KB per opening")
+finally:
+    program.terminate()
+    program.wait(timeout=20)
+PY
