@@ -15,24 +15,11 @@ probe=$build/bench/screen-probe
 for program in "$nimbrel" "$minimal" "$probe"; do
   [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
 done
-source "$root/tests/e2e/session-bus.sh"
-
-display_number=$((250 + RANDOM % 50))
-while [ -e "/tmp/.X11-unix/X$display_number" ]; do display_number=$((display_number + 1)); done
-export DISPLAY=:$display_number
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids=($!)
-home=$(mktemp -d /tmp/nimbrel-bench-XXXXXX)
-trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$home"' EXIT
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 & pids+=($!)
-xcompmgr >/dev/null 2>&1 & pids+=($!)
-sleep 1
+source "$root/bench/desktop.sh"
+start_bench_desktop 250
 
 # One hub centred at (960, 400) with a rest of 160 ms; the baseline's trigger at (320, 400).
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/.local/share \
-  XDG_CACHE_HOME=$home/.cache
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Nimbrel" && chmod 700 "$XDG_RUNTIME_DIR"
+use_fresh_home
 cat >"$XDG_CONFIG_HOME/Nimbrel/config.json" <<'JSON'
 {"dwellMs": 160, "accent": "#7EB8D4", "hubs": [
  {"id": "00000000-0000-4000-8000-000000000001", "name": "Bench", "x": 0.75, "y": 0.5, "monitor": 0,

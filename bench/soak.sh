@@ -15,23 +15,10 @@ openings=${2:-500}
 trips=${3:-20}
 nimbrel=$build/src/nimbrel
 [ -x "$nimbrel" ] || { echo "missing $nimbrel: build it first" >&2; exit 1; }
-source "$root/tests/e2e/session-bus.sh"
+source "$root/bench/desktop.sh"
+start_bench_desktop 300
 
-display_number=$((300 + RANDOM % 50))
-while [ -e "/tmp/.X11-unix/X$display_number" ]; do display_number=$((display_number + 1)); done
-export DISPLAY=:$display_number
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids=($!)
-home=$(mktemp -d /tmp/nimbrel-soak-XXXXXX)
-trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$home"' EXIT
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 & pids+=($!)
-xcompmgr >/dev/null 2>&1 & pids+=($!)
-sleep 1
-
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/.local/share \
-  XDG_CACHE_HOME=$home/.cache
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Nimbrel" && chmod 700 "$XDG_RUNTIME_DIR"
+use_fresh_home
 
 python3 - "$nimbrel" "$openings" "$trips" "$root/bench/pages/soak-driver.js" <<'PY'
 import json, os, statistics, subprocess, sys, time

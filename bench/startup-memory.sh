@@ -20,18 +20,8 @@ probe=$build/bench/start-probe
 for program in "$nimbrel" "$minimal" "$probe"; do
   [ -x "$program" ] || { echo "missing $program: build it first" >&2; exit 1; }
 done
-source "$root/tests/e2e/session-bus.sh"
-
-display_number=$((190 + RANDOM % 50))
-while [ -e "/tmp/.X11-unix/X$display_number" ]; do display_number=$((display_number + 1)); done
-export DISPLAY=:$display_number
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids=($!)
-trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null' EXIT
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 & pids+=($!)
-xcompmgr >/dev/null 2>&1 & pids+=($!)
-sleep 1
+source "$root/bench/desktop.sh"
+start_bench_desktop 190
 
 python3 - "$nimbrel" "$minimal" "$probe" "$runs" "${others[@]}" <<'PY'
 import json, os, shutil, signal, statistics, subprocess, sys, tempfile, time
