@@ -63,12 +63,19 @@ function installFakeHost({ setup, injected }) {
     }
   }
   const { label, answers, noHost } = setup;
-  // Counts pointer input reaching the page: mouse moves are delivered with
-  // the next frame, after Playwright's call has already returned.
-  window.__moves = 0;
-  for (const type of ['pointermove', 'pointerout']) {
-    window.addEventListener(type, () => { window.__moves++; }, true);
-  }
+  // Where the page last saw the pointer: mouse moves are delivered with the
+  // next frame, after Playwright's call has already returned, and the engine
+  // adds moves of its own when the page changes under a resting pointer, so a
+  // count of events cannot tell which move arrived.
+  window.__pointer = { x: NaN, y: NaN, outside: true, leaves: 0 };
+  window.addEventListener('pointermove', (e) => {
+    Object.assign(window.__pointer, { x: e.clientX, y: e.clientY, outside: false });
+  }, true);
+  window.addEventListener('pointerout', (e) => {
+    if (e.relatedTarget) return;
+    window.__pointer.outside = true;
+    window.__pointer.leaves++;
+  }, true);
   if (noHost) {
     window.__calls = [];
     return;
@@ -162,14 +169,32 @@ function helpers(page, errors, close) {
     tick: (ms) => page.clock.runFor(ms),
     // Moves the mouse and waits until the page has seen it.
     async move(x, y) {
-      const before = await page.evaluate(() => window.__moves);
+      // Seen there, or, outside the window, seen leaving (unless a capture
+      // keeps reporting its moves there).
+      const { width, height } = page.viewportSize();
+      const inside = x >= 0 && y >= 0 && x < width && y < height;
+      const before = await page.evaluate(() => ({ ...window.__pointer }));
+      if (!inside && before.outside) return page.mouse.move(x, y);
       await page.mouse.move(x, y);
-      await page.waitForFunction((n) => window.__moves > n, before, { polling: 5 });
+      await page.waitForFunction(([x, y, inside, leaves]) => {
+        const seen = window.__pointer;
+        if (!seen.outside && Math.abs(seen.x - x) < 1 && Math.abs(seen.y - y) < 1) return true;
+        return !inside && seen.leaves > leaves;
+      }, [x, y, inside, before.leaves], { polling: 5 });
     },
     // One round trip: every promise chain already settled in the page has run.
     flush: () => page.evaluate(() => 0),
     close,
   };
+}
+
+// Loaded, and for a pie given a session, showing it: a pointer that moves
+// before the ring is drawn enters nothing and never leaves it.
+async function ready(page, label, answers) {
+  await page.waitForFunction(() => document.readyState === 'complete');
+  if (label === 'pie' && answers.get_pie_session?.value) {
+    await page.waitForSelector('.pie-root:not(.idle)', { state: 'attached', timeout: 5000 });
+  }
 }
 
 // Opens the page in a fresh context as the window `label`, the fake host
@@ -193,7 +218,7 @@ export async function openView(browser, url, { label, answers = {}, clock = true
     }, background);
   }
   await page.goto(url);
-  await page.waitForFunction(() => document.readyState === 'complete');
+  await ready(page, label, answers);
   return helpers(page, errors, () => context.close());
 }
 
@@ -215,7 +240,7 @@ export async function sharedPage(browser) {
       await page.setViewportSize(size ?? WINDOW[roleOf(label)]);
       const setup = encodeURIComponent(JSON.stringify({ label, answers, noHost }));
       await page.goto(`${url}?visit=${++visits}#${setup}`);
-      await page.waitForFunction(() => document.readyState === 'complete');
+      await ready(page, label, answers);
       return helpers(page, errors, async () => {});
     },
     close: () => context.close(),

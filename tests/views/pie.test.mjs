@@ -315,6 +315,8 @@ test('a dense ring shows no names on its wedges; the hot name shows in full in t
     assert.deepEqual(await title(v), [long, 'center-title full long']);
     const box = await v.page.evaluate(() => {
       const t = document.querySelector('.center-title');
+      // Measured at rest: the ring's bloom, still running, would shrink its box.
+      for (const animation of document.getAnimations()) animation.finish();
       return { cut: t.scrollHeight > t.clientHeight + 1, width: t.getBoundingClientRect().width };
     });
     assert.deepEqual(box, { cut: false, width: 110 });
