@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include "bridge/background_calls.hpp"
 #include "bridge/commands.hpp"
 #include "config/json_form.hpp"
 #include "desktop/orb_windows.hpp"
@@ -38,7 +39,8 @@ struct Desk {
         state = std::make_unique<state::AppState>(config);
         app = std::make_unique<state::App>(state::App{*state, desktop, *services});
         (void)desktop::ensure_orb_window(*app, config.hubs[0]);
-        items_args = R"({"id":"hub","items":)" + config::write_json(config::to_json(full_tree()), config::Layout::compact) + "}";
+        items_args =
+            R"({"id":"hub","items":)" + config::write_json(config::to_json(full_tree()), config::Layout::compact) + "}";
     }
     ~Desk() { std::filesystem::remove_all(root); }
     std::filesystem::path root;
@@ -65,13 +67,55 @@ void run(benchmark::State& state, const char* name, const std::string& args)
     }
 }
 
-void BM_DispatchNoOp(benchmark::State& state) { run(state, "max_per_ring", "{}"); }
-void BM_DispatchGetConfig(benchmark::State& state) { run(state, "get_config", "{}"); }
-void BM_DispatchDragOrb(benchmark::State& state) { run(state, "drag_orb", R"({"id":"hub"})"); }
-void BM_DispatchSetHubItems(benchmark::State& state) { run(state, "set_hub_items", desk().items_args); }
+void BM_DispatchNoOp(benchmark::State& state)
+{
+    run(state, "max_per_ring", "{}");
+}
+void BM_DispatchGetConfig(benchmark::State& state)
+{
+    run(state, "get_config", "{}");
+}
+void BM_DispatchDragOrb(benchmark::State& state)
+{
+    run(state, "drag_orb", R"({"id":"hub"})");
+}
+void BM_DispatchSetHubItems(benchmark::State& state)
+{
+    run(state, "set_hub_items", desk().items_args);
+}
+
+// A cached icon answered on the calling thread, and the same as pages now get it: on a
+// thread of its own, its answer handed back through the desktop's queue. The difference
+// is what keeping file reads away from the windows' thread costs per call.
+constexpr const char* icon_args = R"({"path":"/bench/icon.png"})";
+void BM_IconOnTheCallingThread(benchmark::State& state)
+{
+    run(state, "get_icon", icon_args);
+}
+void BM_IconInTheBackground(benchmark::State& state)
+{
+    using namespace std::chrono_literals;
+    auto& d = desk();
+    bridge::PageProtocol protocol(d.desktop, [](std::string_view, std::string_view) { return bridge::Answer{}; });
+    bridge::BackgroundCalls calls(d.desktop, *d.services, {});
+    const bridge::Command& command = *bridge::find_command("get_icon");
+    for (auto _ : state) {
+        std::string reply;
+        calls.start(command, icon_args, protocol.answer_later("orb-hub", 1, reply));
+        while (d.desktop.deliveries.empty()) {
+            d.desktop.wait_for_task(1s);
+            d.desktop.run_tasks();
+        }
+        // The time limit's own task, long since moot.
+        d.desktop.run_tasks(1h);
+        d.desktop.deliveries.clear();
+    }
+}
 
 }  // namespace
 
+BENCHMARK(BM_IconOnTheCallingThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IconInTheBackground)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DispatchNoOp);
 BENCHMARK(BM_DispatchGetConfig);
 BENCHMARK(BM_DispatchDragOrb);
