@@ -65,11 +65,11 @@ protected:
 
 WindowSpec orb_like(std::string label, PixelPoint at = {100, 100})
 {
-    WindowSpec spec = contract::window_spec(std::move(label), at);
-    spec.transparent = true;
-    spec.file_drops = true;
-    spec.input_shape = InputShape::disc(46, 46, 46);
-    return spec;
+    WindowSpec made = contract::window_spec(std::move(label), at);
+    made.transparent = true;
+    made.file_drops = true;
+    made.input_shape = InputShape::disc(46, 46, 46);
+    return made;
 }
 
 TEST_F(Win32DesktopTest, ToolStyleAndRaisingKeepTheWindowInactiveWhereItWasPut)
