@@ -39,19 +39,8 @@ for _ in $(seq 100); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.05
 openbox >/dev/null 2>&1 &
 wm=$!
 
-mkdir -p "$(dirname "$prefix")"
-(
-  flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
-    wineserver --wait 9>&-
-  fi
-  if [ "$(cat "$prefix.dpi" 2>/dev/null)" != "$dpi" ]; then
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1 9>&-
-    wineserver --wait 9>&-
-    echo "$dpi" >"$prefix.dpi"
-  fi
-) 9>"$prefix.lock"
+source "$(dirname "$0")/prefix.sh"
+prepare_prefix "$prefix" "$dpi"
 
 # A first start: no configuration yet.
 roaming=$(wine cmd.exe /c echo %APPDATA% </dev/null 2>/dev/null | tr -d '\r')

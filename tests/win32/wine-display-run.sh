@@ -34,19 +34,8 @@ trap cleanup EXIT
 export DISPLAY=$display
 for _ in $(seq 100); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.05; done
 
-mkdir -p "$(dirname "$prefix")"
-(
-  flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
-    wineserver --wait 9>&-
-  fi
-  if [ "$(cat "$prefix.dpi" 2>/dev/null)" != "$dpi" ]; then
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1 9>&-
-    wineserver --wait 9>&-
-    echo "$dpi" >"$prefix.dpi"
-  fi
-) 9>"$prefix.lock"
+source "$(dirname "$0")/prefix.sh"
+prepare_prefix "$prefix" "$dpi"
 rm -f "$report"
 wine explorer /desktop=nimbrel-tests,1600x1000 "$@" --gtest_output="xml:Z:$report" </dev/null || true
 [ -s "$report" ] || { echo "the program left no report: it did not run to its end" >&2; exit 1; }

@@ -29,12 +29,6 @@ for _ in $(seq 50); do
 done
 export DISPLAY=":$number"
 unset WAYLAND_DISPLAY
-mkdir -p "$(dirname "$prefix")"
-(
-  flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    wineboot --init </dev/null >/dev/null 2>&1 9>&- || true
-    wineserver --wait 9>&-
-  fi
-) 9>"$prefix.lock"
+source "$(dirname "$0")/../prefix.sh"
+prepare_prefix "$prefix"
 wine "$@"
