@@ -4,7 +4,8 @@
 // window's default background may come before its page). Reading single pixels keeps the probe's own load off the two
 // cores the program starts on (a whole-screen grab costs more than a frame).
 //   start-probe <timeout-ms> <x,y[=rrggbb]>... -- <program> [arguments...]
-// Prints "<milliseconds> <pid>" (or "timeout <pid>") and leaves the program running.
+// Prints "<milliseconds> <pid>" (or "timeout <pid>") and leaves the program running. With
+// PROBE_EACH set, each point's own time goes to standard error as it changes.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -95,6 +96,9 @@ int main(int argc, char** argv)
             if (probe.changed) continue;
             const unsigned long now = pixel_at(display, root, probe.x, probe.y);
             probe.changed = probe.wanted ? !differs(now, *probe.wanted) : differs(now, probe.before);
+            if (probe.changed && getenv("PROBE_EACH"))
+                std::fprintf(stderr, "probe %d,%d at %.1f\n", probe.x, probe.y,
+                             std::chrono::duration<double, std::milli>(clock::now() - start).count());
             all = all && probe.changed;
         }
         if (all) {

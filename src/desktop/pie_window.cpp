@@ -107,12 +107,13 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state
     session.opened_by = opened_by;
 
     double centre_x = session.width / 2, centre_y = session.height / 2;
-    const auto orb_now = window_centre(desktop, orb);
+    // The orb's centre found above still holds: asking the display again, with the pie
+    // just mapped, costs a few round trips on the way to the first frame.
     const auto pie_position = desktop.outer_position(pie_label);
     const auto pie_scale = desktop.scale_factor(pie_label);
-    if (orb_now && pie_position && pie_scale) {
-        centre_x = static_cast<double>(std::int64_t{orb_now->x} - pie_position->x) / *pie_scale;
-        centre_y = static_cast<double>(std::int64_t{orb_now->y} - pie_position->y) / *pie_scale;
+    if (orb_centre && pie_position && pie_scale) {
+        centre_x = static_cast<double>(std::int64_t{orb_centre->x} - pie_position->x) / *pie_scale;
+        centre_y = static_cast<double>(std::int64_t{orb_centre->y} - pie_position->y) / *pie_scale;
     }
     // The ring needs room on every side; the bottom keeps space for labels.
     session.center_x = std::max(centre_margin, std::min(centre_x, session.width - centre_margin));
