@@ -27,7 +27,13 @@ platform::TrayMenu tray_menu()
 Result<void> run_setup(App& app, bool first_run)
 {
     NIMBREL_CHECK(app.desktop.install_tray(tray_menu()));
-    ignore(desktop::ensure_pie_window(app), "opening a pie makes the window again");
+    // The pie draws through WebKit's compositing path, whose set-up in both processes
+    // cost about a tenth of a start on two cores, all before the first orb was painted.
+    // So the hidden pie is made once the orbs have had their time; a pie opened sooner
+    // makes its window on the spot.
+    app.desktop.call_later(pie_window_after_start, [app]() mutable {  // `App` is references only
+        ignore(desktop::ensure_pie_window(app), "opening a pie makes the window again");
+    });
 
     const auto hubs = app.state.snapshot_config().hubs;
     std::vector<std::string> wanted;

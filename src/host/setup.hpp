@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "state/app.hpp"
 
 namespace nimbrel::host {
@@ -7,8 +9,12 @@ namespace nimbrel::host {
 using state::App;
 using state::AppState;
 
-// The tray and its menu first (their failure stops the program), then the hidden pie
-// window, the orbs of the configured hubs, and the settings window on a first run.
+// How long after the setup step the hidden pie window is made.
+inline constexpr std::chrono::milliseconds pie_window_after_start{2000};
+
+// The tray and its menu first (their failure stops the program), then the orbs of the
+// configured hubs and the settings window on a first run; the hidden pie window follows
+// `pie_window_after_start` later.
 Result<void> run_setup(App& app, bool first_run);
 
 // The tray menu, top to bottom.

@@ -8,7 +8,10 @@ namespace {
 
 using config::Json;
 
-std::string line_of(const Json& value) { return config::write_json(value, config::Layout::compact); }
+std::string line_of(const Json& value)
+{
+    return config::write_json(value, config::Layout::compact);
+}
 
 std::string ok_line(const Json& value)
 {
@@ -84,6 +87,8 @@ std::string Simulator::handle_sim(const Json& request)
             m_desktop.fail(request.at("op").get<std::string>());
         } else if (what == "start") {
             if (auto started = start(); !started) return err_line("error while running Nimbrel: " + started.error());
+        } else if (what == "wait") {
+            m_desktop.run_tasks(std::chrono::milliseconds(request.at("ms").get<std::int64_t>()));
         } else if (what == "windows") {
             return ok_line(windows());
         } else if (what == "tray" || what == "second-start" || what == "close") {

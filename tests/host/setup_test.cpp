@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "desktop/pie_window.hpp"
 #include "host/host.hpp"
 #include "host/setup.hpp"
 #include "testing/host_fixture.hpp"
@@ -21,19 +24,25 @@ protected:
 
 }  // namespace
 
-TEST_F(Setup, TrayFirstThenPieThenOrbsInOrderAndSettingsOnAFirstRun)
+TEST_F(Setup, TrayFirstThenOrbsInOrderAndSettingsOnAFirstRunThenTheHiddenPie)
 {
     set_hubs({hub("b"), hub("a")});
     ASSERT_TRUE(the_host.start(true));
     EXPECT_EQ(desktop.calls[1], "install_tray");
-    EXPECT_EQ(created(), (std::vector<std::string>{"main", "pie", "orb-b", "orb-a", "settings"}));
+    EXPECT_EQ(created(), (std::vector<std::string>{"main", "orb-b", "orb-a", "settings"}));
+    desktop.run_tasks(host::pie_window_after_start - std::chrono::milliseconds(1));
+    EXPECT_FALSE(desktop.has_window("pie"));
+    desktop.run_tasks(std::chrono::milliseconds(1));
+    EXPECT_EQ(created(), (std::vector<std::string>{"main", "orb-b", "orb-a", "settings", "pie"}));
     EXPECT_FALSE(desktop.window("main")->visible);
     EXPECT_FALSE(desktop.window("pie")->visible);
     ASSERT_TRUE(desktop.tray);
     EXPECT_EQ(desktop.tray->tooltip, "Nimbrel");
-    const std::vector<std::pair<std::string, std::string>> expected_menu{
-        {"new_hub", "New hub"}, {"settings", "Open Nimbrel"}, {"open_config", "Open config folder"}, {"", ""},
-        {"quit", "Quit Nimbrel"}};
+    const std::vector<std::pair<std::string, std::string>> expected_menu{{"new_hub", "New hub"},
+                                                                         {"settings", "Open Nimbrel"},
+                                                                         {"open_config", "Open config folder"},
+                                                                         {"", ""},
+                                                                         {"quit", "Quit Nimbrel"}};
     ASSERT_EQ(desktop.tray->items.size(), expected_menu.size());
     for (std::size_t i = 0; i < expected_menu.size(); ++i) {
         EXPECT_EQ(desktop.tray->items[i].id, expected_menu[i].first);
@@ -85,4 +94,16 @@ TEST_F(Setup, TrayItemsAndSecondStarts)
     EXPECT_FALSE(desktop.exit_code);
     the_host.on_tray_item("quit");
     EXPECT_EQ(desktop.exit_code, 0);
+}
+
+TEST_F(Setup, APieOpenedBeforeItsWindowWasMadeMakesItAndKeepsItOpen)
+{
+    set_hubs({hub("a")});
+    ASSERT_TRUE(the_host.start(false));
+    ASSERT_FALSE(desktop.has_window("pie"));
+    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    EXPECT_TRUE(desktop.window("pie")->visible);
+    desktop.run_tasks(host::pie_window_after_start);
+    EXPECT_TRUE(desktop.window("pie")->visible);
+    EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "create_window pie"), 1);
 }

@@ -24,17 +24,18 @@ const windowsOf = (answer) => Object.fromEntries(answer.ok.map((w) => [w.label, 
 test('a first start shows Hub 1, its orb and the settings window, and Quit exits 0', () => {
   const { out, status, folder, config } = session([
     { call: 'get_config' },
+    { sim: 'wait', ms: 2000 },
     { sim: 'windows' },
     { sim: 'tray', item: 'quit' },
     { call: 'get_config' },
   ]);
   try {
     assert.equal(status, 0);
-    assert.equal(out.length, 3, 'nothing is answered after Quit');
+    assert.equal(out.length, 4, 'nothing is answered after Quit');
     const hub = out[0].ok.hubs[0];
     assert.equal(hub.name, 'Hub 1');
     assert.deepEqual(config(), out[0].ok);
-    const windows = windowsOf(out[1]);
+    const windows = windowsOf(out[2]);
     assert.deepEqual(Object.keys(windows).sort(), ['main', `orb-${hub.id}`, 'pie', 'settings']);
     assert.deepEqual([windows[`orb-${hub.id}`].x, windows[`orb-${hub.id}`].y], [1528, 224]);
     assert.equal(windows.settings.focused, true);
