@@ -34,9 +34,9 @@ TEST(FileStamp, ChangesWithTheFileAndOnlyThen)
          }},
         {"the same size, written again", [&] { write_file(file, "FOUR"); }},
         {"only its time changed", [&] { fs::last_write_time(file, long_ago + std::chrono::seconds(1)); }},
-        {"written less than a second later",
-         [&] { fs::last_write_time(file, long_ago + std::chrono::milliseconds(1)); }},
 #ifndef _WIN32
+        // MinGW's library sets a file's time in whole seconds.
+        {"written a millisecond later", [&] { fs::last_write_time(file, long_ago + std::chrono::milliseconds(1)); }},
         // Windows may give a file put in another's place the old one's creation time.
         {"replaced by another file of the same size and time",
          [&] {
