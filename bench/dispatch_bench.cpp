@@ -28,6 +28,9 @@ config::Ring full_tree(int level = 1)
     return ring;
 }
 
+constexpr const char* icon_path = "/bench/icon.png";
+constexpr const char* icon_args = R"({"path":"/bench/icon.png"})";
+
 struct Desk {
     Desk()
     {
@@ -41,6 +44,11 @@ struct Desk {
         (void)desktop::ensure_orb_window(*app, config.hubs[0]);
         items_args =
             R"({"id":"hub","items":)" + config::write_json(config::to_json(full_tree()), config::Layout::compact) + "}";
+        // The icon's cache file, written long ago as nearly every one was: one written
+        // this moment is read again until it has been still for a few seconds.
+        (void)bridge::dispatch(*app, "get_icon", icon_args);
+        std::filesystem::last_write_time(root / "Nimbrel" / "icons" / (platform::sha256_hex(icon_path) + ".png"),
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     }
     ~Desk() { std::filesystem::remove_all(root); }
     std::filesystem::path root;
@@ -87,7 +95,6 @@ void BM_DispatchSetHubItems(benchmark::State& state)
 // A cached icon answered on the calling thread, and the same as pages now get it: on a
 // thread of its own, its answer handed back through the desktop's queue. The difference
 // is what keeping file reads away from the windows' thread costs per call.
-constexpr const char* icon_args = R"({"path":"/bench/icon.png"})";
 void BM_IconOnTheCallingThread(benchmark::State& state)
 {
     run(state, "get_icon", icon_args);
@@ -97,7 +104,7 @@ void BM_IconInTheBackground(benchmark::State& state)
     using namespace std::chrono_literals;
     auto& d = desk();
     bridge::PageProtocol protocol(d.desktop, [](std::string_view, std::string_view) { return bridge::Answer{}; });
-    bridge::BackgroundCalls calls(d.desktop, *d.services, {});
+    bridge::BackgroundCalls calls(d.desktop, {*d.services, d.state->icon_memo()}, {});
     const bridge::Command& command = *bridge::find_command("get_icon");
     for (auto _ : state) {
         std::string reply;

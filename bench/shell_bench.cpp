@@ -24,15 +24,19 @@ struct Fixture {
         text_file = (root / "notes.txt").string();
         std::ofstream(text_file) << "some notes\n";
         missing_file = (root / "missing.txt").string();
-        (void)shell::get_icon(services, text_file);
+        (void)shell::get_icon(services, memo, text_file);
         cached = root / "Nimbrel" / "icons" / (platform::sha256_hex(text_file) + ".png");
         cached_size = std::filesystem::file_size(cached);
+        // Written long ago, as nearly every cache file was: one written this moment is
+        // read again until it has been still for a few seconds.
+        std::filesystem::last_write_time(cached, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     }
     ~Fixture() { std::filesystem::remove_all(root); }
     std::filesystem::path root, cached;
     std::string text_file, missing_file;
     std::uintmax_t cached_size = 0;
     platform::LinuxServices services;
+    state::IconMemo memo;
 };
 
 Fixture& fixture()
@@ -51,7 +55,16 @@ void BM_IconReadAndBase64Baseline(benchmark::State& state)
 void BM_GetIconCached(benchmark::State& state)
 {
     auto& f = fixture();
-    for (auto _ : state) benchmark::DoNotOptimize(shell::get_icon(f.services, f.text_file));
+    for (auto _ : state) benchmark::DoNotOptimize(shell::get_icon(f.services, f.memo, f.text_file));
+}
+
+// The same path answered from its cache file, as for the first time since the start:
+// key, stamp, read and Base64, and the answer copied for a memo that keeps nothing.
+void BM_GetIconCachedFileNotInMemory(benchmark::State& state)
+{
+    auto& f = fixture();
+    state::IconMemo keeps_nothing(0);
+    for (auto _ : state) benchmark::DoNotOptimize(shell::get_icon(f.services, keeps_nothing, f.text_file));
 }
 
 // One extraction from the icon theme, without the cache around it.
@@ -74,7 +87,7 @@ void first_call(benchmark::State& state, const std::string& path, bool cold)
         auto fresh = cold ? std::make_unique<platform::LinuxServices>() : nullptr;
         platform::Services& services = cold ? *fresh : f.services;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(shell::get_icon(services, path));
+        benchmark::DoNotOptimize(shell::get_icon(services, f.memo, path));
         state.PauseTiming();
         fresh.reset();
         state.ResumeTiming();
@@ -111,6 +124,7 @@ void BM_ShortcutMeta(benchmark::State& state)
 
 BENCHMARK(BM_IconReadAndBase64Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetIconCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetIconCachedFileNotInMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileIconFromTheme)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetIconFirstExtractionColdTheme)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetIconFirstExtractionWarmTheme)->Unit(benchmark::kMicrosecond);

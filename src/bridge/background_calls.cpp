@@ -8,11 +8,11 @@
 
 namespace nimbrel::bridge {
 
-// What the calls' threads share with the windows' thread. The desktop and the services
-// are used only while `open`, under the lock, so closing waits for no one after it.
+// What the calls' threads share with the windows' thread. The desktop is used only
+// while `open`, under the lock, so closing waits for no one after it.
 struct BackgroundCalls::Shared {
     platform::Desktop* desktop = nullptr;
-    platform::Services* services = nullptr;
+    Anywhere where;
     Limits limits;
     std::mutex mutex;
     std::condition_variable finished;
@@ -36,11 +36,12 @@ struct BackgroundCalls::Pending {
     }
 };
 
-// One call's thread. The services outlive every call still awaited (see the destructor).
+// One call's thread. The services and the memo outlive every call still awaited (see
+// the destructor).
 void BackgroundCalls::work(std::shared_ptr<Shared> shared, const Command* command, std::string args,
                            std::shared_ptr<Pending> pending)
 {
-    Answer given = dispatch_anywhere(*command, *shared->services, args);
+    Answer given = dispatch_anywhere(*command, shared->where, args);
     std::lock_guard lock(shared->mutex);
     --shared->running;
     if (shared->open) {
@@ -65,12 +66,9 @@ std::string took_too_long(const Command& command, std::string_view args_json)
     return "Reading " + path + " took too long";
 }
 
-BackgroundCalls::BackgroundCalls(platform::Desktop& desktop, platform::Services& services, Limits limits)
-    : m_shared(std::make_shared<Shared>())
+BackgroundCalls::BackgroundCalls(platform::Desktop& desktop, const Anywhere& where, Limits limits)
+    : m_shared(std::make_shared<Shared>(&desktop, where, limits))
 {
-    m_shared->desktop = &desktop;
-    m_shared->services = &services;
-    m_shared->limits = limits;
 }
 
 BackgroundCalls::~BackgroundCalls()

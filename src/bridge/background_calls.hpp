@@ -24,7 +24,7 @@ public:
         std::size_t running = 16;
     };
 
-    BackgroundCalls(platform::Desktop& desktop, platform::Services& services, Limits limits);
+    BackgroundCalls(platform::Desktop& desktop, const Anywhere& where, Limits limits);
     // Waits a little for calls still running; one stuck past that is left to itself and
     // its answer goes nowhere.
     ~BackgroundCalls();

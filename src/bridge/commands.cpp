@@ -87,10 +87,10 @@ Result<Json> move_hub(state::App& app, const Arguments& args)
     return answer(desktop::move_hub(app, id, x, y, monitor));
 }
 
-Result<Json> launch_path(platform::Services& services, const Arguments& args)
+Result<Json> launch_path(const Anywhere& where, const Arguments& args)
 {
     NIMBREL_TRY(path, args.text("path"));
-    return answer(shell::launch_path(services, path));
+    return answer(shell::launch_path(where.services, path));
 }
 
 Result<Json> open_pie(state::App& app, const Arguments& args)
@@ -121,17 +121,17 @@ Result<Json> open_settings(state::App& app, const Arguments&)
     return answer(desktop::open_settings(app));
 }
 
-Result<Json> get_icon(platform::Services& services, const Arguments& args)
+Result<Json> get_icon(const Anywhere& where, const Arguments& args)
 {
     NIMBREL_TRY(path, args.text("path"));
-    NIMBREL_TRY(url, shell::get_icon(services, path));
+    NIMBREL_TRY(url, shell::get_icon(where.services, where.icons, path));
     return Json(std::move(url));
 }
 
-Result<Json> shortcut_meta(platform::Services& services, const Arguments& args)
+Result<Json> shortcut_meta(const Anywhere& where, const Arguments& args)
 {
     NIMBREL_TRY(path, args.text("path"));
-    return answer(shell::shortcut_meta(services, path));
+    return answer(shell::shortcut_meta(where.services, path));
 }
 
 Result<Json> get_pie_session(state::App& app, const Arguments&)
@@ -251,14 +251,14 @@ Answer dispatch(state::App& app, std::string_view name, std::string_view args_js
 {
     const Command* command = find_command(name);
     if (!command) return {false, "Command " + std::string(name) + " not found"};
-    if (command->run_anywhere) return dispatch_anywhere(*command, app.services, args_json);
+    if (command->run_anywhere) return dispatch_anywhere(*command, {app.services, app.state.icon_memo()}, args_json);
     return run_with_arguments(*command, args_json, [&](const Arguments& args) { return command->run(app, args); });
 }
 
-Answer dispatch_anywhere(const Command& command, platform::Services& services, std::string_view args_json)
+Answer dispatch_anywhere(const Command& command, const Anywhere& where, std::string_view args_json)
 {
     return run_with_arguments(command, args_json,
-                              [&](const Arguments& args) { return command.run_anywhere(services, args); });
+                              [&](const Arguments& args) { return command.run_anywhere(where, args); });
 }
 
 }  // namespace nimbrel::bridge

@@ -7,13 +7,20 @@
 
 namespace nimbrel::bridge {
 
+// What a command that may run on any thread works with: the services and the icons
+// answered so far, never the windows.
+struct Anywhere {
+    platform::Services& services;
+    state::IconMemo& icons;
+};
+
 struct Command {
     const char* name;
     // Runs on the thread that owns the windows, with everything the host has.
     Result<config::Json> (*run)(state::App& app, const Arguments& args) = nullptr;
     // Or, for work on files and the shell that can stall (a slow disk, a hung network
-    // mount), with the services alone, so that it may run on a thread of its own.
-    Result<config::Json> (*run_anywhere)(platform::Services& services, const Arguments& args) = nullptr;
+    // mount), with what any thread may use, so that it may run on a thread of its own.
+    Result<config::Json> (*run_anywhere)(const Anywhere& where, const Arguments& args) = nullptr;
 };
 
 // Every command the pages may call; there is no other.
@@ -30,6 +37,6 @@ struct Answer {
 // order, one answer. A rejected argument leaves everything as it was.
 Answer dispatch(state::App& app, std::string_view name, std::string_view args_json);
 // The same for a command that runs anywhere, on the calling thread.
-Answer dispatch_anywhere(const Command& command, platform::Services& services, std::string_view args_json);
+Answer dispatch_anywhere(const Command& command, const Anywhere& where, std::string_view args_json);
 
 }  // namespace nimbrel::bridge

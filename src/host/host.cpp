@@ -32,7 +32,7 @@ Host::Host(AppState& state, platform::Desktop& desktop, platform::Services& serv
       m_services(services),
       m_protocol(desktop,
                  [this](std::string_view name, std::string_view args_json) { return on_command(name, args_json); }),
-      m_background(desktop, services, {})
+      m_background(desktop, {services, state.icon_memo()}, {})
 {
     m_protocol.run_in_background(&m_background);
 }

@@ -239,6 +239,21 @@ void remove_replace_leftovers(const std::filesystem::path& path);
 // Reads a whole file; a failure answers the system's text.
 Result<std::string> read_file(const std::filesystem::path& path);
 
+// What tells one version of a file from another without reading it, from one query of
+// its metadata: equal stamps mean that, as far as the system records, the file is the
+// same file with the same bytes.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;  // last write, nanoseconds since 1970 UTC
+    // Which file it is: device and inode on POSIX; Windows gives no file number without
+    // opening the file, so its creation time stands in.
+    std::uint64_t volume = 0;
+    std::uint64_t node = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at `path` (through links); none when its metadata cannot be read.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
+
 // General encodings, each served by a well-kept library of the platform.
 // Lower-case hexadecimal SHA-256 digest of the bytes, two digits per byte.
 std::string sha256_hex(std::string_view bytes);

@@ -4,14 +4,16 @@
 #include <string_view>
 
 #include "platform/port.hpp"
+#include "state/icon_memo.hpp"
 
 namespace nimbrel::shell {
 
 // The icon of the file at `path` as a PNG data URL. The first call for a path text
 // extracts the icon (or, failing that, makes the fallback square) and keeps the PNG in
 // the `icons` folder, named by the SHA-256 of the text; every later call for the same
-// text answers that file's bytes, whatever they have become.
-Result<std::string> get_icon(platform::Services& services, std::string_view path);
+// text answers that file's bytes, whatever they have become. `memo` keeps the answers,
+// so a path asked again whose file is unchanged is answered without reading it.
+Result<std::string> get_icon(platform::Services& services, state::IconMemo& memo, std::string_view path);
 
 // The image answered when a file's icon cannot be had: a 64 x 64 square in the
 // default accent colour, fully opaque.

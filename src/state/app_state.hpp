@@ -5,12 +5,13 @@
 
 #include "config/config_file.hpp"
 #include "config/model.hpp"
+#include "state/icon_memo.hpp"
 #include "state/pie_session.hpp"
 
 namespace nimbrel::state {
 
-// The host's one shared state: the configuration and the last pie session, each
-// behind a lock of its own. No operation holds both locks at once.
+// The host's one shared state: the configuration, the last pie session and the icons
+// answered so far, each behind a lock of its own. No operation holds two locks at once.
 class AppState {
 public:
     explicit AppState(config::AppConfig config, std::optional<config::SetAsideFile> set_aside = std::nullopt)
@@ -53,12 +54,16 @@ public:
         m_pie_session = std::move(session);
     }
 
+    // Used by the commands' threads as well as the windows' thread.
+    IconMemo& icon_memo() { return m_icon_memo; }
+
 private:
     mutable std::mutex m_config_mutex;
     config::AppConfig m_config;
     const std::optional<config::SetAsideFile> m_set_aside;
     mutable std::mutex m_session_mutex;
     std::optional<state::PieSession> m_pie_session;
+    IconMemo m_icon_memo;
 };
 
 }  // namespace nimbrel::state

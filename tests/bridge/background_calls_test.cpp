@@ -125,7 +125,7 @@ TEST_F(Background, FileAndShellCommandsAnswerLaterThroughTheWindowsThread)
 TEST_F(Background, AStalledCallIsAnsweredAtTheLimitAndItsLateResultDropped)
 {
     GatedServices gated(root.path());
-    bridge::BackgroundCalls calls(desktop, gated, {1000ms, 2});
+    bridge::BackgroundCalls calls(desktop, {gated, state.icon_memo()}, {1000ms, 2});
     protocol.run_in_background(&calls);
 
     invoke(protocol, 1, "launch_path", "/mnt/hung/app");

@@ -23,6 +23,7 @@ source "$here/render.sh"
 source "$here/backend.sh"
 source "$here/a11y.sh"
 source "$here/shortcuts.sh"
+source "$here/icons.sh"
 OUTPUT=$here/output
 mkdir -p "$OUTPUT"
 FAILED=0
@@ -262,6 +263,7 @@ tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_
        test_escape_closes_editor_every_time
        test_set_aside_file_is_explained test_installed_package test_command_line
        test_screen_reader_and_keys_launch test_global_shortcut_opens_pie_and_returns_focus
+       test_pie_icons_follow_their_cache_files
        test_without_compositor)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do

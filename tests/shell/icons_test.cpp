@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
+#include <functional>
+#include <thread>
 
 #include "platform/fake/fake_services.hpp"
 #include "platform/linux/linux_services.hpp"
@@ -43,6 +46,18 @@ private:
 
 constexpr Rgba accent_square{0x7E, 0xB8, 0xD4, 0xFF};
 
+std::string data_url(const std::string& bytes)
+{
+    return "data:image/png;base64," + platform::base64_encode(bytes);
+}
+
+// Writes a file as if it had been written at `when`.
+void put_aged(const fs::path& file, const std::string& bytes, fs::file_time_type when)
+{
+    write_file(file, bytes);
+    fs::last_write_time(file, when);
+}
+
 bool is_fallback(const platform::RgbaImage& image)
 {
     if (image.width != 64 || image.height != 64) return false;
@@ -57,6 +72,7 @@ protected:
     nimbrel::testing::TempFolder data_root;
     nimbrel::testing::TempFolder files;
     CountingServices services{data_root.path()};
+    state::IconMemo memo;
     fs::path icons = data_root.path() / "Nimbrel" / "icons";
 
     std::string file(const std::string& name, const std::string& text = "some text\n") const
@@ -76,9 +92,9 @@ protected:
 TEST_F(Icons, ThePathIsExtractedOnceAndThenAnsweredFromItsCacheFile)
 {
     const std::string path = file("notes.txt");
-    const auto first = shell::get_icon(services, path);
+    const auto first = shell::get_icon(services, memo, path);
     ASSERT_TRUE(first) << first.error();
-    const auto second = shell::get_icon(services, path);
+    const auto second = shell::get_icon(services, memo, path);
     ASSERT_TRUE(second) << second.error();
 
     EXPECT_EQ(*second, *first);
@@ -94,30 +110,30 @@ TEST_F(Icons, CaseAndTrailingBlankVariantsAreSeparateEntries)
     const std::string lower = file("report.txt");
     const std::string upper = file("REPORT.txt");
     const std::string blank = lower + " ";
-    for (const auto& path : {lower, upper, blank}) ASSERT_TRUE(shell::get_icon(services, path));
+    for (const auto& path : {lower, upper, blank}) ASSERT_TRUE(shell::get_icon(services, memo, path));
     for (const auto& path : {lower, upper, blank}) EXPECT_TRUE(fs::is_regular_file(cache_file(path))) << path;
     EXPECT_EQ(services.extractions, (std::vector<std::string>{lower, upper, blank}));
     EXPECT_EQ(cached_count(), 3u);
     // The trailing blank names no file, so its entry is the square and the others are not.
-    EXPECT_TRUE(is_fallback(*decode_data_url(*shell::get_icon(services, blank))));
-    EXPECT_FALSE(is_fallback(*decode_data_url(*shell::get_icon(services, lower))));
+    EXPECT_TRUE(is_fallback(*decode_data_url(*shell::get_icon(services, memo, blank))));
+    EXPECT_FALSE(is_fallback(*decode_data_url(*shell::get_icon(services, memo, lower))));
 }
 
 TEST_F(Icons, AMissingFileKeepsTheSquareUntilItsCacheFileIsDeleted)
 {
     const std::string path = (files.path() / "later.txt").string();
-    const auto missing = shell::get_icon(services, path);
+    const auto missing = shell::get_icon(services, memo, path);
     ASSERT_TRUE(missing) << missing.error();
     const auto square = decode_data_url(*missing);
     ASSERT_TRUE(square);
     EXPECT_TRUE(is_fallback(*square));
 
     file("later.txt");
-    EXPECT_EQ(shell::get_icon(services, path).value(), *missing);
+    EXPECT_EQ(shell::get_icon(services, memo, path).value(), *missing);
     EXPECT_EQ(services.extractions.size(), 1u);
 
     fs::remove(cache_file(path));
-    const auto drawn = decode_data_url(shell::get_icon(services, path).value());
+    const auto drawn = decode_data_url(shell::get_icon(services, memo, path).value());
     ASSERT_TRUE(drawn);
     EXPECT_FALSE(is_fallback(*drawn));
     EXPECT_EQ(services.extractions.size(), 2u);
@@ -126,12 +142,126 @@ TEST_F(Icons, AMissingFileKeepsTheSquareUntilItsCacheFileIsDeleted)
 TEST_F(Icons, ACacheFileIsAnsweredAsItsBytesWhateverTheyAre)
 {
     const std::string path = file("notes.txt");
-    ASSERT_TRUE(shell::get_icon(services, path));
+    ASSERT_TRUE(shell::get_icon(services, memo, path));
     write_file(cache_file(path), "hello");
-    EXPECT_EQ(shell::get_icon(services, path).value(), "data:image/png;base64,aGVsbG8=");
+    EXPECT_EQ(shell::get_icon(services, memo, path).value(), "data:image/png;base64,aGVsbG8=");
     write_file(cache_file(path), "");
-    EXPECT_EQ(shell::get_icon(services, path).value(), "data:image/png;base64,");
+    EXPECT_EQ(shell::get_icon(services, memo, path).value(), "data:image/png;base64,");
     EXPECT_EQ(services.extractions.size(), 1u);
+}
+
+TEST_F(Icons, AnAnswerComesFromMemoryWhileItsCacheFileIsUntouched)
+{
+    const std::string path = file("notes.txt");
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    put_aged(cache_file(path), "AAAA", long_ago);
+    EXPECT_EQ(shell::get_icon(services, memo, path).value(), data_url("AAAA"));
+    EXPECT_EQ(memo.size(), 1u);
+
+    // Other bytes under the very same size, time and file: only an answer from memory
+    // still shows the old ones.
+    put_aged(cache_file(path), "BBBB", long_ago);
+    EXPECT_EQ(shell::get_icon(services, memo, path).value(), data_url("AAAA"));
+    // Another path text is another entry, read from its own file.
+    write_file(cache_file(path + " "), "CCCC");
+    EXPECT_EQ(shell::get_icon(services, memo, path + " ").value(), data_url("CCCC"));
+    EXPECT_TRUE(services.extractions.empty());
+}
+
+TEST_F(Icons, AnyChangeToTheCacheFileIsAnsweredOnTheNextCall)
+{
+    const std::string path = file("notes.txt");
+    const fs::path cached = cache_file(path);
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    // Written at `tick`, this moment, or an hour ago.
+    fs::file_time_type tick;
+    const auto put = [&](const fs::path& where, const std::string& bytes, bool aged) {
+        put_aged(where, bytes, aged ? long_ago : tick);
+    };
+    const struct {
+        const char* change;
+        bool first_aged;  // whether the first answer's file was old enough to keep
+        std::function<void()> make;
+        const char* now_holds;  // none: the icon is extracted again
+    } cases[] = {
+        {"written again in place, same size", true, [&] { put(cached, "CCCC", false); }, "CCCC"},
+        {"written again, other size, time kept", true, [&] { put(cached, "CCCCC", true); }, "CCCCC"},
+        {"written again in place, same size, another time long ago", true,
+         [&] { put_aged(cached, "CCCC", long_ago + std::chrono::seconds(1)); }, "CCCC"},
+        {"replaced by a file of the same size and time", true,
+         [&] {
+             put(icons / "new", "CCCC", true);
+             fs::rename(icons / "new", cached);
+         },
+         "CCCC"},
+        // Two writes in one tick of the file system's clock leave the stamp as it was: an
+        // answer is not kept while its file is that new.
+        {"written the moment before the first call, then again in the same tick", false,
+         [&] { put(cached, "CCCC", false); }, "CCCC"},
+        {"deleted", true, [&] { fs::remove(cached); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        state::IconMemo fresh;
+        tick = fs::file_time_type::clock::now();
+        put(cached, "AAAA", c.first_aged);
+        ASSERT_EQ(shell::get_icon(services, fresh, path).value(), data_url("AAAA"));
+        const std::size_t extracted = services.extractions.size();
+        c.make();
+        const auto answer = shell::get_icon(services, fresh, path);
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(*answer, data_url(c.now_holds ? c.now_holds : nimbrel::testing::read_file(cached)));
+        EXPECT_EQ(services.extractions.size(), extracted + (c.now_holds ? 0 : 1));
+    }
+
+    // A folder in the file's place fails as it would had nothing been kept.
+    put(cached, "AAAA", true);
+    ASSERT_TRUE(shell::get_icon(services, memo, path));
+    fs::remove(cached);
+    fs::create_directory(cached);
+    EXPECT_EQ(shell::get_icon(services, memo, path).error(), "Is a directory (os error 21)");
+}
+
+TEST_F(Icons, CallsFromManyThreadsAnswerEveryPathItsOwnBytes)
+{
+    // More paths than the memo has room for, so threads evict each other's entries, and
+    // one cache file swapped between two versions while they ask.
+    state::IconMemo small(4);
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 7; ++i) {
+        paths.push_back("/files/" + std::to_string(i));
+        put_aged(cache_file(paths.back()), "icon " + std::to_string(i), long_ago);
+    }
+    const std::string swapped = paths[0];
+    const std::string versions[] = {"icon 0", "icon 0, the second version"};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int round = 0; !done; ++round) {
+            put_aged(icons / "next", versions[round % 2], long_ago - std::chrono::seconds(round));
+            fs::rename(icons / "next", cache_file(swapped));
+        }
+    });
+    const auto ask = [&](int seed) {
+        for (int i = 0; i < 400; ++i) {
+            const std::string& path = paths[(i + seed) % paths.size()];
+            const auto answer = shell::get_icon(services, small, path);
+            ASSERT_TRUE(answer) << answer.error();
+            if (path == swapped)
+                EXPECT_TRUE(*answer == data_url(versions[0]) || *answer == data_url(versions[1])) << *answer;
+            else
+                EXPECT_EQ(*answer, data_url("icon " + path.substr(7))) << path;
+        }
+    };
+    std::vector<std::thread> askers;
+    for (int seed = 0; seed < 4; ++seed) askers.emplace_back(ask, seed);
+    for (auto& asker : askers) asker.join();
+    done = true;
+    writer.join();
+    EXPECT_LE(small.size(), 4u);
+    EXPECT_EQ(shell::get_icon(services, small, swapped).value(),
+              data_url(nimbrel::testing::read_file(cache_file(swapped))));
+    EXPECT_TRUE(services.extractions.empty());
 }
 
 TEST_F(Icons, FolderAndCacheFailuresRejectWithTheSystemsText)
@@ -140,23 +270,23 @@ TEST_F(Icons, FolderAndCacheFailuresRejectWithTheSystemsText)
 
     // A folder where the cache file belongs cannot be read, and is left alone.
     fs::create_directories(cache_file(path));
-    EXPECT_EQ(shell::get_icon(services, path).error(), "Is a directory (os error 21)");
+    EXPECT_EQ(shell::get_icon(services, memo, path).error(), "Is a directory (os error 21)");
     EXPECT_TRUE(fs::is_directory(cache_file(path)));
 
     // A file where the icons folder belongs.
     fs::remove_all(icons);
     write_file(icons, "not a folder");
-    EXPECT_EQ(shell::get_icon(services, path).error(), "Not a directory (os error 20)");
+    EXPECT_EQ(shell::get_icon(services, memo, path).error(), "Not a directory (os error 20)");
 
     platform::FakeServices no_root;
-    EXPECT_EQ(shell::get_icon(no_root, path).error(), "Could not resolve AppData");
+    EXPECT_EQ(shell::get_icon(no_root, memo, path).error(), "Could not resolve AppData");
     EXPECT_TRUE(services.extractions.empty());
 }
 
 TEST_F(Icons, ACacheFileThatCannotBeWrittenRejectsAndLeavesNothing)
 {
     const std::string path = file("notes.txt");
-    ASSERT_TRUE(shell::get_icon(services, file("warm.txt")));  // the folders exist now
+    ASSERT_TRUE(shell::get_icon(services, memo, file("warm.txt")));  // the folders exist now
     // A file-size limit makes the write fail even for root, as a full disk would.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit original{};
@@ -164,7 +294,7 @@ TEST_F(Icons, ACacheFileThatCannotBeWrittenRejectsAndLeavesNothing)
     rlimit limited = original;
     limited.rlim_cur = 16;
     setrlimit(RLIMIT_FSIZE, &limited);
-    const auto answer = shell::get_icon(services, path);
+    const auto answer = shell::get_icon(services, memo, path);
     setrlimit(RLIMIT_FSIZE, &original);
 
     ASSERT_FALSE(answer);
@@ -181,7 +311,7 @@ TEST_F(Icons, ADesktopEntryShowsTheIconItNamesTopRowFirst)
     const std::string entry = file(
         "tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\nIcon=" + picture.string() + "\n");
 
-    const auto icon = decode_data_url(shell::get_icon(services, entry).value());
+    const auto icon = decode_data_url(shell::get_icon(services, memo, entry).value());
     ASSERT_TRUE(icon);
     ASSERT_EQ(icon->width, 128u);
     ASSERT_EQ(icon->height, 128u);
@@ -200,7 +330,7 @@ TEST_F(Icons, FilesShowTheirKindsThemeIconNeverTheirContent)
     fs::permissions(runnable, fs::perms::owner_all);
 
     const auto icon_of = [&](const std::string& path) {
-        const auto answer = shell::get_icon(services, path);
+        const auto answer = shell::get_icon(services, memo, path);
         EXPECT_TRUE(answer) << answer.error();
         return decode_data_url(answer ? *answer : "").value_or(platform::RgbaImage{});
     };
@@ -228,6 +358,7 @@ TEST(IconImages, TheDeliveredPixelsAreKeptExactlyAndBadImagesFallBack)
 {
     nimbrel::testing::TempFolder root;
     platform::FakeServices services(root.path());
+    state::IconMemo memo;
     // Translucent pixels: nothing may premultiply them or force them opaque.
     const auto translucent = nimbrel::testing::two_band_image(48, {0x20, 0x40, 0x60, 0x80}, {0xFF, 0xEE, 0xDD, 0x01});
     auto short_image = translucent;
@@ -236,12 +367,12 @@ TEST(IconImages, TheDeliveredPixelsAreKeptExactlyAndBadImagesFallBack)
     services.set_icon("/short", short_image);
     services.set_icon("/empty", platform::RgbaImage{});
 
-    const auto exact = decode_data_url(shell::get_icon(services, "/exact").value());
+    const auto exact = decode_data_url(shell::get_icon(services, memo, "/exact").value());
     ASSERT_TRUE(exact);
     EXPECT_EQ(exact->width, 48u);
     EXPECT_EQ(exact->pixels, translucent.pixels);
     for (const char* path : {"/short", "/empty", "/unknown"}) {
-        const auto image = decode_data_url(shell::get_icon(services, path).value());
+        const auto image = decode_data_url(shell::get_icon(services, memo, path).value());
         ASSERT_TRUE(image) << path;
         EXPECT_TRUE(is_fallback(*image)) << path;
     }
@@ -251,7 +382,7 @@ TEST(IconImages, TheDeliveredPixelsAreKeptExactlyAndBadImagesFallBack)
 TEST_F(Icons, DesktopEntriesNamingAThemeIconShowIt)
 {
     const auto icon_of = [&](const std::string& path) {
-        return decode_data_url(shell::get_icon(services, path).value()).value_or(platform::RgbaImage{});
+        return decode_data_url(shell::get_icon(services, memo, path).value()).value_or(platform::RgbaImage{});
     };
     // A folder is drawn with the theme's inode-directory; an entry's own content type
     // would give a document icon instead.

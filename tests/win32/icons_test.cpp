@@ -100,8 +100,9 @@ TEST(Icons, AFileWithoutAnIconAnswersAndKeepsTheAccentSquare)
 {
     nimbrel::testing::TempFolder root, files;
     IconsInFolder services(root.path());
+    state::IconMemo memo;
     const std::string missing = path_text(files.path() / "gone.exe");
-    const auto answer = shell::get_icon(services, missing);
+    const auto answer = shell::get_icon(services, memo, missing);
     ASSERT_TRUE(answer) << answer.error();
     const auto image = nimbrel::testing::decode_data_url(*answer);
     ASSERT_TRUE(image);
@@ -110,7 +111,7 @@ TEST(Icons, AFileWithoutAnIconAnswersAndKeepsTheAccentSquare)
     EXPECT_EQ(pixel(*image, 0, 0), (Rgba{0x7e, 0xb8, 0xd4, 0xff}));
     EXPECT_EQ(pixel(*image, 63, 63), (Rgba{0x7e, 0xb8, 0xd4, 0xff}));
     EXPECT_TRUE(fs::exists(root.path() / "Nimbrel" / "icons" / (platform::sha256_hex(missing) + ".png")));
-    EXPECT_EQ(shell::get_icon(services, missing).value(), *answer);
+    EXPECT_EQ(shell::get_icon(services, memo, missing).value(), *answer);
 }
 
 TEST(Icons, AnExistingFileGivesItsIconOrTheSquareNeverAnError)
@@ -118,6 +119,7 @@ TEST(Icons, AnExistingFileGivesItsIconOrTheSquareNeverAnError)
     // Windows gives the program's icon; Wine's shell gives nothing usable, hence the square.
     nimbrel::testing::TempFolder root;
     IconsInFolder services(root.path());
+    state::IconMemo memo;
     wchar_t self[MAX_PATH];
     ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
     const auto icon = services.file_icon(narrow(self));
@@ -125,7 +127,7 @@ TEST(Icons, AnExistingFileGivesItsIconOrTheSquareNeverAnError)
         EXPECT_GE(icon->width, 128u);
         EXPECT_EQ(icon->pixels.size(), std::size_t{icon->width} * icon->height * 4);
     }
-    const auto answer = shell::get_icon(services, narrow(self));
+    const auto answer = shell::get_icon(services, memo, narrow(self));
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_TRUE(nimbrel::testing::decode_data_url(*answer));
 }

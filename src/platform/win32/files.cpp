@@ -117,6 +117,26 @@ void remove_replace_leftovers(const fs::path& path)
     }
 }
 
+std::optional<FileStamp> file_stamp(const fs::path& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA facts{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &facts)) return std::nullopt;
+    // These are the link's own facts; the stamp is the linked file's, as on POSIX.
+    if ((facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        !::GetFileAttributesExW(link_target(path).c_str(), GetFileExInfoStandard, &facts))
+        return std::nullopt;
+    const auto whole = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+    // FILETIME counts 100 ns from 1601; the stamp counts nanoseconds from 1970.
+    constexpr std::int64_t from_1601_to_1970 = 116'444'736'000'000'000;
+    const auto written =
+        static_cast<std::int64_t>(whole(facts.ftLastWriteTime.dwHighDateTime, facts.ftLastWriteTime.dwLowDateTime));
+    FileStamp stamp;
+    stamp.size = whole(facts.nFileSizeHigh, facts.nFileSizeLow);
+    stamp.modified_ns = (written - from_1601_to_1970) * 100;
+    stamp.node = whole(facts.ftCreationTime.dwHighDateTime, facts.ftCreationTime.dwLowDateTime);
+    return stamp;
+}
+
 Result<std::string> read_file(const fs::path& path)
 {
     const OwnedHandle file =
