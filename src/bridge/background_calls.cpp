@@ -11,6 +11,11 @@ namespace nimbrel::bridge {
 // What the calls' threads share with the windows' thread. The desktop is used only
 // while `open`, under the lock, so closing waits for no one after it.
 struct BackgroundCalls::Shared {
+    Shared(platform::Desktop* desktop, const Anywhere& where, Limits limits)
+        : desktop(desktop), where(where), limits(limits)
+    {
+    }
+
     platform::Desktop* desktop = nullptr;
     Anywhere where;
     Limits limits;
