@@ -78,13 +78,8 @@ int main(int argc, char** argv)
     // machines, remote desktops), painting its tiles through GL stalls the web process
     // for whole frames: the pointer moves and the leave that close the pie arrive late
     // or not at all. The pages are small enough for the CPU everywhere. The web process
-    // inherits these; a user's own choice stands.
+    // inherits this; a user's own choice stands.
     g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-    // WebKit otherwise starts a thread that re-reads /proc/meminfo byte by byte every
-    // few seconds, for good: most of the idle program's CPU, and from 5 to 100 ms a
-    // spell depending on the machine's load. What it guards against, system memory
-    // nearly full, would only make the pages drop caches they hardly have.
-    g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X11 display");
     g_set_prgname("nimbrel");
     g_set_application_name("Nimbrel");
