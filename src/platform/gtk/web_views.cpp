@@ -28,7 +28,11 @@ void ensure_web_context(GtkDesktop::Native& desktop)
     if (desktop.context) return;
     // Nothing of the page is kept between runs, so nothing is written to disk.
     desktop.context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
-    webkit_web_context_set_cache_model(desktop.context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // Not the single-document model: that one turns off WebKit's memory cache, and then
+    // every icon of every ring drawn decodes its data URL into a picture of its own,
+    // which lives until the collector next runs. Measured over 200 pie openings, the
+    // program ended at 1.77x its fresh size that way and at 1.46x with the cache.
+    webkit_web_context_set_cache_model(desktop.context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     register_asset_scheme(desktop.context.get());
 
     // Measured: with acceleration every view costs tens of megabytes more and starts
