@@ -19,8 +19,9 @@ start_bench_desktop 350
 use_fresh_home
 xdotool mousemove 640 780
 
-python3 - "$nimbrel" "$minimal" "$seconds" "$rounds" <<'PY'
+PYTHONPATH="$root/bench" python3 - "$nimbrel" "$minimal" "$seconds" "$rounds" <<'PY'
 import json, os, subprocess, sys, time
+from process_tree import thread_cpu_ns
 
 nimbrel, minimal, seconds, rounds = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
 hubs = [{"id": f"00000000-0000-4000-8000-{i:012d}", "name": f"Hub {i + 1}", "x": 0.08 + 0.11 * i, "y": 0.5,
@@ -28,47 +29,13 @@ hubs = [{"id": f"00000000-0000-4000-8000-{i:012d}", "name": f"Hub {i + 1}", "x":
 with open(os.path.join(os.environ["XDG_CONFIG_HOME"], "Nimbrel", "config.json"), "w") as f:
     json.dump({"dwellMs": 250, "accent": "#7EB8D4", "hubs": hubs}, f)
 
-def tree_cpu_ns(pid):
-    """Run time of every thread of the process tree in nanoseconds, by (process name,
-    thread): the clock-tick counters are too coarse for a program that runs a few
-    milliseconds a second."""
-    children, names = {}, {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    text = f.read()
-            except OSError:
-                continue
-            name, fields = text[text.index("(") + 1:text.rindex(")")], text.rsplit(")", 1)[1].split()
-            name = "web" if name.startswith("WebKitWeb") else "network" if name.startswith("WebKitNet") else "program"
-            children.setdefault(int(fields[1]), []).append(int(entry))
-            names[int(entry)] = name
-    by, todo = {}, [pid]
-    while todo:
-        p = todo.pop()
-        todo.extend(children.get(p, []))
-        if p not in names:
-            continue
-        try:
-            threads = os.listdir(f"/proc/{p}/task")
-        except OSError:
-            continue
-        for thread in threads:
-            try:
-                with open(f"/proc/{p}/task/{thread}/schedstat") as f:
-                    by[names[p], thread] = int(f.read().split()[0])
-            except OSError:
-                pass
-    return by
-
 def idle_percent(command):
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         time.sleep(8)  # start-up and the pages' first seconds
-        before, start = tree_cpu_ns(process.pid), time.monotonic()
+        before, start = thread_cpu_ns(process.pid), time.monotonic()
         time.sleep(seconds)
-        after, elapsed = tree_cpu_ns(process.pid), time.monotonic() - start
+        after, elapsed = thread_cpu_ns(process.pid), time.monotonic() - start
         by = {}
         for (name, thread), ns in after.items():  # a thread born meanwhile counts whole
             by[name] = by.get(name, 0) + 100 * (ns - before.get((name, thread), 0)) / 1e9 / elapsed

@@ -2,36 +2,15 @@
 // one pixel of the screen every half millisecond until it differs from what it was.
 //   screen-probe <x> <y> <probe-x> <probe-y> [timeout-ms]
 // Prints the milliseconds from the warp to the first changed frame, or "timeout".
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
-namespace {
+#include "screen_pixels.hpp"
 
-unsigned long pixel_at(Display* display, Window root, int x, int y)
-{
-    XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0;
-    const unsigned long value = XGetPixel(image, 0, 0) & 0xffffff;
-    XDestroyImage(image);
-    return value;
-}
-
-int channel_difference(unsigned long a, unsigned long b)
-{
-    int largest = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
-        if (d > largest) largest = d;
-    }
-    return largest;
-}
-
-}  // namespace
+using bench::differs;
+using bench::pixel_at;
 
 int main(int argc, char** argv)
 {
@@ -54,8 +33,7 @@ int main(int argc, char** argv)
     XFlush(display);
     const auto start = clock::now();
     while (clock::now() - start < std::chrono::milliseconds(timeout_ms)) {
-        // A few levels of difference are the compositor's rounding, not a new picture.
-        if (channel_difference(pixel_at(display, root, probe_x, probe_y), before) > 8) {
+        if (differs(pixel_at(display, root, probe_x, probe_y), before)) {
             const std::chrono::duration<double, std::milli> elapsed = clock::now() - start;
             std::printf("%.1f\n", elapsed.count());
             XCloseDisplay(display);

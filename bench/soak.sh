@@ -20,8 +20,9 @@ start_bench_desktop 300
 
 use_fresh_home
 
-python3 - "$nimbrel" "$openings" "$trips" "$root/bench/pages/soak-driver.js" <<'PY'
+PYTHONPATH="$root/bench" python3 - "$nimbrel" "$openings" "$trips" "$root/bench/pages/soak-driver.js" <<'PY'
 import json, os, statistics, subprocess, sys, time
+from process_tree import pss_kib_by_role
 
 nimbrel, openings, trips_wanted, driver = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 W, H, HUBS = 1280, 800, 8
@@ -36,38 +37,10 @@ with open(config_path, "w") as f:
     json.dump({"dwellMs": 160, "accent": "#7EB8D4", "hubs": hubs}, f, indent=2)
 orbs = [(int(W * (0.08 + 0.11 * h)), H // 2) for h in range(HUBS)]
 
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    text = f.read()
-            except OSError:
-                continue
-            children.setdefault(int(text[text.rindex(")") + 2:].split()[1]), []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        todo.extend(children.get(p, []))
-    return found
-
 def pss_mb(pid):
-    """The tree's PSS and each process's, by name, in MB."""
-    total, parts = 0, {}
-    for p in descendants(pid):
-        try:
-            with open(f"/proc/{p}/comm") as f:
-                name = f.read().strip()
-            name = "web" if name.startswith("WebKitWeb") else "network" if name.startswith("WebKitNet") else name
-            with open(f"/proc/{p}/smaps_rollup") as f:
-                kib = sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
-        except OSError:
-            continue
-        total += kib
-        parts[name] = parts.get(name, 0) + kib / 1024
-    return total / 1024, parts
+    """The tree's PSS and each role's, in MB."""
+    parts = {k: v / 1024 for k, v in pss_kib_by_role(pid).items()}
+    return sum(parts.values()), parts
 
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()

@@ -19,7 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "screen_pixels.hpp"
+
 namespace {
+
+using bench::differs;
+using bench::pixel_at;
 
 struct Probe {
     int x = 0, y = 0;
@@ -27,22 +32,6 @@ struct Probe {
     std::optional<unsigned long> wanted;
     bool changed = false;
 };
-
-unsigned long pixel_at(Display* display, Window root, int x, int y)
-{
-    XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0;
-    const unsigned long value = XGetPixel(image, 0, 0) & 0xffffff;
-    XDestroyImage(image);
-    return value;
-}
-
-bool differs(unsigned long a, unsigned long b)
-{
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > 8) return true;
-    return false;
-}
 
 }  // namespace
 

@@ -23,42 +23,15 @@ done
 source "$root/bench/desktop.sh"
 start_bench_desktop 190
 
-python3 - "$nimbrel" "$minimal" "$probe" "$runs" "${others[@]}" <<'PY'
+PYTHONPATH="$root/bench" python3 - "$nimbrel" "$minimal" "$probe" "$runs" "${others[@]}" <<'PY'
 import json, os, shutil, signal, statistics, subprocess, sys, tempfile, time
+from process_tree import pss_kib_by_role
 
 nimbrel, minimal, probe, runs, others = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5:]
 W, H = 1280, 800
 
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                text = f.read()
-        except OSError:
-            continue
-        ppid = int(text[text.rindex(")") + 2:].split()[1])
-        children.setdefault(ppid, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        todo.extend(children.get(p, []))
-    return found
-
 def pss_kib(pid):
-    total = 0
-    for p in descendants(pid):
-        try:
-            with open(f"/proc/{p}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-        except OSError:
-            pass
-    return total
+    return sum(pss_kib_by_role(pid).values())
 
 def user_folder(hubs):
     home = tempfile.mkdtemp(prefix="nimbrel-bench-")
