@@ -21,6 +21,8 @@ platform::WindowSpec main_window_spec()
     window_spec.visible = false;
     window_spec.take_focus = true;
     window_spec.file_drops = true;
+    // Its page shows nothing, so it gives the start to the orbs' pages.
+    window_spec.hidden_page_delay = main_page_after_start;
     return window_spec;
 }
 

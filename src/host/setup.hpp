@@ -11,6 +11,8 @@ using state::AppState;
 
 // How long after the setup step the hidden pie window is made.
 inline constexpr std::chrono::milliseconds pie_window_after_start{2000};
+// How long the hidden main window's page waits for the orbs' pages.
+inline constexpr std::chrono::milliseconds main_page_after_start{2000};
 
 // The tray and its menu first (their failure stops the program), then the orbs of the
 // configured hubs and the settings window on a first run; the hidden pie window follows

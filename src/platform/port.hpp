@@ -80,6 +80,10 @@ struct WindowSpec {
     // Draw through the compositing path: a transparent window whose page changes often
     // must be cleared between frames, which only that path does.
     bool clean_repaints = false;
+    // A hidden window's web view and page may wait this long, so the shown windows'
+    // pages load first; showing the window makes them at once. A backend whose views
+    // cost nothing up front may ignore it.
+    std::chrono::milliseconds hidden_page_delay{0};
     InputShape input_shape;  // honoured on transparent windows
 };
 

@@ -51,6 +51,26 @@ void on_destroy(GtkWidget*, gpointer data)
         windows.erase(it);
 }
 
+// The window's web view and page, once: at creation, or later for a hidden window whose
+// page may wait.
+void attach_web_view(WindowEntry& entry)
+{
+    if (entry.view) return;
+    entry.page_timer.reset();
+    GtkWidget* view = create_web_view(*entry.owner, entry);
+    gtk_container_add(GTK_CONTAINER(entry.window), view);
+    if (entry.window_spec.file_drops) watch_file_drops(entry);
+    gtk_widget_show(view);
+}
+
+gboolean on_page_due(gpointer data)
+{
+    auto& entry = *static_cast<WindowEntry*>(data);
+    entry.page_timer.release();  // this source ends by returning G_SOURCE_REMOVE
+    attach_web_view(entry);
+    return G_SOURCE_REMOVE;
+}
+
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data)
 {
     auto* entry = static_cast<WindowEntry*>(data);
@@ -90,6 +110,7 @@ WindowEntry::~WindowEntry()
 {
     if (content) g_signal_handlers_disconnect_by_data(content.get(), this);
     drop_timer.reset();
+    page_timer.reset();
     if (window) {
         g_signal_handlers_disconnect_by_data(window, this);
         if (view) g_signal_handlers_disconnect_by_data(view, this);
@@ -226,17 +247,17 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
         entry.requested_position = position;
     }
 
-    GtkWidget* view = create_web_view(*m, entry);
-    gtk_container_add(GTK_CONTAINER(window), view);
-    if (window_spec.file_drops) watch_file_drops(entry);
-
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &entry);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &entry);
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &entry);
     g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), &entry);
 
     m->windows.emplace(window_spec.label, std::move(owned));
-    gtk_widget_show(view);
+    if (!window_spec.visible && window_spec.hidden_page_delay.count() > 0)
+        entry.page_timer = SourceId(g_timeout_add(static_cast<guint>(window_spec.hidden_page_delay.count()),
+                                                  on_page_due, &entry));
+    else
+        attach_web_view(entry);
     if (window_spec.visible)
         gtk_widget_show(window);
     else
@@ -249,6 +270,7 @@ Result<void> GtkDesktop::show_window(std::string_view label)
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
+    attach_web_view(*entry);
     gtk_widget_show(entry->window);
     return success();
 }
@@ -267,6 +289,7 @@ Result<void> GtkDesktop::focus_window(std::string_view label)
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
+    attach_web_view(*entry);
     GtkWindow* w = GTK_WINDOW(entry->window);
     gtk_window_set_accept_focus(w, TRUE);
     gtk_widget_show(entry->window);

@@ -41,6 +41,7 @@ struct WindowEntry {
     std::string frame_key;                         // what the injected script puts before each request
     DropSequence drop;
     SourceId drop_timer;  // a leave waiting to see whether a drop follows
+    SourceId page_timer;  // a hidden window's view, waiting for its turn
 };
 
 class Tray;

@@ -245,6 +245,31 @@ TEST_F(GtkDesktopTest, AWindowMadeLaterLeavesThePagesOfTheOthersAlone)
     EXPECT_EQ(web_processes().size(), 1u);
 }
 
+TEST_F(GtkDesktopTest, AHiddenWindowsPageWaitsItsTurnUnlessShownSooner)
+{
+    const auto hidden = [](const char* label, std::chrono::milliseconds delay) {
+        auto window_spec = tool_spec(label);
+        window_spec.visible = false;
+        window_spec.hidden_page_delay = delay;
+        return window_spec;
+    };
+    ASSERT_TRUE(desktop->create_window(hidden("main", std::chrono::milliseconds(1000))).ok());
+    ASSERT_TRUE(desktop->create_window(hidden("settings", std::chrono::hours(1))).ok());
+    ASSERT_TRUE(desktop->create_window(hidden("pie", std::chrono::milliseconds(100))).ok());
+    ASSERT_TRUE(desktop->close_window("pie").ok());  // its pending page goes with it
+    ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
+
+    ASSERT_TRUE(spin_until([&] { return events.with("ready", "main").size() == 1; }));
+    spin_for(300);
+    EXPECT_TRUE(events.with("ready", "settings").empty()) << "a hidden page did not wait";
+
+    ASSERT_TRUE(desktop->show_window("settings").ok());
+    ASSERT_TRUE(spin_until([&] { return events.with("ready", "settings").size() == 1; }));
+    EXPECT_TRUE(events.with("ready", "pie").empty());
+    // The late views joined the first one's web process.
+    EXPECT_EQ(web_processes().size(), 1u);
+}
+
 TEST_F(GtkDesktopTest, WindowsArePlacedAndMeasuredInPhysicalPixels)
 {
     ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
