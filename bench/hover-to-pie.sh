@@ -54,4 +54,7 @@ print("| program | rest → pie painted, median | 95th percentile | missed | rat
 print("|---|---|---|---|---|")
 print(f"| bare web view, page shown 160 ms after the enter | {base[0]:.1f} ms | {base[1]:.1f} ms | {base[2]} of {base[3]} | 1.00× |")
 print(f"| Nimbrel, rest of 160 ms | {ours[0]:.1f} ms | {ours[1]:.1f} ms | {ours[2]} of {ours[3]} | {ours[0] / base[0]:.2f}× |")
+# The first opening after start is also in the figures above; alone it shows what is
+# set up on first use.
+print(f"first opening after start: bare view {sys.argv[1].split()[0]} ms, Nimbrel {sys.argv[2].split()[0]} ms")
 PY

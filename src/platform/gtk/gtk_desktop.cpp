@@ -60,6 +60,7 @@ void attach_web_view(WindowEntry& entry)
     GtkWidget* view = create_web_view(*entry.owner, entry);
     gtk_container_add(GTK_CONTAINER(entry.window), view);
     if (entry.window_spec.file_drops) watch_file_drops(entry);
+    if (entry.window_spec.clean_repaints) warm_up_when_loaded(entry);
     gtk_widget_show(view);
 }
 
@@ -111,6 +112,7 @@ WindowEntry::~WindowEntry()
     if (content) g_signal_handlers_disconnect_by_data(content.get(), this);
     drop_timer.reset();
     page_timer.reset();
+    warm_up_timer.reset();
     if (window) {
         g_signal_handlers_disconnect_by_data(window, this);
         if (view) g_signal_handlers_disconnect_by_data(view, this);
@@ -271,6 +273,7 @@ Result<void> GtkDesktop::show_window(std::string_view label)
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
     attach_web_view(*entry);
+    end_warm_up(*entry, true);
     gtk_widget_show(entry->window);
     return success();
 }
@@ -279,6 +282,7 @@ Result<void> GtkDesktop::hide_window(std::string_view label)
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
+    end_warm_up(*entry, false);
     gtk_widget_hide(entry->window);
     // Focus given on purpose lasts until the window is hidden again.
     if (entry->tool_style) gtk_window_set_accept_focus(GTK_WINDOW(entry->window), FALSE);
@@ -290,6 +294,7 @@ Result<void> GtkDesktop::focus_window(std::string_view label)
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
     attach_web_view(*entry);
+    end_warm_up(*entry, true);
     GtkWindow* w = GTK_WINDOW(entry->window);
     gtk_window_set_accept_focus(w, TRUE);
     gtk_widget_show(entry->window);
@@ -408,6 +413,7 @@ Result<void> GtkDesktop::raise_and_move(std::string_view label, PixelPoint posit
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
     NIMBREL_CHECK(set_outer_position(label, position));
+    end_warm_up(*entry, true);
     if (!gtk_widget_get_visible(entry->window)) {
         gtk_window_set_focus_on_map(GTK_WINDOW(entry->window), FALSE);
         gtk_widget_show(entry->window);

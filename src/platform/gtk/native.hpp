@@ -42,6 +42,8 @@ struct WindowEntry {
     DropSequence drop;
     SourceId drop_timer;  // a leave waiting to see whether a drop follows
     SourceId page_timer;  // a hidden window's view, waiting for its turn
+    SourceId warm_up_timer;  // while shown unseen to set up its drawing
+    bool warmed_up = false;
 };
 
 class Tray;
@@ -83,6 +85,11 @@ void watch_file_drops(WindowEntry& entry);
 
 // file_dialog.cpp: the open dialog, modal to the entry's window while it is shown.
 void open_file_dialog(WindowEntry& entry, const FileDialogOptions& options, Desktop::FilesChosen done);
+
+// warm_up.cpp: a hidden window on the compositing path shown once, unseen.
+void warm_up_when_loaded(WindowEntry& entry);
+// Ends a warm-up still running; the window stays shown when the core showed it meanwhile.
+void end_warm_up(WindowEntry& entry, bool keep_shown);
 
 // window_shape.cpp: input shape (and drawn shape without a compositing manager).
 void apply_shape(WindowEntry& entry);

@@ -32,6 +32,12 @@ CairoRegionPtr disc_region(double cx, double cy, double radius, int width, int h
 void apply_shape(WindowEntry& entry)
 {
     if (!entry.window || !entry.window_spec.transparent) return;
+    if (entry.warm_up_timer) {
+        // Shown unseen: it takes no clicks, and its page draws nothing.
+        CairoRegionPtr nothing(cairo_region_create());
+        gtk_widget_input_shape_combine_region(entry.window, nothing.get());
+        return;
+    }
     int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(entry.window), &width, &height);
     CairoRegionPtr region;  // none: the whole window

@@ -22,6 +22,7 @@
 #include "support/handle.hpp"
 
 // Last: Xlib's macros (None, Bool) would break the test framework's headers.
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
 using namespace nimbrel;
@@ -268,6 +269,82 @@ TEST_F(GtkDesktopTest, AHiddenWindowsPageWaitsItsTurnUnlessShownSooner)
     EXPECT_TRUE(events.with("ready", "pie").empty());
     // The late views joined the first one's web process.
     EXPECT_EQ(web_processes().size(), 1u);
+}
+
+GtkWidget* toplevel_titled(std::string_view title)
+{
+    GList* all = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* it = all; it; it = it->next)
+        if (title == gtk_window_get_title(GTK_WINDOW(it->data))) found = GTK_WIDGET(it->data);
+    g_list_free(all);
+    return found;
+}
+
+bool shown(std::string_view title)
+{
+    GtkWidget* window = toplevel_titled(title);
+    return window && gtk_widget_get_visible(window);
+}
+
+// The rectangles of the window's input shape on the X server.
+std::vector<XRectangle> input_shape(std::string_view title)
+{
+    GdkWindow* gdk_window = gtk_widget_get_window(toplevel_titled(title));
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), ShapeInput,
+                                            &count, &ordering);
+    std::vector<XRectangle> out(rects, rects + count);
+    if (rects) XFree(rects);
+    return out;
+}
+
+// A compositing manager for the span of one test.
+class Compositor {
+public:
+    Compositor()
+    {
+        const gchar* argv[] = {"xcompmgr", nullptr};
+        m_running = g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                                  &m_pid, nullptr) &&
+                    spin_until([] { return gdk_screen_is_composited(gdk_screen_get_default()); });
+    }
+    ~Compositor()
+    {
+        if (m_pid) ::kill(m_pid, SIGTERM);
+        spin_until([] { return !gdk_screen_is_composited(gdk_screen_get_default()); });
+        if (m_pid) g_spawn_close_pid(m_pid);
+    }
+    bool running() const { return m_running; }
+
+private:
+    GPid m_pid = 0;
+    bool m_running = false;
+};
+
+TEST_F(GtkDesktopTest, AHiddenCompositedWindowIsShownOnceTakingNoClicksThenHiddenAgain)
+{
+    Compositor compositor;
+    ASSERT_TRUE(compositor.running()) << "xcompmgr did not start";
+    const auto hidden_composited = [](const char* label) {
+        auto window_spec = tool_spec(label);
+        window_spec.visible = false;
+        window_spec.clean_repaints = true;
+        return window_spec;
+    };
+    ASSERT_TRUE(desktop->create_window(hidden_composited("pie")).ok());
+    ASSERT_TRUE(desktop->create_window(hidden_composited("settings")).ok());
+
+    ASSERT_TRUE(spin_until([] { return shown("pie") && shown("settings"); }));
+    EXPECT_TRUE(input_shape("pie").empty()) << "a window nobody sees took clicks";
+
+    // Shown by the core meanwhile, a window stays shown and takes clicks again.
+    ASSERT_TRUE(desktop->show_window("settings").ok());
+    EXPECT_FALSE(input_shape("settings").empty());
+    ASSERT_TRUE(spin_until([] { return !shown("pie"); }));
+    spin_for(300);
+    EXPECT_TRUE(shown("settings"));
+    EXPECT_FALSE(input_shape("pie").empty()) << "the window would let clicks through for good";
 }
 
 TEST_F(GtkDesktopTest, WindowsArePlacedAndMeasuredInPhysicalPixels)
