@@ -21,7 +21,8 @@ TEST(Transport, OnlyRequestsThatCarryTheKeyCameFromTheTopDocument)
     const std::string key = new_frame_key();
     EXPECT_EQ(key.size(), 32u);
     EXPECT_NE(key, new_frame_key());
-    const auto top = strip_frame_key(key + R"({"id":1})", key);
+    const std::string keyed = key + R"({"id":1})";  // the answer views into it
+    const auto top = strip_frame_key(keyed, key);
     EXPECT_TRUE(top.top_frame);
     EXPECT_EQ(top.text, R"({"id":1})");
     for (const std::string& other : {std::string(R"({"id":1})"), key.substr(1) + "{}", std::string()}) {
