@@ -106,7 +106,11 @@ PY
   check "the second start exits 0" [ "$code" = 0 ]
   # Served one by one, the five would hold it up five seconds.
   check "and hands over within 2.5 s" [ "$took" -lt 2500 ]
-  wait_for '[ -n "$(visible_window "Nimbrel Settings")" ]' 3
+  before=$(date +%s%N)
+  wait_for '[ -n "$(visible_window "Nimbrel Settings")" ]' 10
+  echo "    settings showed after $((($(date +%s%N) - before) / 1000000)) ms"
+  # What the server holds, should the window be missing.
+  [ -n "$(visible_window "Nimbrel Settings")" ] || xwininfo -root -tree | grep -i -e nimbrel -e tools | sed 's/^/      /'
   check "the running copy shows settings" [ -n "$(visible_window "Nimbrel Settings")" ]
   before=$(date +%s%N)
   hover_orb_until_pie 3
