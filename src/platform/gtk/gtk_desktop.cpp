@@ -64,6 +64,14 @@ void attach_web_view(WindowEntry& entry)
     gtk_widget_show(view);
 }
 
+// Whatever shows the window: its page comes now if it was waiting, and a warm-up still
+// running hands the window over as it is.
+void prepare_to_show(WindowEntry& entry)
+{
+    attach_web_view(entry);
+    end_warm_up(entry, true);
+}
+
 gboolean on_page_due(gpointer data)
 {
     auto& entry = *static_cast<WindowEntry*>(data);
@@ -272,8 +280,7 @@ Result<void> GtkDesktop::show_window(std::string_view label)
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
-    attach_web_view(*entry);
-    end_warm_up(*entry, true);
+    prepare_to_show(*entry);
     gtk_widget_show(entry->window);
     return success();
 }
@@ -293,8 +300,7 @@ Result<void> GtkDesktop::focus_window(std::string_view label)
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
-    attach_web_view(*entry);
-    end_warm_up(*entry, true);
+    prepare_to_show(*entry);
     GtkWindow* w = GTK_WINDOW(entry->window);
     gtk_window_set_accept_focus(w, TRUE);
     gtk_widget_show(entry->window);
@@ -413,7 +419,7 @@ Result<void> GtkDesktop::raise_and_move(std::string_view label, PixelPoint posit
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
     NIMBREL_CHECK(set_outer_position(label, position));
-    end_warm_up(*entry, true);
+    prepare_to_show(*entry);
     if (!gtk_widget_get_visible(entry->window)) {
         gtk_window_set_focus_on_map(GTK_WINDOW(entry->window), FALSE);
         gtk_widget_show(entry->window);

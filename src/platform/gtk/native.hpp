@@ -43,7 +43,6 @@ struct WindowEntry {
     SourceId drop_timer;  // a leave waiting to see whether a drop follows
     SourceId page_timer;  // a hidden window's view, waiting for its turn
     SourceId warm_up_timer;  // while shown unseen to set up its drawing
-    bool warmed_up = false;
 };
 
 class Tray;

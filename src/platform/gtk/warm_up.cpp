@@ -26,11 +26,13 @@ gboolean on_warmed_up(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    // The first load only: after a rare death of the web process, the first opening
+    // pays for the set-up again, as every first opening did before.
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_load_changed), data);
     auto& entry = *static_cast<WindowEntry*>(data);
-    if (event != WEBKIT_LOAD_FINISHED || entry.warmed_up) return;
-    entry.warmed_up = true;
     if (!entry.window || gtk_widget_get_visible(entry.window)) return;
     // Without a compositing manager the clear window would be drawn black.
     if (!gdk_screen_is_composited(gtk_widget_get_screen(entry.window))) return;

@@ -11,6 +11,7 @@
 #include "main_loop.hpp"
 #include "platform/desktop_contract.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "toplevels.hpp"
 #include "support/handle.hpp"
 
 namespace nimbrel::platform::contract {
@@ -21,6 +22,7 @@ using nlohmann::json;
 bool display_ready = false;
 
 using gtk::spin_until;
+using gtk::toplevel;
 
 struct Reports final : HostEvents {
     std::vector<json> received;
@@ -46,15 +48,6 @@ struct Reports final : HostEvents {
         return found;
     }
 };
-
-GtkWindow* toplevel(std::string_view title)
-{
-    GtkWindow* found = nullptr;
-    const Handle<GList*, g_list_free> windows(gtk_window_list_toplevels());
-    for (GList* w = windows.get(); w; w = w->next)
-        if (const char* t = gtk_window_get_title(GTK_WINDOW(w->data)); t && title == t) found = GTK_WINDOW(w->data);
-    return found;
-}
 
 class GtkHarness {
 public:

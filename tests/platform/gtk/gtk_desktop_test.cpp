@@ -19,6 +19,7 @@
 #include "main_loop.hpp"
 #include "platform/assets.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "toplevels.hpp"
 #include "support/handle.hpp"
 
 // Last: Xlib's macros (None, Bool) would break the test framework's headers.
@@ -271,26 +272,16 @@ TEST_F(GtkDesktopTest, AHiddenWindowsPageWaitsItsTurnUnlessShownSooner)
     EXPECT_EQ(web_processes().size(), 1u);
 }
 
-GtkWidget* toplevel_titled(std::string_view title)
-{
-    GList* all = gtk_window_list_toplevels();
-    GtkWidget* found = nullptr;
-    for (GList* it = all; it; it = it->next)
-        if (title == gtk_window_get_title(GTK_WINDOW(it->data))) found = GTK_WIDGET(it->data);
-    g_list_free(all);
-    return found;
-}
-
 bool shown(std::string_view title)
 {
-    GtkWidget* window = toplevel_titled(title);
-    return window && gtk_widget_get_visible(window);
+    GtkWindow* window = gtk::toplevel(title);
+    return window && gtk_widget_get_visible(GTK_WIDGET(window));
 }
 
 // The rectangles of the window's input shape on the X server.
 std::vector<XRectangle> input_shape(std::string_view title)
 {
-    GdkWindow* gdk_window = gtk_widget_get_window(toplevel_titled(title));
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(gtk::toplevel(title)));
     int count = 0, ordering = 0;
     XRectangle* rects = XShapeGetRectangles(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), ShapeInput,
                                             &count, &ordering);
