@@ -8,6 +8,10 @@ export function defaultHostInfo(userAgent = globalThis.navigator?.userAgent ?? '
   return { platform: /Windows/.test(userAgent) ? 'windows' : 'linux', trayShown: true, setAside: null };
 }
 
+// Where the unusable file stands: kept under another name, still in the
+// configuration's place (nothing is saved until it can be moved), or gone.
+const STANDINGS = ['keptAside', 'inPlace', 'takenAway'];
+
 // Accepts what the host answered, filling in what an older host leaves out.
 export function readHostInfo(answer, fallback = defaultHostInfo()) {
   const info = answer && typeof answer === 'object' ? answer : {};
@@ -18,6 +22,7 @@ export function readHostInfo(answer, fallback = defaultHostInfo()) {
     setAside: aside && {
       reason: String(aside.reason ?? ''),
       path: typeof aside.path === 'string' && aside.path ? aside.path : null,
+      standing: STANDINGS.includes(aside.standing) ? aside.standing : 'keptAside',
     },
   };
 }
@@ -43,7 +48,7 @@ export function fileHint({ platform }) {
 
 // The notice shown when the configuration file of this start could not be
 // used: what was wrong, where the old file went, and a way to get to it.
-export function setAsideNotice({ reason, path }, openFolder) {
+export function setAsideNotice({ reason, path, standing }, openFolder) {
   return h('section', { class: 'set-aside', role: 'alert' },
     h('div', { class: 'set-aside-head' },
       h('h2', null, 'Configuration could not be read'),
@@ -51,5 +56,9 @@ export function setAsideNotice({ reason, path }, openFolder) {
     h('pre', { class: 'reason' }, reason || 'The file could not be read.'),
     path
       ? h('p', null, 'Nimbrel started afresh and kept the old file as ', h('code', { class: 'path' }, path), '.')
-      : h('p', null, 'Nimbrel started afresh; the old file could not be moved aside.'));
+      : standing === 'takenAway'
+        ? h('p', null, 'Nimbrel started afresh; the old file has since been moved away.')
+        : h('p', null, 'Nimbrel started afresh; the old file could not be moved aside. ',
+          'Until it can be, changes are not saved, so the old file is never overwritten: ',
+          'make its folder writable or move the file away yourself, then make the change again.'));
 }

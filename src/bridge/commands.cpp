@@ -168,6 +168,19 @@ Result<Json> restore_hub(state::App& app, const Arguments& args)
     return answer(hubs::restore_hub(app, std::move(hub), static_cast<std::size_t>(index)));
 }
 
+std::string_view standing_name(config::Standing standing)
+{
+    switch (standing) {
+        case config::Standing::kept_aside:
+            return "keptAside";
+        case config::Standing::still_in_place:
+            return "inPlace";
+        case config::Standing::taken_away:
+            return "takenAway";
+    }
+    return "keptAside";
+}
+
 // What the settings page tells the user about this start and this desktop.
 Result<Json> get_host_info(state::App& app, const Arguments&)
 {
@@ -179,10 +192,11 @@ Result<Json> get_host_info(state::App& app, const Arguments&)
 #endif
     info["trayShown"] = app.desktop.tray_shown();
     info["setAside"] = nullptr;
-    if (const auto& aside = app.state.set_aside()) {
+    if (const auto aside = app.state.set_aside()) {
         Json file = Json::object();
         file["reason"] = aside->reason;
         file["path"] = aside->kept_as.empty() ? Json(nullptr) : Json(aside->kept_as.string());
+        file["standing"] = standing_name(aside->standing);
         info["setAside"] = std::move(file);
     }
     return info;

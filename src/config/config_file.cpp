@@ -39,8 +39,7 @@ std::optional<std::string> read_whole_file(const fs::path& path)
 
 // Keeps a file we could not use under a name that says what it is and when, so a
 // hand-edited file with one typo is never lost when the default takes its place.
-// Answers where it went, or an empty path when it could not be moved.
-fs::path keep_aside(const fs::path& path)
+Result<fs::path> keep_aside(const fs::path& path)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -59,9 +58,10 @@ fs::path keep_aside(const fs::path& path)
         std::error_code code;
         if (fs::exists(fs::symlink_status(target, code))) continue;
         fs::rename(path, target, code);
-        return code ? fs::path() : target;
+        if (code) return os_error(code);
+        return target;
     }
-    return {};
+    return error(ErrorKind::already_exists, "every name for a kept file is taken");
 }
 
 // The reader's text without the JSON library's own error-code prefix.
@@ -138,7 +138,11 @@ LoadedFile load_config_file(platform::Services& services)
     const auto text = read_whole_file(*path);
     auto parsed = text ? parse_config_file(*text) : Result<AppConfig>(error(ErrorKind::io, "the file cannot be read"));
     Result<void> usable = parsed ? validate_rings(parsed->hubs) : Result<void>(error(parsed.error()));
-    if (!usable) return {AppConfig{}, SetAsideFile{plain_reason(usable.error()), keep_aside(*path)}};
+    if (!usable) {
+        SetAsideFile unusable{plain_reason(usable.error()), {}, Standing::still_in_place, *path};
+        ignore(keep_aside_before_saving(unusable), "saves wait for it and try again");
+        return {AppConfig{}, std::move(unusable)};
+    }
 
     AppConfig loaded = repaired(std::move(parsed).value());
     if (auto renamed = give_repeated_hub_ids_new_ones(services, loaded); renamed && *renamed)
@@ -149,6 +153,26 @@ LoadedFile load_config_file(platform::Services& services)
 AppConfig load_config(platform::Services& services)
 {
     return load_config_file(services).config;
+}
+
+Result<void> keep_aside_before_saving(SetAsideFile& file)
+{
+    if (file.standing != Standing::still_in_place) return success();
+    std::error_code code;
+    // A file that is not there needs keeping no more; one that cannot be looked at may be.
+    if (fs::symlink_status(file.original, code).type() == fs::file_type::not_found) {
+        file.standing = Standing::taken_away;
+        return success();
+    }
+    auto kept = keep_aside(file.original);
+    if (!kept) {
+        return error(ErrorKind::io, "Not saved: the configuration file that could not be read is still in its place (" +
+                                        kept.error() +
+                                        "). Make its folder writable or move the file away, then try again.");
+    }
+    file.kept_as = std::move(kept).value();
+    file.standing = Standing::kept_aside;
+    return success();
 }
 
 Result<void> save_config(platform::Services& services, const AppConfig& config)

@@ -18,10 +18,19 @@ Result<std::filesystem::path> data_dir(platform::Services& services);
 Result<std::filesystem::path> config_folder(platform::Services& services);
 Result<std::filesystem::path> config_path(platform::Services& services);
 
+// Where a configuration file that could not be used stands now.
+enum class Standing {
+    kept_aside,      // moved to `kept_as`
+    still_in_place,  // could not be moved: a save would overwrite it, so saves wait
+    taken_away,      // gone from its place before it could be moved
+};
+
 // A configuration file that could not be used, and where it was kept.
 struct SetAsideFile {
     std::string reason;             // the reader's text, with line and column where known
-    std::filesystem::path kept_as;  // empty when it could not be moved aside
+    std::filesystem::path kept_as;  // empty unless kept aside
+    Standing standing = Standing::kept_aside;
+    std::filesystem::path original;  // where it stood
 };
 
 struct LoadedFile {
@@ -35,6 +44,10 @@ struct LoadedFile {
 // left by a save that was cut short are removed.
 LoadedFile load_config_file(platform::Services& services);
 AppConfig load_config(platform::Services& services);
+
+// Before anything is saved over an unusable file that is still in place: tries again to
+// keep it aside, and refuses while it cannot, so a user's file is never overwritten.
+Result<void> keep_aside_before_saving(SetAsideFile& file);
 
 // Checks the rings, then replaces the whole file; a failure leaves the old file whole.
 Result<void> save_config(platform::Services& services, const AppConfig& config);

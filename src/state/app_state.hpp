@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 #include "config/config_file.hpp"
 #include "config/model.hpp"
@@ -19,8 +20,12 @@ public:
     {
     }
 
-    // The configuration file this start could not use, if any; fixed from the start on.
-    const std::optional<config::SetAsideFile>& set_aside() const { return m_set_aside; }
+    // The configuration file this start could not use, if any, and where it stands now.
+    std::optional<config::SetAsideFile> set_aside() const
+    {
+        std::lock_guard lock(m_config_mutex);
+        return m_set_aside;
+    }
 
     // A complete copy, taken under the configuration lock.
     config::AppConfig snapshot_config() const
@@ -32,10 +37,16 @@ public:
     // Runs `change` on a copy of the configuration with the lock held; the copy takes the
     // configuration's place only when `change` succeeds, which for every command means
     // its save succeeded. A refused or unsaved change leaves nothing behind in memory.
+    // While an unusable file this start could not keep aside still stands in the
+    // configuration's place, no change is made: its save would overwrite the user's file.
     template <typename Change>
     auto change_config(Change&& change)
     {
+        using Answer = std::invoke_result_t<Change&, config::AppConfig&>;
         std::lock_guard lock(m_config_mutex);
+        if (m_set_aside)
+            if (auto kept = config::keep_aside_before_saving(*m_set_aside); !kept)
+                return Answer(std::move(kept).take_error());
         config::AppConfig draft = m_config;
         auto result = change(draft);
         if (result) m_config = std::move(draft);
@@ -60,7 +71,7 @@ public:
 private:
     mutable std::mutex m_config_mutex;
     config::AppConfig m_config;
-    const std::optional<config::SetAsideFile> m_set_aside;
+    std::optional<config::SetAsideFile> m_set_aside;  // under the configuration lock
     mutable std::mutex m_session_mutex;
     std::optional<state::PieSession> m_pie_session;
     IconMemo m_icon_memo;

@@ -140,13 +140,14 @@ TEST_F(Commands, HostInfoTellsThePlatformTheTrayAndASetAsideFile)
     ASSERT_TRUE(desktop.install_tray(platform::TrayMenu{}));
     EXPECT_EQ(call("get_host_info").text, R"({"platform":")" + os_name + R"(","trayShown":true,"setAside":null})");
     desktop.tray_visible = false;
-    config::SetAsideFile kept{"parse error at line 2, column 1", "/home/u/.config/Nimbrel/config.unusable-1.json"};
+    config::SetAsideFile kept{"parse error at line 2, column 1", "/home/u/.config/Nimbrel/config.unusable-1.json",
+                              config::Standing::kept_aside, "/home/u/.config/Nimbrel/config.json"};
     state::AppState started(config::AppConfig{}, kept);
     state::App with_file{started, desktop, services};
     EXPECT_EQ(bridge::dispatch(with_file, "get_host_info", "{}").text,
               R"({"platform":")" + os_name +
                   R"(","trayShown":false,"setAside":{"reason":"parse error at line 2, column 1",)"
-                  R"("path":"/home/u/.config/Nimbrel/config.unusable-1.json"}})");
+                  R"("path":"/home/u/.config/Nimbrel/config.unusable-1.json","standing":"keptAside"}})");
 }
 
 TEST_F(Commands, QuitEndsTheEventLoopWithCodeZero)

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
 #include <regex>
 
 #include "config/config_file.hpp"
@@ -7,6 +14,7 @@
 #include "config/new_hub.hpp"
 #include "host/startup.hpp"
 #include "platform/linux/linux_services.hpp"
+#include "state/app_state.hpp"
 #include "testing/temp_folder.hpp"
 
 using namespace nimbrel;
@@ -63,4 +71,93 @@ TEST_F(Startup, NewHubsStepDownTheRightHandSide)
         EXPECT_NEAR(hub->y, expected[n - 1], 1e-12) << n;
     }
     EXPECT_NE(config::make_new_hub(services, 1)->id, config::make_new_hub(services, 1)->id);
+}
+
+// Runs `body` in a child whose data folder can be made read-only even for root (a
+// read-only mount in a mount namespace of its own) and answers how the child ended.
+// Without the rights for a namespace, root cannot be refused a write: answers nullopt.
+std::optional<int> with_folder_made_read_only_on_demand(const std::filesystem::path& folder,
+                                                        const std::function<void(const std::function<void(bool)>&)>& body)
+{
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        const bool as_root = ::geteuid() == 0;
+        if (as_root) {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "mode=0700") != 0)
+                ::_exit(77);
+        }
+        const auto set_read_only = [&](bool read_only) {
+            if (as_root) {
+                const unsigned long flags = MS_REMOUNT | (read_only ? MS_RDONLY : 0);
+                if (::mount("tmpfs", folder.c_str(), "tmpfs", flags, nullptr) != 0) ::_exit(78);
+            } else {
+                std::filesystem::permissions(folder, read_only ? std::filesystem::perms::owner_read |
+                                                                     std::filesystem::perms::owner_exec
+                                                               : std::filesystem::perms::owner_all);
+            }
+        };
+        body(set_read_only);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(Startup, AnUnusableFileThatCannotBeKeptAsideIsNeverSavedOver)
+{
+    const std::string users_bytes = "{\n  \"dwellMs\": 250,\n  \"hubs\": [\n    {\"name\": \"Work\",},\n  ]\n}\n";
+    const auto folder = file.parent_path();
+    std::filesystem::create_directories(folder);
+    const auto ended = with_folder_made_read_only_on_demand(folder, [&](const auto& set_read_only) {
+        write_file(file, users_bytes);
+        set_read_only(true);
+        auto loaded = host::load_startup_config(services);
+        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(loaded->set_aside);
+        EXPECT_EQ(loaded->set_aside->standing, config::Standing::still_in_place);
+        state::AppState state(loaded->config, loaded->set_aside);
+        const auto save = [&] {
+            return state.change_config([&](config::AppConfig& config) -> Result<void> {
+                config.dwell_ms = 400;
+                return config::save_config(services, config);
+            });
+        };
+
+        // Still read-only, then writable but the file cannot be moved: neither saves over it.
+        const auto refused = save();
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().find("Make its folder writable or move the file away"), std::string::npos)
+            << refused.error();
+        EXPECT_EQ(read_file(file), users_bytes);
+        EXPECT_EQ(state.snapshot_config().dwell_ms, loaded->config.dwell_ms) << "a refused change stays out of memory";
+
+        // Once the folder can be written, the next change keeps the file aside first.
+        set_read_only(false);
+        ASSERT_TRUE(save());
+        const auto aside = state.set_aside();
+        ASSERT_TRUE(aside);
+        EXPECT_EQ(aside->standing, config::Standing::kept_aside);
+        EXPECT_EQ(read_file(aside->kept_as), users_bytes);
+        EXPECT_EQ(config::parse_config_file(read_file(file))->dwell_ms, 400u);
+        ASSERT_TRUE(save()) << "kept aside once, saves go on as usual";
+        EXPECT_EQ(read_file(aside->kept_as), users_bytes);
+    });
+    if (!ended) GTEST_SKIP() << "no mount namespace to be had, and root is refused nothing";
+    EXPECT_EQ(*ended, 0);
+}
+
+TEST_F(Startup, AnUnusableFileTakenAwayByTheUserNoLongerHoldsSavesBack)
+{
+    write_file(file, "{,}");
+    std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all);
+    config::SetAsideFile unusable{"parse error", {}, config::Standing::still_in_place, file};
+    std::filesystem::remove(file);
+    state::AppState state(config::AppConfig{}, unusable);
+    EXPECT_TRUE(state.change_config([&](config::AppConfig& config) { return config::save_config(services, config); }));
+    EXPECT_EQ(state.set_aside()->standing, config::Standing::taken_away);
+    EXPECT_TRUE(std::filesystem::exists(file));
 }

@@ -181,8 +181,13 @@ test('a configuration set aside at start is explained at once, with its folder a
     await v.flush();
     assert.equal((await v.calls('open_config_folder')).length, 1);
   });
-  await env.with(settings({ get_host_info: { value: { platform: 'linux', trayShown: true, setAside: { reason: 'x', path: null } } } }), async (v) => {
-    assert.match(await v.page.textContent('.set-aside'), /could not be moved aside/);
+  await env.with(settings({ get_host_info: { value: { platform: 'linux', trayShown: true, setAside: { reason: 'x', path: null, standing: 'inPlace' } } } }), async (v) => {
+    const text = await v.page.textContent('.set-aside');
+    assert.match(text, /could not be moved aside/);
+    assert.match(text, /changes are not saved.*make its folder writable or move the file away/);
+  });
+  await env.with(settings({ get_host_info: { value: { platform: 'linux', trayShown: true, setAside: { reason: 'x', path: null, standing: 'takenAway' } } } }), async (v) => {
+    assert.match(await v.page.textContent('.set-aside'), /has since been moved away/);
   });
   await env.with(settings(), async (v) => {
     assert.equal(await v.page.locator('.set-aside').count(), 0);

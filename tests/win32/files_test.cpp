@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "config/config_file.hpp"
+#include "platform/fake/fake_services.hpp"
 #include "platform/port.hpp"
+#include "state/app_state.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/text.hpp"
 #include "testing/temp_folder.hpp"
@@ -113,4 +116,37 @@ TEST(ReadFile, GivesTheBytesOrTheSystemsText)
         file_handle(::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder);
     EXPECT_EQ(platform::read_file(locked).error(), error_text(ERROR_SHARING_VIOLATION));
+}
+
+// Another program holds the user's unusable file open without letting it be moved: the
+// start cannot keep it aside, and no save may replace it until it can.
+TEST(UnusableConfiguration, AFileHeldOpenIsNeverSavedOver)
+{
+    TempFolder root;
+    platform::FakeServices services(root.path());
+    const fs::path file = root.path() / "Nimbrel" / "config.json";
+    const std::string users_bytes = "{\"dwellMs\": 250, \"hubs\": [,]}";
+    fs::create_directories(file.parent_path());
+    write_file(file, users_bytes);
+
+    const HANDLE opened = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(opened, INVALID_HANDLE_VALUE) << ::GetLastError();
+    OwnedHandle held(opened);
+    auto loaded = config::load_config_file(services);
+    ASSERT_TRUE(loaded.set_aside);
+    ASSERT_EQ(loaded.set_aside->standing, config::Standing::still_in_place);
+    state::AppState state(loaded.config, loaded.set_aside);
+    const auto save = [&] {
+        return state.change_config([&](config::AppConfig& config) { return config::save_config(services, config); });
+    };
+    EXPECT_FALSE(save());
+    held.reset();
+    EXPECT_EQ(read_file(file), users_bytes);
+
+    ASSERT_TRUE(save());
+    const auto aside = state.set_aside();
+    ASSERT_EQ(aside->standing, config::Standing::kept_aside);
+    EXPECT_EQ(read_file(aside->kept_as), users_bytes);
+    EXPECT_NE(read_file(file), users_bytes);
 }
