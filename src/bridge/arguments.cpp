@@ -1,5 +1,6 @@
 #include "bridge/arguments.hpp"
 
+#include <cmath>
 #include <limits>
 
 #include "config/json_form.hpp"
@@ -110,6 +111,37 @@ Result<config::Hub> Arguments::hub(const char* key) const
     auto hub = config::hub_from_json(*value);
     if (!hub) return mismatch(key, hub.error());
     return hub;
+}
+
+Result<platform::InputShape> Arguments::shape_parts(const char* discs_key, const char* rects_key) const
+{
+    platform::InputShape shape = platform::InputShape::nothing();
+    // Each part is an object of finite, non-negative numbers under the given names.
+    const auto read_parts = [&](const char* key, std::initializer_list<const char*> names,
+                                auto&& add) -> Result<void> {
+        NIMBREL_TRY(value, find(key));
+        if (!value->is_array()) return mismatch(key, "expected an array, found " + describe(*value));
+        if (value->size() > most_shape_parts)
+            return mismatch(key, "expected at most " + std::to_string(most_shape_parts) + " parts, found " +
+                                     std::to_string(value->size()));
+        for (const auto& part : *value) {
+            std::vector<double> numbers;
+            for (const char* name : names) {
+                const auto it = part.is_object() ? part.find(name) : part.end();
+                if (it == part.end() || !it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0)
+                    return mismatch(key, std::string("expected parts with a finite number `") + name +
+                                             "` of 0 or more");
+                numbers.push_back(it->get<double>());
+            }
+            add(numbers);
+        }
+        return success();
+    };
+    NIMBREL_CHECK(read_parts(discs_key, {"x", "y", "r"},
+                             [&](const auto& n) { shape.discs.push_back({n[0], n[1], n[2]}); }));
+    NIMBREL_CHECK(read_parts(rects_key, {"x", "y", "width", "height"},
+                             [&](const auto& n) { shape.rects.push_back({n[0], n[1], n[2], n[3]}); }));
+    return shape;
 }
 
 }  // namespace nimbrel::bridge

@@ -5,11 +5,14 @@
 
 #include "config/json_text.hpp"
 #include "config/model.hpp"
+#include "platform/port.hpp"
 
 namespace nimbrel::bridge {
 
 // Reads a command's arguments by key, in the order the command asks for them; the first
 // key that is missing or of the wrong kind names the rejection.
+inline constexpr std::size_t most_shape_parts = 16;
+
 class Arguments {
 public:
     Arguments(std::string_view command, const config::Json& object) : m_command(command), m_object(object) {}
@@ -23,6 +26,9 @@ public:
     Result<bool> flag(const char* key) const;
     Result<config::Ring> ring(const char* key) const;
     Result<config::Hub> hub(const char* key) const;
+    // Discs (`x`, `y`, `r`) and rectangles (`x`, `y`, `width`, `height`) in a window's
+    // logical pixels: finite, not negative, and at most `most_shape_parts` of each.
+    Result<platform::InputShape> shape_parts(const char* discs_key, const char* rects_key) const;
 
 private:
     Result<const config::Json*> find(const char* key) const;

@@ -202,6 +202,12 @@ Result<Json> get_host_info(state::App& app, const Arguments&)
     return info;
 }
 
+Result<Json> set_pie_shape(state::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(drawn, args.shape_parts("discs", "rects"));
+    return answer(desktop::set_pie_shape(app, std::move(drawn)));
+}
+
 Result<Json> quit(state::App& app, const Arguments&)
 {
     app.desktop.request_exit(0);
@@ -220,6 +226,7 @@ constexpr std::array commands{
     Command{"launch_path", nullptr, launch_path},
     Command{"open_pie", open_pie},
     Command{"close_pie", close_pie},
+    Command{"set_pie_shape", set_pie_shape},
     Command{"open_settings", open_settings},
     Command{"get_icon", nullptr, get_icon},
     Command{"shortcut_meta", nullptr, shortcut_meta},

@@ -100,6 +100,8 @@ platform::FileDialogOptions dialog_options(const Json& body)
         options.title = title->get<std::string>();
     if (const Json* multiple = member(*given, "multiple"); multiple && multiple->is_boolean())
         options.multiple = multiple->get<bool>();
+    if (const Json* accept = member(*given, "acceptLabel"); accept && accept->is_string() && !accept->empty())
+        options.accept_label = accept->get<std::string>();
     if (const Json* filters = member(*given, "filters"); filters && filters->is_array())
         for (const Json& filter : *filters) {
             if (!filter.is_object()) continue;
@@ -328,11 +330,15 @@ std::string PageProtocol::handle(const platform::PageMessage& message)
 
 std::string PageProtocol::answer_dialog(std::string_view label, std::optional<std::uint64_t> id, const Json& body)
 {
-    const auto options = dialog_options(body);
+    auto options = dialog_options(body);
+    // The next dialog opens where the user last found files.
+    options.start_folder = *m_last_dialog_folder;
     std::string reply;
     auto answer = std::make_shared<LaterAnswer>(answer_later(label, id, reply));
-    m_desktop.choose_files(label, options, [answer, multiple = options.multiple](auto chosen) {
+    m_desktop.choose_files(label, options,
+                           [answer, multiple = options.multiple, last_folder = m_last_dialog_folder](auto chosen) {
         if (!chosen) return answer->reject(chosen.error());
+        if (!chosen->empty()) *last_folder = path_from_utf8(chosen->front()).parent_path();
         // Cancelled: null; else one path, or every path when the page asked for several.
         Json value = nullptr;
         const auto paths = as_utf8(*chosen);

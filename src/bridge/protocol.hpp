@@ -104,6 +104,8 @@ private:
     Invoke m_invoke;
     std::shared_ptr<LaterAnswer::Outbox> m_outbox;
     BackgroundCalls* m_background = nullptr;
+    // Where the files of the last dialog were; shared with answers that come later.
+    std::shared_ptr<std::filesystem::path> m_last_dialog_folder = std::make_shared<std::filesystem::path>();
 };
 
 // The whole member `key` of the JSON object `object_text` as it was written, or none.

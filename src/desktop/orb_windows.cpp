@@ -16,6 +16,13 @@ std::int32_t orb_size(const platform::Desktop& desktop, std::string_view label)
     return scale ? round_to_pixel(orb_logical_size * *scale) : static_cast<std::int32_t>(orb_logical_size);
 }
 
+void name_orb(state::App& app, const config::Hub& hub)
+{
+    const std::string label = orb_label(hub.id);
+    if (app.desktop.has_window(label))
+        ignore(app.desktop.set_title(label, hub.name), "window lists keep the old name until the next start");
+}
+
 Result<void> place_orb(state::App& app, const config::Hub& hub)
 {
     const std::string label = orb_label(hub.id);
@@ -41,7 +48,10 @@ Result<void> place_orb(state::App& app, const config::Hub& hub)
 Result<void> ensure_orb_window(state::App& app, const config::Hub& hub)
 {
     const std::string label = orb_label(hub.id);
-    if (app.desktop.has_window(label)) return place_orb(app, hub);
+    if (app.desktop.has_window(label)) {
+        name_orb(app, hub);
+        return place_orb(app, hub);
+    }
     platform::WindowSpec window_spec;
     window_spec.label = label;
     window_spec.title = hub.name;
@@ -54,6 +64,11 @@ Result<void> ensure_orb_window(state::App& app, const config::Hub& hub)
     window_spec.input_shape =
         platform::InputShape::disc(orb_logical_size / 2.0, orb_logical_size / 2.0, orb_logical_size / 2.0);
     NIMBREL_CHECK(app.desktop.create_window(window_spec));
+    // Where transparency cannot be drawn, only the solid disc shows: the halo around it
+    // would be drawn on black.
+    ignore(app.desktop.set_drawn_shape(label, platform::InputShape::disc(orb_logical_size / 2.0,
+                                                                         orb_logical_size / 2.0, orb_drawn_radius)),
+           "the orb shows its whole round window");
     NIMBREL_CHECK(place_orb(app, hub));
     app.desktop.apply_tool_window_style(label);
     ignore(app.desktop.show_window(label), "an orb that cannot be shown has nothing to answer");

@@ -16,6 +16,8 @@ constexpr double centre_margin = 180, centre_margin_bottom = 245;
 // Past this distance from the ring's centre the pie view lets the pointer go, so only
 // the disc within it catches the pointer.
 constexpr double pie_reach = 196;
+// The ring's glass as the page draws it: what shows of a pie until its page says more.
+constexpr double ring_radius = 178;
 
 // The monitor under the orb's centre; the primary when none holds it; else a fallback
 // rectangle the pie's own size at the origin.
@@ -29,6 +31,14 @@ platform::MonitorBounds pie_rectangle(const platform::Desktop& desktop, std::opt
     if (const auto found = monitor_at(*monitors, orb->x, orb->y)) return found->bounds;
     const auto primary = desktop.primary_monitor();
     return primary && *primary ? **primary : fallback;
+}
+
+// What catches the pointer: what is drawn, and in view mode the reach around the ring,
+// so that a pointer straying just past the rim is still the pie's to let go of.
+platform::InputShape pointer_shape(const state::PieSession& session, platform::InputShape drawn)
+{
+    if (!session.edit) drawn.discs.push_back({session.center_x, session.center_y, pie_reach});
+    return drawn;
 }
 
 double scale_or_one(const platform::Desktop& desktop, std::string_view label)
@@ -120,15 +130,22 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state
     session.center_y = std::max(centre_margin, std::min(centre_y, session.height - centre_margin_bottom));
 
     app.state.set_pie_session(session);
-    // The pointer shape follows the ring the page is about to draw; the editor puts its
-    // menus and fields anywhere in the window.
-    ignore(desktop.set_input_shape(pie_label,
-                                   edit ? platform::InputShape::whole_window()
-                                        : platform::InputShape::disc(session.center_x, session.center_y, pie_reach)),
-           "the pie keeps its last shape");
+    // The ring the page is about to draw, until the page tells what it draws.
+    const auto ring = platform::InputShape::disc(session.center_x, session.center_y, ring_radius);
+    ignore(desktop.set_drawn_shape(pie_label, ring), "the pie keeps its last shape");
+    ignore(desktop.set_input_shape(pie_label, pointer_shape(session, ring)), "the pie keeps its last shape");
     ignore(desktop.broadcast("pie-session", config::write_json(state::to_json(session), config::Layout::compact)),
            "the pie asks for the last session when its page starts");
     return success();
+}
+
+Result<void> set_pie_shape(state::App& app, platform::InputShape drawn)
+{
+    if (!app.desktop.has_window(pie_label)) return error(ErrorKind::not_found, "Pie window missing");
+    const auto session = app.state.pie_session();
+    if (!session) return success();  // nothing is shown before the first session
+    NIMBREL_CHECK(app.desktop.set_drawn_shape(pie_label, drawn));
+    return app.desktop.set_input_shape(pie_label, pointer_shape(*session, std::move(drawn)));
 }
 
 void close_pie(state::App& app)

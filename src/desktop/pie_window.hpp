@@ -16,6 +16,11 @@ Result<void> ensure_pie_window(state::App& app);
 Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit,
                       state::OpenedBy opened_by = state::OpenedBy::pointer);
 
+// What the pie's page draws now, in its pixels: the pie shows that alone where
+// transparency cannot be drawn, and catches the pointer there (and, in view mode, within
+// reach of the ring).
+Result<void> set_pie_shape(state::App& app, platform::InputShape drawn);
+
 // Hides the pie; the last session is kept.
 void close_pie(state::App& app);
 

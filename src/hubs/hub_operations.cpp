@@ -73,6 +73,8 @@ Result<AppConfig> rename_hub(state::App& app, std::string_view hub_id, std::stri
         hub->name = hub_name_from(name);
         return save_config(app.services, config);
     }));
+    const AppConfig renamed = app.state.snapshot_config();
+    if (const auto hub = find_hub(renamed.hubs, hub_id); hub) desktop::name_orb(app, **hub);
     return announce(app);
 }
 

@@ -47,16 +47,30 @@ struct VirtualScreen {
     std::int32_t height = 0;
 };
 
+// A disc and a rectangle of a window, in its logical pixels.
+struct ShapeDisc {
+    double center_x = 0, center_y = 0, radius = 0;
+    bool operator==(const ShapeDisc&) const = default;
+};
+struct ShapeRect {
+    double x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ShapeRect&) const = default;
+};
+
 // Which part of a window catches the pointer; the rest lets it through to what lies
-// below. Where transparency cannot be drawn, the same shape also cuts what is shown.
+// below. Where transparency cannot be drawn, the same shape also cuts what is shown,
+// unless the window is given a drawn shape of its own. The whole window, or the union
+// of some discs and rectangles; with none of either, nothing.
 struct InputShape {
-    enum class Kind { whole, disc } kind = Kind::whole;
-    double center_x = 0, center_y = 0, radius = 0;  // logical pixels of the window, for `disc`
+    enum class Kind { whole, parts } kind = Kind::whole;
+    std::vector<ShapeDisc> discs;
+    std::vector<ShapeRect> rects;
 
     static InputShape whole_window() { return {}; }
+    static InputShape nothing() { return {Kind::parts, {}, {}}; }
     static InputShape disc(double center_x, double center_y, double radius)
     {
-        return {Kind::disc, center_x, center_y, radius};
+        return {Kind::parts, {{center_x, center_y, radius}}, {}};
     }
     bool operator==(const InputShape&) const = default;
 };
@@ -117,6 +131,8 @@ struct FileDialogOptions {
     std::string title;
     bool multiple = false;
     std::vector<FileFilter> filters;
+    std::string accept_label = "Open";     // the button that takes the chosen files
+    std::filesystem::path start_folder;    // empty: the user's home
 };
 
 // A message from a window's page, with what the backend knows of where it came from.
@@ -156,6 +172,8 @@ public:
     virtual Result<void> focus_window(std::string_view label) = 0;
     virtual Result<void> close_window(std::string_view label) = 0;
     virtual Result<void> set_always_on_top(std::string_view label, bool on_top) = 0;
+    // The name window lists and screen readers give the window.
+    virtual Result<void> set_title(std::string_view label, std::string_view title) = 0;
     virtual Result<void> set_outer_position(std::string_view label, PixelPoint position) = 0;
     virtual Result<void> set_logical_inner_size(std::string_view label, double width, double height) = 0;
     virtual Result<double> scale_factor(std::string_view label) const = 0;
@@ -175,6 +193,10 @@ public:
 
     // Which part of the window catches the pointer from now on.
     virtual Result<void> set_input_shape(std::string_view label, const InputShape& shape) = 0;
+    // Where transparency cannot be drawn (no compositing manager), what of a transparent
+    // window is shown, so that nothing outside what its page draws shows black; none:
+    // its input shape. A backend whose input shape also cuts what is shown ignores it.
+    virtual Result<void> set_drawn_shape(std::string_view label, std::optional<InputShape> drawn) = 0;
 
     // Sends an event to every page.
     virtual Result<void> broadcast(std::string_view event, std::string_view payload_json) = 0;

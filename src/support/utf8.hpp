@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,11 @@ std::string trim_unicode_space(std::string_view text);
 std::string take_scalars(std::string_view text, std::size_t count);
 
 bool is_valid_utf8(std::string_view text);
+
+// A path from its UTF-8 text, on every system (a plain string is the ANSI code page's on Windows).
+inline std::filesystem::path path_from_utf8(std::string_view text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 }  // namespace nimbrel

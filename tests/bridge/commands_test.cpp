@@ -100,7 +100,7 @@ TEST_F(Commands, TheTableHoldsEveryCommand)
         "close_pie",          "create_hub",    "delete_hub",      "drag_orb",    "finish_orb_drag", "get_config",
         "get_host_info",      "get_icon",      "get_pie_session", "launch_path", "max_per_ring",    "move_hub",
         "open_config_folder", "open_pie",      "open_settings",   "quit",        "rename_hub",      "restore_hub",
-        "save_settings",      "set_hub_items", "set_hub_shortcut", "shortcut_meta"};
+        "save_settings",      "set_hub_items", "set_hub_shortcut", "set_pie_shape",   "shortcut_meta"};
     EXPECT_EQ(names, expected);
 }
 

@@ -152,11 +152,23 @@ TEST_F(Protocol, TheDialogAnswersLaterThroughTheWindowThatAsked)
     EXPECT_EQ(desktop.deliveries[3].message_json,
               R"({"type":"answer","later":4,"ok":false,"error":"The host gave no answer"})");
 
+    // A dialog opens where the user last chose files, and says what its button does.
+    EXPECT_EQ(desktop.dialogs[0].options.start_folder, std::filesystem::path()) << "the first: the user's home";
+    EXPECT_EQ(desktop.dialogs[0].options.accept_label, "Open");
+    answer(R"({"id":6,"kind":"dialog","body":{"options":{"title":"Add","acceptLabel":"Add"}}})");
+    EXPECT_EQ(desktop.dialogs.back().options.accept_label, "Add");
+    desktop.dialogs.back().done(std::vector<std::string>{"/home/u/Apps/x.desktop", "/elsewhere/y"});
+    answer(R"({"id":7,"kind":"dialog","body":{"options":{}}})");
+    EXPECT_EQ(desktop.dialogs.back().options.start_folder, std::filesystem::path("/home/u/Apps"))
+        << "the folder of the last choice";
+    desktop.dialogs.back().done(std::vector<std::string>{});
+    const std::size_t answered = desktop.deliveries.size();
+
     // The window closed meanwhile: the answer goes nowhere.
     ask(5, false);
     ASSERT_TRUE(desktop.close_window("pie"));
     desktop.dialogs.back().done(std::vector<std::string>{"/late"});
-    EXPECT_EQ(desktop.deliveries.size(), 4u);
+    EXPECT_EQ(desktop.deliveries.size(), answered);
 }
 
 TEST_F(Protocol, StartAtSignInIsAskedOfTheDesktop)

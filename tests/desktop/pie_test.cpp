@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include "bridge/commands.hpp"
 #include "desktop/pie_window.hpp"
 
 #include "testing/host_fixture.hpp"
@@ -156,4 +157,56 @@ TEST_F(Pie, FailuresAfterShowingKeepTheLastSession)
     broken.fail("create_window");
     state::App bare{state, broken, services};
     EXPECT_EQ(desktop::open_pie(bare, "a", false).error(), "create_window failed");
+}
+
+TEST_F(Pie, ShowsWhatItsPageDrawsAndCatchesThePointerThereAndWithinReach)
+{
+    using platform::InputShape;
+    orb_at({914, 494});
+    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    const auto* pie = desktop.window("pie");
+    EXPECT_EQ(pie->drawn_shape, InputShape::disc(200, 185, 178)) << "the ring, until the page says more";
+    EXPECT_EQ(pie->input_shape.discs.back(), (platform::ShapeDisc{200, 185, 196})) << "view mode: within reach";
+
+    InputShape drawn = InputShape::disc(200, 185, 178);
+    drawn.rects.push_back({120, 380, 160, 30});  // a notice below the ring
+    ASSERT_TRUE(desktop::set_pie_shape(app, drawn));
+    EXPECT_EQ(pie->drawn_shape, drawn);
+    EXPECT_EQ(pie->input_shape.rects, drawn.rects);
+    EXPECT_EQ(pie->input_shape.discs.size(), 2u);
+
+    // The editor catches the pointer only where it draws: its corners let clicks through.
+    ASSERT_TRUE(desktop::open_pie(app, "a", true));
+    EXPECT_EQ(pie->input_shape, InputShape::disc(200, 185, 178));
+    drawn.rects.push_back({210, 200, 172, 130});  // an entry's menu
+    ASSERT_TRUE(desktop::set_pie_shape(app, drawn));
+    EXPECT_EQ(pie->input_shape, drawn);
+    ASSERT_TRUE(desktop::set_pie_shape(app, InputShape::nothing()));
+    EXPECT_EQ(pie->drawn_shape, InputShape::nothing()) << "an orb dragged from the centre: nothing shows";
+}
+
+TEST_F(Pie, AShapeIsReadStrictly)
+{
+    orb_at({914, 494});
+    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    const auto call = [&](const char* args) { return bridge::dispatch(app, "set_pie_shape", args); };
+    EXPECT_TRUE(call(R"({"discs":[{"x":200,"y":185,"r":178}],"rects":[]})").ok);
+    std::string many = R"({"discs":[)";
+    for (int i = 0; i < 17; ++i) many += std::string(i ? "," : "") + R"({"x":1,"y":1,"r":1})";
+    many += R"(],"rects":[]})";
+    const char* refused[] = {
+        R"({"discs":[{"x":1,"y":1}],"rects":[]})",
+        R"({"discs":[{"x":1,"y":1,"r":-1}],"rects":[]})",
+        R"({"discs":[],"rects":[{"x":1,"y":1,"width":"9","height":9}]})",
+        R"({"discs":{},"rects":[]})",
+        R"({"discs":[]})",
+        many.c_str(),
+    };
+    const auto before = *desktop.window("pie");
+    for (const char* args : refused) {
+        const auto answer = call(args);
+        EXPECT_FALSE(answer.ok) << args;
+        EXPECT_EQ(answer.text.rfind("invalid args `", 0), 0u) << answer.text;
+    }
+    EXPECT_EQ(desktop.window("pie")->input_shape, before.input_shape) << "a refused shape changes nothing";
 }

@@ -53,14 +53,6 @@ stop_program() {
   return $code
 }
 
-# A moment after start the hidden pie is shown once, unseen, while its drawing sets
-# itself up; a check that no pie is open waits until that is over. The pie is titled
-# "Nimbrel" like the hidden main window, which is never shown.
-wait_for_pie_warm_up() {
-  wait_for '[ -n "$(visible_window "Nimbrel")" ]' 10 || return 0
-  wait_for '[ -z "$(visible_window "Nimbrel")" ]' 5
-}
-
 # The visible window whose title is exactly $1 (the first, if several).
 visible_window() {
   xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1

@@ -103,7 +103,6 @@ test_hover_opens_pie_and_click_launches() {
   start_program
   wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
   check "no settings window on a start with hubs" [ -z "$(visible_window "Nimbrel Settings")" ]
-  wait_for_pie_warm_up
   # The orb's transparent corners let the pointer through: resting there opens nothing.
   xdotool mousemove $((ORB_X + 4)) $((ORB_Y + 4))
   sleep 0.6

@@ -1,4 +1,5 @@
 #include "hubs/hub_operations.hpp"
+#include "desktop/orb_windows.hpp"
 #include "config/rings.hpp"
 #include "testing/host_fixture.hpp"
 
@@ -96,7 +97,12 @@ TEST_F(HubOperations, RenamingTrimsAndCutsAtTwentyFourCharacters)
     }
     EXPECT_EQ(call("rename_hub", R"({"id":"b","name":"x"})").text, "Unknown hub b");
     EXPECT_TRUE(desktop.broadcasts.empty());
-    EXPECT_EQ(desktop.calls, std::vector<std::string>{}) << "renaming touches no window";
+    EXPECT_EQ(desktop.calls, std::vector<std::string>{}) << "renaming a hub without an orb touches no window";
+
+    // Window lists and screen readers read the orb's title: it follows the name.
+    ASSERT_TRUE(desktop::ensure_orb_window(app, state.snapshot_config().hubs[0]));
+    ASSERT_TRUE(call("rename_hub", R"({"id":"a","name":"Work"})").ok);
+    EXPECT_EQ(desktop.window("orb-a")->window_spec.title, "Work");
 }
 
 TEST_F(HubOperations, AnOverFullRingIsRefusedAndLeavesNothingBehind)

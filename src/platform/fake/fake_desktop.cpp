@@ -267,6 +267,22 @@ Result<void> FakeDesktop::set_input_shape(std::string_view label, const InputSha
     return success();
 }
 
+Result<void> FakeDesktop::set_title(std::string_view label, std::string_view title)
+{
+    const auto it = m_windows.find(label);
+    if (it == m_windows.end()) return error("no window " + std::string(label));
+    it->second.window_spec.title = title;
+    return success();
+}
+
+Result<void> FakeDesktop::set_drawn_shape(std::string_view label, std::optional<InputShape> drawn)
+{
+    const auto it = m_windows.find(label);
+    if (it == m_windows.end()) return error("no window " + std::string(label));
+    it->second.drawn_shape = std::move(drawn);
+    return success();
+}
+
 Result<void> FakeDesktop::deliver(std::string_view label, std::string_view message_json)
 {
     if (failing("deliver")) return error("deliver failed");

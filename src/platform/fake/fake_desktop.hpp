@@ -29,6 +29,7 @@ public:
         bool tool_window = false;
         std::vector<Broadcast> heard;  // every event its page received, in order
         InputShape input_shape;
+        std::optional<InputShape> drawn_shape;
     };
 
     struct Monitor {
@@ -103,6 +104,8 @@ public:
     Result<PixelPoint> cursor_position() const override;
     // The shape is kept on the window, not logged: it moves nothing.
     Result<void> set_input_shape(std::string_view label, const InputShape& shape) override;
+    Result<void> set_title(std::string_view label, std::string_view title) override;
+    Result<void> set_drawn_shape(std::string_view label, std::optional<InputShape> drawn) override;
     Result<void> broadcast(std::string_view event, std::string_view payload_json) override;
     Result<void> deliver(std::string_view label, std::string_view message_json) override;
     std::string_view page_origin() const override { return "nimbrel://app/"; }

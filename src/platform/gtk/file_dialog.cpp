@@ -143,14 +143,18 @@ void open_file_dialog(WindowEntry& entry, const FileDialogOptions& options, Desk
     GtkWindow* parent = entry.window && gtk_widget_get_visible(entry.window) ? GTK_WINDOW(entry.window) : nullptr;
     auto pending = std::make_unique<PendingDialog>();
     // The dialog itself rather than the portal-capable native one: only it can be sized.
+    const std::string accept = "_" + options.accept_label;
     pending->dialog = GObjectPtr<GtkWidget>::share(
         gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
-                                    "_Open", GTK_RESPONSE_ACCEPT, nullptr));
+                                    accept.c_str(), GTK_RESPONSE_ACCEPT, nullptr));
     pending->done = std::move(done);
     if (entry.window) g_weak_ref_set(&pending->asked_from, entry.window);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
     gtk_file_chooser_set_select_multiple(chooser, multiple);
     gtk_file_chooser_set_local_only(chooser, TRUE);
+    // Without a folder GTK opens on "Recent", which is empty for a new user.
+    const std::string folder = options.start_folder.empty() ? g_get_home_dir() : options.start_folder.string();
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     add_filters(chooser, options.filters);
     GtkWindow* window = GTK_WINDOW(pending->dialog.get());
     gtk_window_set_modal(window, parent != nullptr);

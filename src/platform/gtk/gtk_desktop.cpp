@@ -60,16 +60,13 @@ void attach_web_view(WindowEntry& entry)
     GtkWidget* view = create_web_view(*entry.owner, entry);
     gtk_container_add(GTK_CONTAINER(entry.window), view);
     if (entry.window_spec.file_drops) watch_file_drops(entry);
-    if (entry.window_spec.clean_repaints) warm_up_when_loaded(entry);
     gtk_widget_show(view);
 }
 
-// Whatever shows the window: its page comes now if it was waiting, and a warm-up still
-// running hands the window over as it is.
+// Whatever shows the window: its page comes now if it was waiting.
 void prepare_to_show(WindowEntry& entry)
 {
     attach_web_view(entry);
-    end_warm_up(entry, true);
 }
 
 gboolean on_page_due(gpointer data)
@@ -120,7 +117,6 @@ WindowEntry::~WindowEntry()
     if (content) g_signal_handlers_disconnect_by_data(content.get(), this);
     drop_timer.reset();
     page_timer.reset();
-    warm_up_timer.reset();
     if (window) {
         g_signal_handlers_disconnect_by_data(window, this);
         if (view) g_signal_handlers_disconnect_by_data(view, this);
@@ -289,7 +285,6 @@ Result<void> GtkDesktop::hide_window(std::string_view label)
 {
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
-    end_warm_up(*entry, false);
     gtk_widget_hide(entry->window);
     // Focus given on purpose lasts until the window is hidden again.
     if (entry->tool_style) gtk_window_set_accept_focus(GTK_WINDOW(entry->window), FALSE);
@@ -447,6 +442,24 @@ Result<void> GtkDesktop::set_input_shape(std::string_view label, const InputShap
     auto* entry = m->find(label);
     if (!entry) return missing_window(label);
     entry->shape = shape;
+    apply_shape(*entry);
+    return success();
+}
+
+Result<void> GtkDesktop::set_title(std::string_view label, std::string_view title)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    entry->window_spec.title = title;
+    gtk_window_set_title(GTK_WINDOW(entry->window), entry->window_spec.title.c_str());
+    return success();
+}
+
+Result<void> GtkDesktop::set_drawn_shape(std::string_view label, std::optional<InputShape> drawn)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    entry->drawn_shape = std::move(drawn);
     apply_shape(*entry);
     return success();
 }

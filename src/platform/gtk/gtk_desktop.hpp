@@ -47,6 +47,8 @@ public:
     Result<PixelPoint> cursor_position() const override;
 
     Result<void> set_input_shape(std::string_view label, const InputShape& shape) override;
+    Result<void> set_title(std::string_view label, std::string_view title) override;
+    Result<void> set_drawn_shape(std::string_view label, std::optional<InputShape> drawn) override;
     Result<void> broadcast(std::string_view event, std::string_view payload_json) override;
     Result<void> deliver(std::string_view label, std::string_view message_json) override;
     std::string_view page_origin() const override;

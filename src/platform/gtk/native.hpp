@@ -37,12 +37,12 @@ struct WindowEntry {
     GObjectPtr<WebKitUserContentManager> content;
     bool tool_style = false;                       // refuses activation unless focused on purpose
     std::optional<PixelPoint> requested_position;  // logical; until the window manager confirms
-    InputShape shape;                              // also what is drawn, without a compositing manager
+    InputShape shape;                              // also what is drawn, without a compositing manager,
+    std::optional<InputShape> drawn_shape;         // unless this says otherwise
     std::string frame_key;                         // what the injected script puts before each request
     DropSequence drop;
     SourceId drop_timer;  // a leave waiting to see whether a drop follows
     SourceId page_timer;  // a hidden window's view, waiting for its turn
-    SourceId warm_up_timer;  // while shown unseen to set up its drawing
 };
 
 class Tray;
@@ -85,10 +85,6 @@ void watch_file_drops(WindowEntry& entry);
 // file_dialog.cpp: the open dialog, modal to the entry's window while it is shown.
 void open_file_dialog(WindowEntry& entry, const FileDialogOptions& options, Desktop::FilesChosen done);
 
-// warm_up.cpp: a hidden window on the compositing path shown once, unseen.
-void warm_up_when_loaded(WindowEntry& entry);
-// Ends a warm-up still running; the window stays shown when the core showed it meanwhile.
-void end_warm_up(WindowEntry& entry, bool keep_shown);
 
 // window_shape.cpp: input shape (and drawn shape without a compositing manager).
 void apply_shape(WindowEntry& entry);

@@ -27,29 +27,48 @@ CairoRegionPtr disc_region(double cx, double cy, double radius, int width, int h
     return region;
 }
 
+// The shape in the window's pixels; none for the whole window. The core gives it in the
+// page's pixels.
+CairoRegionPtr shape_region(const InputShape& shape, int width, int height)
+{
+    if (shape.kind == InputShape::Kind::whole) return {};
+    const double zoom = text_scale();
+    CairoRegionPtr region(cairo_region_create());
+    for (const ShapeDisc& disc : shape.discs) {
+        const CairoRegionPtr part =
+            disc_region(disc.center_x * zoom, disc.center_y * zoom, disc.radius * zoom, width, height);
+        cairo_region_union(region.get(), part.get());
+    }
+    for (const ShapeRect& rect : shape.rects) {
+        const int left = std::max(0, static_cast<int>(std::floor(rect.x * zoom)));
+        const int top = std::max(0, static_cast<int>(std::floor(rect.y * zoom)));
+        const int right = std::min(width, static_cast<int>(std::ceil((rect.x + rect.width) * zoom)));
+        const int bottom = std::min(height, static_cast<int>(std::ceil((rect.y + rect.height) * zoom)));
+        if (right <= left || bottom <= top) continue;
+        const cairo_rectangle_int_t span{left, top, right - left, bottom - top};
+        cairo_region_union_rectangle(region.get(), &span);
+    }
+    return region;
+}
+
 }  // namespace
 
 void apply_shape(WindowEntry& entry)
 {
     if (!entry.window || !entry.window_spec.transparent) return;
-    if (entry.warm_up_timer) {
-        // Shown unseen: it takes no clicks, and its page draws nothing.
-        CairoRegionPtr nothing(cairo_region_create());
-        gtk_widget_input_shape_combine_region(entry.window, nothing.get());
-        return;
-    }
     int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(entry.window), &width, &height);
-    CairoRegionPtr region;  // none: the whole window
-    if (entry.shape.kind == InputShape::Kind::disc) {
-        // The core gives the shape in the page's pixels.
-        const double zoom = text_scale();
-        region = disc_region(entry.shape.center_x * zoom, entry.shape.center_y * zoom, entry.shape.radius * zoom, width,
-                             height);
-    }
+    const CairoRegionPtr region = shape_region(entry.shape, width, height);
     gtk_widget_input_shape_combine_region(entry.window, region.get());
     const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(entry.window));
-    gtk_widget_shape_combine_region(entry.window, composited ? nullptr : region.get());
+    if (composited) {
+        gtk_widget_shape_combine_region(entry.window, nullptr);
+    } else if (entry.drawn_shape) {
+        const CairoRegionPtr drawn = shape_region(*entry.drawn_shape, width, height);
+        gtk_widget_shape_combine_region(entry.window, drawn.get());
+    } else {
+        gtk_widget_shape_combine_region(entry.window, region.get());
+    }
 }
 
 }  // namespace nimbrel::platform::gtk

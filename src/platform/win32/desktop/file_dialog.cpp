@@ -32,6 +32,12 @@ Result<std::vector<std::string>> show_dialog(HWND owner, const FileDialogOptions
     if (options.multiple) flags |= FOS_ALLOWMULTISELECT;
     dialog->SetOptions(flags);
     if (!options.title.empty()) dialog->SetTitle(widen(options.title).c_str());
+    if (!options.accept_label.empty()) dialog->SetOkButtonLabel(widen(options.accept_label).c_str());
+    if (!options.start_folder.empty()) {
+        ComPtr<IShellItem> folder;
+        if (SUCCEEDED(::SHCreateItemFromParsingName(options.start_folder.c_str(), nullptr, IID_PPV_ARGS(folder.out()))))
+            dialog->SetFolder(folder.get());
+    }
 
     // Names and patterns live until the dialog is shown.
     std::vector<std::wstring> names, patterns;

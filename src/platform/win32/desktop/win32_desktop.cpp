@@ -123,9 +123,19 @@ double window_scale(HWND window)
 HRGN shape_region(const InputShape& shape, double scale)
 {
     if (shape.kind == InputShape::Kind::whole) return nullptr;
-    const double cx = shape.center_x * scale, cy = shape.center_y * scale, r = shape.radius * scale;
-    return ::CreateEllipticRgn(static_cast<int>(std::lround(cx - r)), static_cast<int>(std::lround(cy - r)),
-                               static_cast<int>(std::lround(cx + r)) + 1, static_cast<int>(std::lround(cy + r)) + 1);
+    const auto px = [&](double logical) { return static_cast<int>(std::lround(logical * scale)); };
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    const auto join = [&](HRGN made) {
+        const OwnedRegion part(made);
+        ::CombineRgn(region, region, part.get(), RGN_OR);
+    };
+    for (const ShapeDisc& disc : shape.discs) {
+        const double cx = disc.center_x, cy = disc.center_y, r = disc.radius;
+        join(::CreateEllipticRgn(px(cx - r), px(cy - r), px(cx + r) + 1, px(cy + r) + 1));
+    }
+    for (const ShapeRect& rect : shape.rects)
+        join(::CreateRectRgn(px(rect.x), px(rect.y), px(rect.x + rect.width), px(rect.y + rect.height)));
+    return region;
 }
 
 WindowEntry::~WindowEntry()
@@ -465,6 +475,15 @@ void Win32Desktop::apply_tool_window_style(std::string_view label)
     // The frame is worked out again so that the new style takes effect.
     ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+Result<void> Win32Desktop::set_title(std::string_view label, std::string_view title)
+{
+    auto* entry = m->find(label);
+    if (!entry) return missing_window(label);
+    entry->window_spec.title = title;
+    ::SetWindowTextW(entry->window.get(), widen(title).c_str());
+    return success();
 }
 
 Result<void> Win32Desktop::set_input_shape(std::string_view label, const InputShape& shape)
