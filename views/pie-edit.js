@@ -186,6 +186,7 @@ export function createEditing(view) {
       const old = renameEl;
       renameEl = null;
       old?.remove();
+      view.reshape();
       return;
     }
     const [cx, cy] = view.center();
@@ -225,6 +226,7 @@ export function createEditing(view) {
     view.el.append(form);
     input.focus();
     input.select();
+    view.reshape();
   }
 
   // --- context menu ---
@@ -319,6 +321,7 @@ export function createEditing(view) {
     menuEl?.remove();
     menuEl = null;
     const m = st.menu;
+    view.reshape();
     if (!m) return;
     const items = menuEntries(m.target).map(([label, action]) =>
       h('li', {

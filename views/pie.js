@@ -13,6 +13,8 @@ import { walkPath, isFolder } from './ring-tree.js';
 import { createEditing } from './pie-edit.js';
 import { fillLine } from './notice.js';
 import { keyAction, stepAmong, ownedByControl } from './pie-keys.js';
+import { DRAG_THRESHOLD_PX } from './orb.js';
+import { EMPTY_SHAPE, measureShape, createShapeReporter } from './pie-shape.js';
 
 export const CLOSE_AFTER_STRAY_MS = 180;
 export const CLOSE_AFTER_LEAVE_MS = 220;
@@ -32,6 +34,7 @@ export function mountPie(container) {
     rename: null,
     dragged: null,
     filesOver: false,
+    carried: false, // the orb is being dragged from the centre: the pie draws nothing
   };
 
   const el = h('div', { class: 'pie-root idle' });
@@ -43,6 +46,9 @@ export function mountPie(container) {
   let wedgeEls = [];
   let labelEls = [];
   let noticeTimer = null;
+  // A press on the centre in view mode, which may become a drag of the orb.
+  let carry = null;
+  let swallowClick = false;
 
   // Parts built once and kept, so re-rendering never detaches a focused input.
   const glass = s('circle', { class: 'glass-disc', r: R.glass, filter: 'url(#soft)' });
@@ -105,6 +111,11 @@ export function mountPie(container) {
     focusRing: () => focusMenu(),
     closePie: () => bridge.closePie().catch(() => {}),
   };
+  const shape = createShapeReporter(
+    () => (live && !st.carried ? measureShape(el, glass, ...view.center()) : EMPTY_SHAPE),
+    bridge.setPieShape,
+  );
+  view.reshape = () => shape.update();
   const editing = createEditing(view);
   const { reorder } = editing;
   svg.append(focusRing, reorder.mark, centerDisc);
@@ -251,6 +262,7 @@ export function mountPie(container) {
   function applySession(session) {
     // A close still pending from the pie's last opening must not close the new one.
     cancelClose();
+    const carried = carry?.moving ? carry.hubId : null;
     st.session = session && typeof session === 'object' ? session : null;
     st.hub = st.session?.hub ?? null;
     st.path = [];
@@ -262,7 +274,13 @@ export function mountPie(container) {
     st.noticeAction = null;
     // A press of the last session cannot go on into this one.
     reorder.cancel();
+    if (carried) bridge.finishOrbDrag(carried).catch(() => {});
+    carry = null;
+    st.carried = false;
+    swallowClick = false;
     focusedInSession = document.hasFocus();
+    // The host is told the shape again with each opening.
+    shape.forget();
     render();
     focusMenu();
   }
@@ -290,6 +308,7 @@ export function mountPie(container) {
     el.className = 'pie-root idle';
     el.removeAttribute('style');
     el.replaceChildren();
+    shape.update();
   }
 
   function render() {
@@ -301,7 +320,8 @@ export function mountPie(container) {
     const edit = view.edit();
     const { ring, addShown, wedges } = layout();
     const density = densityClass(ring.length);
-    el.className = ['pie-root', edit && 'edit', density, el.classList.contains('bloom') && 'bloom']
+    el.className = ['pie-root', edit && 'edit', density, el.classList.contains('bloom') && 'bloom',
+      st.carried && 'carried']
       .filter(Boolean).join(' ');
     el.style.setProperty('--accent', String(st.session.accent ?? ''));
     const [cx, cy] = view.center();
@@ -383,20 +403,75 @@ export function mountPie(container) {
     renderOverlay();
     editing.renderMenu();
     editing.renderRename();
+    shape.update();
   }
 
   function renderNotice() {
     fillLine(notice, st.notice, st.noticeAction);
     notice.hidden = !st.notice;
+    shape.update();
   }
 
   function renderOverlay() {
     overlay.hidden = !(st.filesOver && view.edit());
+    shape.update();
+  }
+
+  // --- dragging the orb from the centre (view mode) ---
+
+  // A primary press on the centre of a view-mode pie: the pie opened over the
+  // orb and takes its presses, so the orb is dragged from here.
+  function pressCenter(e) {
+    if (view.edit() || e.button !== 0 || !st.hub) return false;
+    const [cx, cy] = view.center();
+    if (!hitTest(e.clientX, e.clientY, cx, cy, layout().wedges).center) return false;
+    carry = { x: e.screenX, y: e.screenY, pointerId: e.pointerId, hubId: st.hub.id, moving: false };
+    // Captured, so the moves and the release keep coming while the orb and the pointer leave the ring.
+    try {
+      el.setPointerCapture(e.pointerId);
+    } catch {
+      // A pointer that is already gone cannot be captured.
+    }
+    return true;
+  }
+
+  function moveCarry(e) {
+    if ((e.buttons & 1) === 0) {
+      endCarry();
+      return;
+    }
+    if (!carry.moving && Math.hypot(e.screenX - carry.x, e.screenY - carry.y) > DRAG_THRESHOLD_PX) {
+      carry.moving = true;
+      cancelDwell();
+      cancelClose();
+      // The ring goes at once; the window stays mapped, or the pointer's grab would end.
+      st.carried = true;
+      el.classList.add('carried');
+      shape.update();
+    }
+    if (carry.moving) bridge.dragOrb(carry.hubId).catch(() => {});
+  }
+
+  function endCarry() {
+    const ended = carry;
+    carry = null;
+    if (!ended) return;
+    if (el.hasPointerCapture?.(ended.pointerId)) el.releasePointerCapture(ended.pointerId);
+    if (!ended.moving) return;
+    // The click that follows this release is the drag's end, not a click on the ring.
+    swallowClick = true;
+    bridge.finishOrbDrag(ended.hubId).catch(() => {});
+    view.closePie();
   }
 
   let lastMove = null;
   function onMove(e) {
     if (!live) return;
+    if (carry) {
+      moveCarry(e);
+      return;
+    }
+    if (st.carried) return;
     // The engine repeats a move where the pointer rests when the page
     // changes under it; that is no move, and must not undo a key's choice.
     if (lastMove && lastMove.x === e.clientX && lastMove.y === e.clientY) return;
@@ -432,12 +507,16 @@ export function mountPie(container) {
 
   function onLeave() {
     lastMove = null;
-    if (!live || view.edit() || !byPointer()) return;
+    if (!live || view.edit() || !byPointer() || carry || st.carried) return;
     startClose(CLOSE_AFTER_LEAVE_MS);
   }
 
   function onClick(e) {
     if (!live || e.button !== 0) return;
+    if (swallowClick || st.carried) {
+      swallowClick = false;
+      return;
+    }
     editing.closeMenu();
     // The release of a press that marked an entry ended this click; where it
     // ended off every wedge shape it means nothing.
@@ -467,10 +546,16 @@ export function mountPie(container) {
 
   function onContextMenu(e) {
     e.preventDefault();
-    if (!live || !view.edit()) return;
+    if (!live || st.carried) return;
     const [cx, cy] = view.center();
     const { ring, wedges } = layout();
     const hit = hitTest(e.clientX, e.clientY, cx, cy, wedges);
+    if (!view.edit()) {
+      // The pie opened over the orb and covers it: a right-click on what the
+      // pie draws is the orb's right-click, and the host reopens it as the editor.
+      if (hit.d <= R.glass) bridge.openPie(st.hub.id, true).catch(() => {});
+      return;
+    }
     let target = { kind: 'empty' };
     if (hit.center) target = { kind: 'center' };
     else if (hit.wedge !== undefined) {
@@ -555,9 +640,20 @@ export function mountPie(container) {
   el.addEventListener('pointerleave', onLeave);
   el.addEventListener('click', onClick);
   el.addEventListener('contextmenu', onContextMenu);
-  el.addEventListener('pointerdown', (e) => live && reorder.onPress(e));
-  el.addEventListener('pointerup', (e) => reorder.onRelease(e));
-  for (const type of ['pointercancel', 'lostpointercapture']) el.addEventListener(type, () => reorder.cancel());
+  el.addEventListener('pointerdown', (e) => {
+    if (!live || st.carried) return;
+    if (!pressCenter(e)) reorder.onPress(e);
+  });
+  el.addEventListener('pointerup', (e) => {
+    if (carry) endCarry();
+    else reorder.onRelease(e);
+  });
+  for (const type of ['pointercancel', 'lostpointercapture']) {
+    el.addEventListener(type, () => {
+      endCarry();
+      reorder.cancel();
+    });
+  }
   window.addEventListener('blur', onBlur);
   window.addEventListener('focus', onFocus);
   done.addEventListener('pointerdown', (e) => e.stopPropagation());
