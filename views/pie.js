@@ -7,7 +7,7 @@ import { h, s, toggleClass } from './dom.js';
 import * as bridge from './bridge.js';
 import { itemIcon } from './item-icon.js';
 import {
-  MAX_PER_RING, R, LABEL_RADIUS, wedgeLayout, densityClass, labelSide, pointAt, wedgePath, hitTest,
+  MAX_PER_RING, R, LABEL_RADIUS, wedgeLayout, densityClass, labelSide, pointAt, wedgePath, annulusPath, hitTest,
 } from './pie-geometry.js';
 import { walkPath, isFolder } from './ring-tree.js';
 import { createEditing } from './pie-edit.js';
@@ -18,6 +18,7 @@ import { EMPTY_SHAPE, measureShape, createShapeReporter } from './pie-shape.js';
 
 export const CLOSE_AFTER_STRAY_MS = 180;
 export const CLOSE_AFTER_LEAVE_MS = 220;
+export const EMPTY_HINT = 'Right-click to add shortcuts';
 
 export function mountPie(container) {
   const st = {
@@ -345,7 +346,7 @@ export function mountPie(container) {
         const isAdd = addShown && w.index === wedges.length - 1;
         const path = s('path', {
           class: ['wedge', w.index === st.hot && 'hot', isAdd && 'plus', isFolder(entry) && 'folder'],
-          d: wedgePath(cx, cy, w),
+          d: wedges.length === 1 ? annulusPath(cx, cy) : wedgePath(cx, cy, w),
           'data-index': w.index,
         });
         wedgeEls.push(path);
@@ -377,6 +378,9 @@ export function mountPie(container) {
         } else if (isAdd) {
           block.append(h('span', { class: 'plus-mark', ...hidden }, '+'),
             h('span', { class: 'wedge-name', ...hidden }, 'Add files'));
+        } else if (!edit && ring.length === 0) {
+          // An empty ring says how to fill it.
+          block.append(h('span', { class: 'empty-hint' }, EMPTY_HINT));
         }
         labelEls.push(block);
       }
