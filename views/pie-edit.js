@@ -63,7 +63,7 @@ export function createEditing(view) {
     }
     await writeRing([...ring, ...taken]);
     closeMenu();
-    view.setNotice(addedNotice(taken.length));
+    view.inform(addedNotice(taken.length));
   }
 
   async function addViaDialog() {

@@ -19,6 +19,11 @@ import { EMPTY_SHAPE, measureShape, createShapeReporter } from './pie-shape.js';
 export const CLOSE_AFTER_STRAY_MS = 180;
 export const CLOSE_AFTER_LEAVE_MS = 220;
 export const EMPTY_HINT = 'Right-click to add shortcuts';
+// How long a notice that reports no error stays, and how long it takes to fade.
+export const NOTICE_MS = 4000;
+export const NOTICE_FADE_MS = 400;
+// Room kept between the ring's rim and the notice below it.
+const NOTICE_GAP = 10;
 
 export function mountPie(container) {
   const st = {
@@ -31,6 +36,7 @@ export function mountPie(container) {
     closeTimer: null,
     notice: '',
     noticeAction: null, // {label, run}: a button after the notice's text
+    noticeFading: false,
     menu: null,
     rename: null,
     dragged: null,
@@ -93,19 +99,29 @@ export function mountPie(container) {
     render,
     renderNotice,
     renderOverlay,
-    // An action disappears with its text; given `ms`, the notice clears
-    // itself then unless something else has replaced it.
+    // An action disappears with its text. Without `ms` the notice stays
+    // until something replaces it, as an error should; given `ms`, it has
+    // faded out by then unless something else has replaced it.
     setNotice(text, action = null, ms = 0) {
       st.notice = text;
       st.noticeAction = text ? action : null;
+      st.noticeFading = false;
       clearTimeout(noticeTimer);
       if (text && ms > 0) {
-        const shown = action;
+        const shown = st.noticeAction;
+        const still = () => st.noticeAction === shown && st.notice === text;
         noticeTimer = setTimeout(() => {
-          if (st.noticeAction === shown && st.notice === text) view.setNotice('');
-        }, ms);
+          if (!still()) return;
+          st.noticeFading = true;
+          renderNotice();
+          noticeTimer = setTimeout(() => still() && view.setNotice(''), NOTICE_FADE_MS);
+        }, Math.max(0, ms - NOTICE_FADE_MS));
       }
       renderNotice();
+    },
+    // A notice that reports how something went well: it goes by itself.
+    inform(text) {
+      view.setNotice(text, null, NOTICE_MS);
     },
     cancelClose,
     openFolder,
@@ -273,6 +289,7 @@ export function mountPie(container) {
     st.rename = null;
     st.notice = '';
     st.noticeAction = null;
+    st.noticeFading = false;
     // A press of the last session cannot go on into this one.
     reorder.cancel();
     if (carried) bridge.finishOrbDrag(carried).catch(() => {});
@@ -413,6 +430,11 @@ export function mountPie(container) {
   function renderNotice() {
     fillLine(notice, st.notice, st.noticeAction);
     notice.hidden = !st.notice;
+    toggleClass(notice, 'fading', st.noticeFading);
+    // Below the ring, clear of its rim: the host keeps the centre 245 px
+    // from the window's bottom, which leaves room for a few lines.
+    const [, cy] = view.center();
+    notice.style.top = `${cy + R.glass + NOTICE_GAP}px`;
     shape.update();
   }
 

@@ -458,3 +458,54 @@ test('a deleted entry can be put back where it was for a few seconds', async () 
     assert.equal(await notice(v), '');
   });
 });
+
+test('a notice of success fades after about 4 s; one that reports an error stays', async () => {
+  const three = { dialog: { value: ['C:\\x', 'C:\\y', 'C:\\z'] }, shortcut_meta: [meta('x'), meta('y'), meta('z')] };
+  await env.with(editPie(ring(3), three), async (v) => {
+    await click(v, 120, -90); // the add wedge
+    await v.flush();
+    assert.equal(await notice(v), '3 shortcuts added.');
+    await v.tick(3500);
+    assert.equal(await notice(v), '3 shortcuts added.');
+    await v.tick(500);
+    assert.equal(await notice(v), '');
+  });
+  await env.with(editPie(ring(12), { dialog: { value: ['C:\\x'] }, shortcut_meta: meta('x') }), async (v) => {
+    await click(v, 190, 90, { button: 'right' });
+    await choose(v, 'Add shortcuts…');
+    await v.flush();
+    await v.tick(60_000);
+    assert.equal(await notice(v), FULL);
+  });
+});
+
+test('a notice sits clear of the ring\'s rim, inside the window, whatever the ring holds', async () => {
+  const long = 'the desktop portal did not answer in time, so no file could be chosen this time round';
+  const cases = [
+    // [entries, centre y, the dialog's error]
+    [0, 185, 'no portal'],
+    [5, 180, long],
+    [12, 185, long],
+  ];
+  for (const [n, centerY, error] of cases) {
+    const h = hub(ring(n));
+    await env.with({ ...editPie(ring(n), { dialog: { reject: error } }), answers: {
+      get_pie_session: { value: session(h, { edit: true, centerY }) }, dialog: { reject: error },
+    } }, async (v) => {
+      await v.page.mouse.click(200 + 190, centerY, { button: 'right' });
+      await choose(v, 'Add shortcuts…');
+      await v.flush();
+      assert.equal(await notice(v), `Could not open file picker: ${error}`);
+      const b = await v.page.locator('.pie-notice').boundingBox();
+      // The rect's nearest point to the centre lies beyond the glass disc.
+      const nx = Math.max(b.x, Math.min(200, b.x + b.width));
+      const ny = Math.max(b.y, Math.min(centerY, b.y + b.height));
+      assert.ok(Math.hypot(nx - 200, ny - centerY) > 179, `n=${n}: ${JSON.stringify(b)}`);
+      assert.ok(b.x >= 0 && b.x + b.width <= 400 && b.y + b.height <= 430, `n=${n}: ${JSON.stringify(b)}`);
+      // And the window's shape takes it in.
+      const shape = (await v.shapes()).at(-1);
+      assert.ok(shape.rects.some((r) => r.x <= b.x && r.y <= b.y
+        && r.x + r.width >= b.x + b.width && r.y + r.height >= Math.min(430, b.y + b.height)), JSON.stringify(shape));
+    });
+  }
+});
