@@ -396,8 +396,9 @@ export function mountPie(container) {
           block.append(h('span', { class: 'plus-mark', ...hidden }, '+'),
             h('span', { class: 'wedge-name', ...hidden }, 'Add files'));
         } else if (!edit && ring.length === 0) {
-          // An empty ring says how to fill it.
-          block.append(h('span', { class: 'empty-hint' }, EMPTY_HINT));
+          // An empty ring says how to fill it. The hint is pointer advice and
+          // no item of the ring's menu, so screen readers are not given it.
+          block.append(h('span', { class: 'empty-hint', ...hidden }, EMPTY_HINT));
         }
         labelEls.push(block);
       }
