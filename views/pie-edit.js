@@ -15,6 +15,10 @@ export const NOTICE_NONE_SUPPORTED = 'No supported shortcuts were selected.';
 export const NOTICE_RING_FULL = 'This ring is full. Add a folder first.';
 export const NOTICE_PICKER_FAILED = 'Could not open file picker: ';
 export const RENAME_MAX = 32;
+// The host keeps at most this many characters (code points) of a hub's name
+// and cuts the rest without a word, so the field stops there and says so.
+export const HUB_NAME_MAX = 24;
+export const HUB_NAME_LIMIT = `Hub names stop at ${HUB_NAME_MAX} characters.`;
 export const UNDO_FAILED = 'Could not undo: ';
 
 const DIALOG = {
@@ -198,10 +202,12 @@ export function createEditing(view) {
     renameEl?.remove();
     const input = h('input', {
       type: 'text',
-      maxlength: RENAME_MAX,
+      // A hub's limit counts characters, which maxlength (UTF-16 units) does not.
+      ...(r.hub ? {} : { maxlength: RENAME_MAX }),
       value: r.text,
       'aria-label': r.hub ? 'Hub name' : `New name for ${r.original}`,
       onInput: () => {
+        if (r.hub && keepHubName(input)) view.inform(HUB_NAME_LIMIT);
         r.text = input.value;
       },
       onBlur: () => {
@@ -227,6 +233,22 @@ export function createEditing(view) {
     input.focus();
     input.select();
     view.reshape();
+  }
+
+  // Cuts a hub name typed or pasted past the limit, dropping what just came in
+  // before the caret. Answers whether anything was cut.
+  function keepHubName(input) {
+    const excess = Array.from(input.value).length - HUB_NAME_MAX;
+    if (excess <= 0) return false;
+    const caret = input.selectionEnd ?? input.value.length;
+    const before = Array.from(input.value.slice(0, caret));
+    const after = Array.from(input.value.slice(caret));
+    const fromBefore = Math.min(excess, before.length);
+    const kept = before.slice(0, before.length - fromBefore).join('');
+    const rest = after.slice(0, after.length - (excess - fromBefore)).join('');
+    input.value = kept + rest;
+    input.setSelectionRange(kept.length, kept.length);
+    return true;
   }
 
   // --- context menu ---

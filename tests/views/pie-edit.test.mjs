@@ -141,14 +141,14 @@ test('a new folder is added last with its rename field open; a blank name become
   });
 });
 
-test('renaming the hub: 32 characters at most, blank becomes "Hub", a rejection keeps the field', async () => {
+test('renaming the hub: 24 characters at most, blank becomes "Hub", a rejection keeps the field', async () => {
   await env.with(editPie(ring(2), { rename_hub: [{ reject: 'Unknown hub hub-1' }, { value: config([]) }] }), async (v) => {
     await click(v, 30, 0); // the centre at the top level
     const input = v.page.locator('.rename input');
     assert.equal(await input.inputValue(), 'Work');
     await input.fill('');
-    await input.pressSequentially('x'.repeat(40));
-    assert.equal((await input.inputValue()).length, 32);
+    await input.pressSequentially('x'.repeat(30));
+    assert.equal(await input.inputValue(), 'x'.repeat(24));
     await input.fill('  ');
     await input.press('Enter');
     await v.flush();
@@ -167,6 +167,43 @@ test('renaming the hub: 32 characters at most, blank becomes "Hub", a rejection 
     await v.flush();
     assert.deepEqual((await v.keys()).filter((k) => k !== 'get_icon'), ['get_pie_session', 'close_pie']);
     assert.equal(await v.page.locator('.rename').count(), 0);
+  });
+});
+
+test('a hub name stops at the host\'s 24 characters and says so; an entry\'s name does not', async () => {
+  const cases = [
+    // [typed, then pasted at the caret, kept]
+    ['x'.repeat(30), '', 'x'.repeat(24)],
+    ['\u{1F600}'.repeat(30), '', '\u{1F600}'.repeat(24)], // characters, not UTF-16 units
+    ['Planning and reviews', ' for the quarter', 'Planning and reviews for'],
+  ];
+  for (const [typed, pasted, kept] of cases) {
+    await env.with(editPie(ring(2), { rename_hub: { value: config([]) } }), async (v) => {
+      await click(v, 30, 0);
+      const input = v.page.locator('.rename input');
+      await input.fill('');
+      await v.page.keyboard.insertText(typed.slice(0, 2));
+      assert.equal(await notice(v), '');
+      for (const ch of Array.from(typed).slice(2)) await v.page.keyboard.insertText(ch);
+      if (pasted) await v.page.keyboard.insertText(pasted);
+      assert.equal(await input.inputValue(), kept);
+      assert.equal(await notice(v), 'Hub names stop at 24 characters.');
+      await input.press('Enter');
+      await v.flush();
+      assert.deepEqual((await v.calls('rename_hub'))[0].args, { id: 'hub-1', name: kept });
+      // The hint is no error: it goes by itself.
+      await v.tick(5000);
+      assert.equal(await notice(v), '');
+    });
+  }
+  await env.with(editPie(ring(2)), async (v) => {
+    await click(v, 120, 0, { button: 'right' });
+    await choose(v, 'Rename');
+    const input = v.page.locator('.rename input');
+    await input.fill('');
+    await input.pressSequentially('y'.repeat(30));
+    assert.equal(await input.inputValue(), 'y'.repeat(30));
+    assert.equal(await notice(v), '');
   });
 });
 
