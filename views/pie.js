@@ -125,6 +125,7 @@ export function mountPie(container) {
     },
     cancelClose,
     openFolder,
+    goBack,
     focusRing: () => focusMenu(),
     closePie: () => bridge.closePie().catch(() => {}),
   };
@@ -517,11 +518,13 @@ export function mountPie(container) {
       cancelDwell();
       setHot(index);
       const entry = index === null ? undefined : view.ring()[index];
-      if (!view.edit() && isFolder(entry)) {
+      // In the editor only an entry being dragged opens folders, never into itself.
+      const carrying = view.edit() && st.dragged !== null && entry?.id !== st.dragged;
+      if ((!view.edit() || carrying) && isFolder(entry)) {
         // The timer opens the folder it was started for, whatever happens to the ring.
         st.dwellTimer = setTimeout(() => {
           st.dwellTimer = null;
-          openFolder(entry);
+          if (!view.edit() || st.dragged !== null) openFolder(entry);
         }, Number(st.session.dwellMs) || 0);
       }
     }

@@ -2,7 +2,7 @@
 // folders, rename, delete, the context menu, reordering, writes into folders.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { suite, at, shortcut, folder, hub, session, config } from './harness.mjs';
+import { suite, at, CX, CY, shortcut, folder, hub, session, config } from './harness.mjs';
 
 const env = suite({ before, after });
 const FULL = 'This ring is full. Add a folder first.';
@@ -213,8 +213,8 @@ test('the context menu offers what its target allows', async () => {
   await env.with(editPie(items), async (v) => {
     const cases = [
       [30, 0, ['Rename hub', 'Delete hub', 'Done']],
-      [120, 0, ['Rename', 'Delete']],
-      [120, 90, ['Rename', 'Delete', 'Open folder']],
+      [120, 0, ['Rename', 'Delete', 'Move to folder…']],
+      [120, 90, ['Rename', 'Delete', 'Open folder', 'Move to folder…']],
       [120, 270, ['New folder']],
       [60, 0, ['Add shortcuts…', 'New folder', 'Done']], // the rim
       [120, 45, ['Add shortcuts…', 'New folder', 'Done']], // a gap
@@ -545,4 +545,157 @@ test('a notice sits clear of the ring\'s rim, inside the window, whatever the ri
         && r.x + r.width >= b.x + b.width && r.y + r.height >= Math.min(430, b.y + b.height)), JSON.stringify(shape));
     });
   }
+});
+
+// [A, Tools [x, y], C] with the add wedge: A 0°, Tools 90°, C 180°, add 270°.
+const moving = () => [S('A'), folder('Tools', [S('x'), S('y')], 'F'), S('C')];
+const shapeOf = (items) => items.map((e) => (e.type === 'folder' ? `${e.id}(${shapeOf(e.items)})` : e.id)).join(' ');
+const drag = async (v, from, ...stops) => {
+  await v.move(...from);
+  await v.page.mouse.down();
+  for (const stop of stops) {
+    if (typeof stop === 'number') await v.tick(stop);
+    else await v.move(...stop);
+  }
+  await v.page.mouse.up();
+  await v.flush();
+};
+
+test('an entry dragged onto a folder and held there goes into it, where it is dropped', async () => {
+  const cases = [
+    // [dropped at, inside Tools (x 0°, y 120°, add 240°); tree written]
+    [at(110, 120), 'A F(x A y) C'.slice(2)], // before y
+    [at(110, 240), 'F(x y A) C'], // the add wedge: last
+  ];
+  for (const [drop, expected] of cases) {
+    await env.with(editPie(moving()), async (v) => {
+      await v.move(...at(110, 0));
+      await v.page.mouse.down();
+      await v.move(...at(110, 90));
+      await v.tick(249);
+      assert.equal(await v.page.textContent('.center-title'), 'Work', 'not before the dwell time');
+      await v.tick(1);
+      assert.equal(await v.page.textContent('.center-title'), 'Tools');
+      await v.move(...drop);
+      await v.page.mouse.up();
+      await v.flush();
+      const writes = await v.calls('set_hub_items');
+      assert.deepEqual(writes.map((c) => shapeOf(c.args.items)), [expected]);
+      // The release only moved: no dialog opens on the add wedge, and the view stays in Tools.
+      assert.deepEqual((await v.keys()).filter((k) => k === 'dialog'), []);
+      assert.equal(await v.page.getAttribute('.wedge-labels', 'aria-label'), 'Tools');
+      assert.ok((await v.page.locator('.wedge-name').allTextContents()).includes('A'));
+    });
+  }
+  // A folder carried over its own wedge, or a pointer that carries nothing, opens no folder.
+  await env.with(editPie(moving()), async (v) => {
+    await v.move(...at(110, 90));
+    await v.page.mouse.down();
+    await v.move(...at(120, 92));
+    await v.tick(1000);
+    assert.equal(await v.page.textContent('.center-kicker'), 'Edit');
+    await v.move(...at(110, 200));
+    await v.page.mouse.up();
+    await v.move(...at(110, 90));
+    await v.tick(1000);
+    assert.equal(await v.page.textContent('.center-kicker'), 'Edit');
+  });
+});
+
+test('an entry dropped on the centre inside a folder moves one level up, and the view with it', async () => {
+  await env.with(editPie(moving()), async (v) => {
+    await click(v, 120, 90); // open Tools
+    await drag(v, at(110, 0), at(60, 10), [CX, CY]); // x onto the centre
+    assert.deepEqual((await v.calls('set_hub_items')).map((c) => shapeOf(c.args.items)), ['A F(y) C x']);
+    assert.equal(await v.page.textContent('.center-kicker'), 'Edit');
+    assert.equal(await v.page.textContent('.center-title'), 'Work');
+  });
+  // Carried into a folder and dropped on its centre, an entry stays where it was.
+  await env.with(editPie(moving()), async (v) => {
+    await drag(v, at(110, 0), at(110, 90), 250, [CX, CY]);
+    assert.equal((await v.calls('set_hub_items')).length, 0);
+    assert.equal(await v.page.textContent('.center-title'), 'Work');
+  });
+  // At the top level the centre is no drop target.
+  await env.with(editPie(moving()), async (v) => {
+    await drag(v, at(110, 0), [CX, CY]);
+    assert.deepEqual((await v.keys()).filter((k) => k !== 'get_icon'), ['get_pie_session']);
+    assert.equal(await v.page.locator('.rename').count(), 0);
+  });
+});
+
+test('a move into a full ring is refused with its reason and changes nothing', async () => {
+  const full = folder('Tools', ring(12), 'F');
+  await env.with(editPie([S('A'), full, S('C')]), async (v) => {
+    await drag(v, at(110, 0), at(110, 90), 250, at(110, 30));
+    assert.equal(await v.page.getAttribute('.wedge-labels', 'aria-label'), 'Tools');
+    assert.equal((await v.calls('set_hub_items')).length, 0);
+    assert.equal(await notice(v), '\u2018Tools\u2019 is full. A ring holds at most 12 items.');
+    await v.tick(30_000);
+    assert.equal(await notice(v), '\u2018Tools\u2019 is full. A ring holds at most 12 items.', 'an error stays');
+  });
+  // Out of a folder into a full top ring, by the menu.
+  await env.with(editPie([...ring(11), folder('Tools', [S('x')], 'F')]), async (v) => {
+    await click(v, 120, 330); // Tools, the last of twelve (no add wedge)
+    await click(v, 120, 0, { button: 'right' });
+    await choose(v, 'Move to folder…');
+    await choose(v, 'Top ring');
+    await v.flush();
+    assert.equal((await v.calls('set_hub_items')).length, 0);
+    assert.equal(await notice(v), 'The top ring is full. A ring holds at most 12 items.');
+  });
+});
+
+test('"Move to folder…" offers every folder and the top ring, never the entry\'s own subtree', async () => {
+  const deep = folder('Deep', [S('d')], 'D');
+  const tree = () => [S('A'), folder('Tools', [S('x'), deep], 'F'), S('C')];
+  const cases = [
+    // [wedge degrees, choices, choice, tree written]
+    [0, ['Top ring', 'Tools', 'Tools \u203a Deep', 'New folder'], 'Tools \u203a Deep', 'F(x D(d A)) C'],
+    [90, ['Top ring', 'New folder'], null, null], // Tools itself: not into itself or Deep
+  ];
+  for (const [deg, choices, choice, expected] of cases) {
+    await env.with(editPie(tree()), async (v) => {
+      await click(v, 120, deg, { button: 'right' });
+      await choose(v, 'Move to folder…');
+      assert.deepEqual(await menu(v), choices);
+      // Where it already is can be seen, not chosen.
+      assert.equal(await v.page.locator('.ctx li', { hasText: 'Top ring' }).getAttribute('aria-disabled'), 'true');
+      await v.page.locator('.ctx li', { hasText: 'Top ring' }).click({ force: true });
+      assert.deepEqual(await menu(v), choices);
+      if (choice) {
+        await choose(v, choice);
+        await v.flush();
+        assert.deepEqual((await v.calls('set_hub_items')).map((c) => shapeOf(c.args.items)), [expected]);
+        assert.equal(await v.page.locator('.ctx').count(), 0);
+      } else {
+        assert.equal((await v.calls('set_hub_items')).length, 0);
+      }
+    });
+  }
+  // From inside a folder, out to the top ring, last.
+  await env.with(editPie(tree()), async (v) => {
+    await click(v, 120, 90);
+    await click(v, 120, 0, { button: 'right' }); // x
+    await choose(v, 'Move to folder…');
+    await choose(v, 'Top ring');
+    await v.flush();
+    assert.deepEqual((await v.calls('set_hub_items')).map((c) => shapeOf(c.args.items)), ['A F(D(d)) C x']);
+  });
+});
+
+test('on a full ring an entry can still go into a new folder, which takes its place', async () => {
+  await env.with(editPie(ring(12)), async (v) => {
+    await click(v, 120, 30, { button: 'right' }); // e1
+    await choose(v, 'Move to folder…');
+    await choose(v, 'New folder');
+    await v.flush();
+    const items = await lastItems(v);
+    assert.equal(items.length, 12);
+    assert.equal(items[1].type, 'folder');
+    assert.equal(items[1].name, 'Folder');
+    assert.deepEqual(ids(items[1].items), ['e1']);
+    assert.deepEqual(ids(items.filter((_, i) => i !== 1)), ids(ring(12)).filter((id) => id !== 'e1'));
+    assert.equal(await v.page.locator('.rename input').inputValue(), 'Folder');
+  });
 });

@@ -187,13 +187,13 @@ test('the Menu key and Shift+F10 open the context menu, walked with arrows and c
   await env.with(pie([A, F], { edit: true }), async (v) => {
     await press(v, 'ArrowRight', 'ArrowRight', 'ContextMenu');
     const menu = v.page.getByRole('menu', { name: 'Tools' });
-    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['Rename', 'Delete', 'Open folder']);
+    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['Rename', 'Delete', 'Open folder', 'Move to folder…']);
     assert.equal(await v.page.evaluate(() => document.activeElement.textContent), 'Rename');
     // Arrows move within the menu now, not round the ring.
     await press(v, 'ArrowDown', 'ArrowDown');
     assert.equal(await v.page.evaluate(() => document.activeElement.textContent), 'Open folder');
     assert.equal(await hot(v), 1);
-    await press(v, 'ArrowDown', 'End', 'Enter');
+    await press(v, 'ArrowDown', 'End', 'ArrowUp', 'Enter');
     assert.equal(await title(v), 'Tools');
     assert.equal(await v.page.locator('.ctx').count(), 0);
   });
