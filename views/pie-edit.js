@@ -427,7 +427,8 @@ export function createEditing(view) {
         onClick: (e) => {
           e.stopPropagation();
           if (!action) return;
-          const keys = !!menuEl?.contains(document.activeElement);
+          // A click no pointer made is the keys' Enter or Space.
+          const keys = e.detail === 0;
           closeMenu();
           action(keys);
         },

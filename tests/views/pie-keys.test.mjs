@@ -256,3 +256,21 @@ test('the focus ring on a keyed wedge stands 3:1 against the same wedge unfocuse
     });
   }
 });
+
+test('"Move to folder…" chosen by the keys puts the focus on its list; chosen by the pointer it does not', async () => {
+  const focused = (v) => v.page.evaluate(() => document.activeElement?.closest('.ctx') ? document.activeElement.textContent : null);
+  await env.with(pie([A, F], { edit: true }, { set_hub_items: { value: config([]) } }), async (v) => {
+    await press(v, 'ArrowRight', 'ContextMenu', 'End', 'Enter');
+    assert.deepEqual(await v.page.locator('.ctx li').allTextContents(), ['Top ring', 'Tools', 'New folder']);
+    assert.equal(await focused(v), 'Top ring');
+    await press(v, 'ArrowDown', 'Enter');
+    await v.flush();
+    assert.deepEqual((await v.calls('set_hub_items'))[0].args.items.map((x) => x.id), ['tools']);
+  });
+  await env.with(pie([A, F], { edit: true }), async (v) => {
+    await v.page.mouse.click(200, 185 - 110, { button: 'right' });
+    await v.page.locator('.ctx li', { hasText: 'Move to folder' }).click();
+    assert.equal(await v.page.locator('.ctx li').count(), 3);
+    assert.equal(await focused(v), null);
+  });
+});
