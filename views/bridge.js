@@ -61,6 +61,21 @@ export const shortcutMeta = (path) => invoke('shortcut_meta', { path });
 export const getPieSession = () => invoke('get_pie_session');
 export const dragOrb = (id) => invoke('drag_orb', { id });
 export const finishOrbDrag = (id) => invoke('finish_orb_drag', { id });
+// What the pie window draws, so the host can shape the window to it where nothing
+// composites its transparency: discs ({x, y, r}) and rects ({x, y, width, height}) in
+// the page's CSS pixels from the window's top-left. The host takes at most 16 of each.
+export const MAX_SHAPE_PARTS = 16;
+export function setPieShape(shape) {
+  const finite = (o, keys) => o && keys.every((k) => Number.isFinite(o[k]));
+  const pick = (list, keys) => (Array.isArray(list) ? list : [])
+    .filter((o) => finite(o, keys))
+    .slice(0, MAX_SHAPE_PARTS)
+    .map((o) => Object.fromEntries(keys.map((k) => [k, o[k]])));
+  return invoke('set_pie_shape', {
+    discs: pick(shape?.discs, ['x', 'y', 'r']),
+    rects: pick(shape?.rects, ['x', 'y', 'width', 'height']),
+  });
+}
 export const restoreHub = (hub, index) => invoke('restore_hub', { hub, index });
 export const getHostInfo = () => invoke('get_host_info');
 export const openConfigFolder = () => invoke('open_config_folder');

@@ -61,16 +61,21 @@ export function mountOrb(container, hubId) {
 
   const ignore = () => {};
 
+  function startHover() {
+    cancelHover();
+    hoverTimer = setTimeout(() => {
+      hoverTimer = null;
+      // A pressed orb may be about to move: its pie would open where it was.
+      if (hub && !press && !dragging) bridge.openPie(hub.id, false).catch(ignore);
+    }, HOVER_DELAY_MS);
+  }
+
   // Only a mouse hovers; a pen's hover is too easily a near-miss.
   const hovers = (e) => e.pointerType === 'mouse' || !e.pointerType;
 
   el.addEventListener('pointerenter', (e) => {
     if (!hub || dragging || settling || !hovers(e)) return;
-    cancelHover();
-    hoverTimer = setTimeout(() => {
-      hoverTimer = null;
-      if (hub) bridge.openPie(hub.id, false).catch(ignore);
-    }, HOVER_DELAY_MS);
+    startHover();
   });
   el.addEventListener('pointerleave', (e) => {
     // Releasing the capture makes the browser report a leave and an enter where the pointer
@@ -90,6 +95,8 @@ export function mountOrb(container, hubId) {
   el.addEventListener('pointerdown', (e) => {
     if (!hub || e.button !== 0) return;
     dragging = false;
+    // A press may start a drag; a pie opened meanwhile would stay behind at the old place.
+    cancelHover();
     press = { x: e.screenX, y: e.screenY, by: hovers(e) ? null : e.pointerType };
     // Keep moves and the release coming while the window moves under the pointer.
     try {
@@ -109,11 +116,14 @@ export function mountOrb(container, hubId) {
   const release = (e) => {
     const wasDragging = dragging;
     const tapped = e.type === 'pointerup' && !dragging && !press?.held && press?.by;
+    // A mouse that pressed and let go in place still rests on the orb: its hover begins anew.
+    const rested = e.type === 'pointerup' && press && !dragging && !press.held && !press.by;
     dragging = false;
     press = null;
     // The window has just moved under the pointer; that is no hover.
     settling = wasDragging ? { x: e.screenX, y: e.screenY } : null;
     if (wasDragging && hub) bridge.finishOrbDrag(hub.id).catch(ignore);
+    if (rested && hub) startHover();
     // A tap of a finger or a pen is what a rest of the mouse is.
     if (tapped && hub) {
       if (touch) touch.tapped = true;

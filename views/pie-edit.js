@@ -7,6 +7,7 @@ import * as bridge from './bridge.js';
 import { MAX_PER_RING } from './pie-geometry.js';
 import {
   replaceRing, renameEntry, addedNotice, newFolder as makeFolder, isFolder, walkPath, insertAt,
+  locate, moveInto, moveTargets, wrapInFolder, MAX_FOLDER_DEPTH,
 } from './ring-tree.js';
 import { createReorder } from './pie-reorder.js';
 import { UNDO_MS, deletedText } from './notice.js';
@@ -15,7 +16,19 @@ export const NOTICE_NONE_SUPPORTED = 'No supported shortcuts were selected.';
 export const NOTICE_RING_FULL = 'This ring is full. Add a folder first.';
 export const NOTICE_PICKER_FAILED = 'Could not open file picker: ';
 export const RENAME_MAX = 32;
+// The host keeps at most this many characters (code points) of a hub's name
+// and cuts the rest without a word, so the field stops there and says so.
+export const HUB_NAME_MAX = 24;
+export const HUB_NAME_LIMIT = `Hub names stop at ${HUB_NAME_MAX} characters.`;
 export const UNDO_FAILED = 'Could not undo: ';
+export const NOTICE_TOO_DEEP = `Folders can be nested at most ${MAX_FOLDER_DEPTH} levels deep.`;
+export const TOP_RING = 'Top ring';
+
+// Why a move was refused; `name` is the folder's, null for the top ring.
+export function fullText(name) {
+  const where = name === null ? 'The top ring' : `\u2018${name}\u2019`;
+  return `${where} is full. A ring holds at most ${MAX_PER_RING} items.`;
+}
 
 const DIALOG = {
   title: 'Add shortcuts to Nimbrel',
@@ -27,17 +40,55 @@ export function createEditing(view) {
   let menuEl = null;
   let renameEl = null;
 
-  // Sends the hub's tree with the current ring replaced; the view's copy
-  // takes the tree only once the host has accepted it. Rejections propagate.
-  async function writeRing(newRing) {
+  // Sends the hub's whole new tree; the view's copy takes it only once the
+  // host has accepted it. Rejections propagate.
+  async function writeItems(items) {
     const session = st.session;
-    const hub = st.hub;
-    const items = replaceRing(hub.items ?? [], st.path, newRing);
-    await bridge.setHubItems(hub.id, items);
+    await bridge.setHubItems(st.hub.id, items);
     if (st.session === session && st.hub) {
       st.hub = { ...st.hub, items };
       view.render();
     }
+  }
+
+  // Sends the hub's tree with the current ring replaced.
+  function writeRing(newRing) {
+    return writeItems(replaceRing(st.hub.items ?? [], st.path, newRing));
+  }
+
+  // Moves the entry with `id` into the ring at folder path `to`, before the
+  // entry at `at` there (last by default). A move the host would refuse is
+  // refused here, with its reason in the notice, and changes nothing.
+  // Answers whether the tree changed.
+  async function moveTo(id, to, at) {
+    if (!st.hub) return false;
+    const result = moveInto(st.hub.items ?? [], id, to, at);
+    if (!result) return false;
+    if (result.refused) {
+      view.setNotice(result.refused === 'deep' ? NOTICE_TOO_DEEP
+        : fullText(to.length ? walkPath(st.hub, to).title ?? '' : null));
+      return false;
+    }
+    await writeItems(result.items);
+    return true;
+  }
+
+  // Puts the entry into a new folder in its place, so even a full ring can
+  // gain a folder, and opens the new folder's name for editing.
+  async function moveToNewFolder(id) {
+    const folder = makeFolder();
+    const result = wrapInFolder(st.hub.items ?? [], id, folder);
+    if (!result) return;
+    if (result.refused) {
+      view.setNotice(NOTICE_TOO_DEEP);
+      return;
+    }
+    try {
+      await writeItems(result.items);
+    } catch {
+      return;
+    }
+    openRename({ id: folder.id, text: folder.name });
   }
 
   async function addPaths(paths) {
@@ -63,7 +114,7 @@ export function createEditing(view) {
     }
     await writeRing([...ring, ...taken]);
     closeMenu();
-    view.setNotice(addedNotice(taken.length));
+    view.inform(addedNotice(taken.length));
   }
 
   async function addViaDialog() {
@@ -186,6 +237,7 @@ export function createEditing(view) {
       const old = renameEl;
       renameEl = null;
       old?.remove();
+      view.reshape();
       return;
     }
     const [cx, cy] = view.center();
@@ -197,10 +249,12 @@ export function createEditing(view) {
     renameEl?.remove();
     const input = h('input', {
       type: 'text',
-      maxlength: RENAME_MAX,
+      // A hub's limit counts characters, which maxlength (UTF-16 units) does not.
+      ...(r.hub ? {} : { maxlength: RENAME_MAX }),
       value: r.text,
       'aria-label': r.hub ? 'Hub name' : `New name for ${r.original}`,
       onInput: () => {
+        if (r.hub && keepHubName(input)) view.inform(HUB_NAME_LIMIT);
         r.text = input.value;
       },
       onBlur: () => {
@@ -225,11 +279,30 @@ export function createEditing(view) {
     view.el.append(form);
     input.focus();
     input.select();
+    view.reshape();
+  }
+
+  // Cuts a hub name typed or pasted past the limit, dropping what just came in
+  // before the caret. Answers whether anything was cut.
+  function keepHubName(input) {
+    const excess = Array.from(input.value).length - HUB_NAME_MAX;
+    if (excess <= 0) return false;
+    const caret = input.selectionEnd ?? input.value.length;
+    const before = Array.from(input.value.slice(0, caret));
+    const after = Array.from(input.value.slice(caret));
+    const fromBefore = Math.min(excess, before.length);
+    const kept = before.slice(0, before.length - fromBefore).join('');
+    const rest = after.slice(0, after.length - (excess - fromBefore)).join('');
+    input.value = kept + rest;
+    input.setSelectionRange(kept.length, kept.length);
+    return true;
   }
 
   // --- context menu ---
 
-  function menuEntries(target) {
+  // Each entry is [label, action]; an action of null marks an entry that
+  // cannot be chosen. An action is given whether the keys chose it.
+  function menuEntries(target, at) {
     const finish = () => view.closePie();
     switch (target.kind) {
       case 'center':
@@ -248,6 +321,20 @@ export function createEditing(view) {
           ['Rename', () => openRename({ id: entry.id, text: entry.name ?? '' })],
           ['Delete', () => deleteAt(target.index)],
           ...(isFolder(entry) ? [['Open folder', () => view.openFolder(entry)]] : []),
+          ['Move to folder\u2026', (keys) => openMenu(at.x, at.y, { kind: 'move', id: entry.id }, { keys, inside: true })],
+        ];
+      }
+      case 'move': {
+        const items = st.hub.items ?? [];
+        const here = locate(items, target.id);
+        if (!here) return [];
+        const isHere = (path) => path.length === here.path.length && path.every((id, i) => id === here.path[i]);
+        return [
+          ...moveTargets(items, target.id).map(({ path, names }) => [
+            names.length ? names.join(' \u203a ') : TOP_RING,
+            isHere(path) ? null : () => moveTo(target.id, path).catch(() => {}),
+          ]),
+          ['New folder', () => moveToNewFolder(target.id)],
         ];
       }
       case 'add':
@@ -265,12 +352,23 @@ export function createEditing(view) {
   function menuName(target) {
     if (target.kind === 'center') return `Hub ${st.hub?.name ?? ''}`;
     if (target.kind === 'entry') return String(view.ring()[target.index]?.name ?? '');
+    if (target.kind === 'move') return `Move ${locate(st.hub?.items ?? [], target.id)?.entry.name ?? ''} to`;
     return 'Ring';
   }
 
-  function openMenu(x, y, target, { keys = false } = {}) {
+  // A menu opened by the keys, or the list of rings to move to, is kept
+  // inside the window; a pointer's menu opens where the pointer is.
+  function openMenu(x, y, target, { keys = false, inside = keys } = {}) {
     st.menu = { x, y, target };
     renderMenu();
+    if (inside && menuEl) {
+      const fit = (at, size, room) => Math.max(4, Math.min(at, room - size - 4));
+      st.menu.x = fit(x, menuEl.offsetWidth, window.innerWidth);
+      st.menu.y = fit(y, menuEl.offsetHeight, window.innerHeight);
+      menuEl.style.left = `${st.menu.x}px`;
+      menuEl.style.top = `${st.menu.y}px`;
+      view.reshape();
+    }
     if (keys) menuEl?.querySelector('li')?.focus({ preventScroll: true });
   }
 
@@ -319,20 +417,25 @@ export function createEditing(view) {
     menuEl?.remove();
     menuEl = null;
     const m = st.menu;
+    view.reshape();
     if (!m) return;
-    const items = menuEntries(m.target).map(([label, action]) =>
+    const items = menuEntries(m.target, m).map(([label, action]) =>
       h('li', {
         role: 'menuitem',
         tabindex: '-1',
+        ...(action ? {} : { class: 'current', 'aria-disabled': 'true' }),
         onClick: (e) => {
           e.stopPropagation();
+          if (!action) return;
+          // A click no pointer made is the keys' Enter or Space.
+          const keys = e.detail === 0;
           closeMenu();
-          action();
+          action(keys);
         },
       }, label),
     );
     menuEl = h('ul', {
-      class: 'ctx', role: 'menu', 'aria-label': menuName(m.target),
+      class: ['ctx', m.target.kind === 'move' && 'moving'], role: 'menu', 'aria-label': menuName(m.target),
       style: { left: `${m.x}px`, top: `${m.y}px` },
     }, items);
     for (const type of ['pointerdown', 'pointerup', 'click']) {
@@ -378,7 +481,7 @@ export function createEditing(view) {
     if (drop.phase === 'drop') addPaths(drop.paths).catch(() => {});
   }
 
-  const reorder = createReorder(view, writeRing);
+  const reorder = createReorder(view, { writeRing, moveTo });
 
   return {
     addViaDialog, addPaths, newFolder, openRename, closeRename, openMenu, closeMenu, menuKey, deleteAt,

@@ -65,6 +65,16 @@ export function wedgePath(cx, cy, w, inner = R.wedgeInner, outer = R.wedgeOuter)
   );
 }
 
+// A whole annulus, for a ring of one wedge: its gap straight below would
+// draw as a stray divider line. The inner circle runs the other way, so it
+// stays a hole under any fill rule.
+export function annulusPath(cx, cy, inner = R.wedgeInner, outer = R.wedgeOuter) {
+  const circle = (r, sweep) =>
+    `M ${fmt(cx + r)} ${fmt(cy)} A ${r} ${r} 0 1 ${sweep} ${fmt(cx - r)} ${fmt(cy)} ` +
+    `A ${r} ${r} 0 1 ${sweep} ${fmt(cx + r)} ${fmt(cy)} Z`;
+  return `${circle(outer, 1)} ${circle(inner, 0)}`;
+}
+
 // What a pointer at (x, y) is over: {center: true}, {wedge: index} or {}.
 // The angle is brought into [a0, a0 + 2π) of each wedge before comparing, so
 // a single wedge, whose a0 lies below -π, is hit all the way round except in

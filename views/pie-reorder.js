@@ -1,13 +1,19 @@
 // Reordering in edit mode: a press on an entry's drawn wedge marks it, a
 // release on any drawn wedge moves it just before that wedge's entry. The
 // mark lives only as long as the press that made it, and while it lives an
-// insertion mark shows where the entry would land.
+// insertion mark shows where the entry would land. Dwelling on a folder
+// meanwhile opens it (pie.js), and a release there moves the entry into it;
+// a release on the centre inside a folder moves it one level up.
 import { s } from './dom.js';
 import { R, hitTest } from './pie-geometry.js';
 import { moveEntry } from './ring-tree.js';
 
-export function createReorder(view, writeRing) {
+const samePath = (a, b) => a.length === b.length && a.every((id, i) => id === b[i]);
+
+export function createReorder(view, { writeRing, moveTo }) {
   const { st } = view;
+  // The folder path of the ring the marked entry was pressed in.
+  let from = [];
   // Drawn in the gap before the target wedge; hidden unless a move would change the ring.
   const mark = s('line', { class: 'insert-mark', visibility: 'hidden' });
   let pointerId = null;
@@ -24,7 +30,10 @@ export function createReorder(view, writeRing) {
   }
 
   function showMark(target) {
-    const next = target === null ? null : moveEntry(view.ring(), st.dragged, target);
+    const ring = view.ring();
+    // Carried into another ring, the entry lands before whichever wedge it is over.
+    const elsewhere = !ring.some((entry) => entry.id === st.dragged);
+    const next = target === null ? null : elsewhere || moveEntry(ring, st.dragged, target);
     if (!next) {
       mark.setAttribute('visibility', 'hidden');
       return;
@@ -61,6 +70,7 @@ export function createReorder(view, writeRing) {
     const entry = index === null ? undefined : view.ring()[index];
     if (!entry) return;
     st.dragged = entry.id;
+    from = st.path.slice();
     // Captured, so the release reaches the page even outside the window.
     pointerId = e.pointerId;
     try {
@@ -84,17 +94,38 @@ export function createReorder(view, writeRing) {
   function onRelease(e) {
     if (st.dragged === null) return;
     const id = st.dragged;
+    const [cx, cy] = view.center();
+    const onCenter = view.edit() && hitTest(e.clientX, e.clientY, cx, cy, view.layout().wedges).center;
     const index = view.edit() ? drawnWedgeAt(e.clientX, e.clientY) : null;
     clear();
+    if (onCenter && st.path.length > 0) {
+      // One level up, and the view goes along; the click that follows would step back again.
+      // Carried in from that level, the entry just stays where it was.
+      endedOff = true;
+      const up = st.path.slice(0, -1);
+      const session = st.session;
+      const moved = samePath(up, from) ? Promise.resolve() : moveTo(id, up).catch(() => {});
+      moved.then(() => {
+        if (st.session === session) view.goBack();
+      });
+      return;
+    }
     if (index === null) {
       endedOff = true;
+      return;
+    }
+    if (!samePath(from, st.path)) {
+      // Into the folder it was carried to: its click would open or add there too.
+      endedOff = true;
+      moveTo(id, st.path, index).catch(() => {});
       return;
     }
     const next = moveEntry(view.ring(), id, index);
     if (next) writeRing(next).catch(() => {});
   }
 
-  // True once for the click that follows a press released off every wedge.
+  // True once for the click that follows a release that has already done
+  // all it means: off every wedge shape, on the centre, or in another ring.
   function takeEndedOff() {
     const was = endedOff;
     endedOff = false;

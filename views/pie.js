@@ -7,15 +7,23 @@ import { h, s, toggleClass } from './dom.js';
 import * as bridge from './bridge.js';
 import { itemIcon } from './item-icon.js';
 import {
-  MAX_PER_RING, R, LABEL_RADIUS, wedgeLayout, densityClass, labelSide, pointAt, wedgePath, hitTest,
+  MAX_PER_RING, R, LABEL_RADIUS, wedgeLayout, densityClass, labelSide, pointAt, wedgePath, annulusPath, hitTest,
 } from './pie-geometry.js';
 import { walkPath, isFolder } from './ring-tree.js';
 import { createEditing } from './pie-edit.js';
 import { fillLine } from './notice.js';
 import { keyAction, stepAmong, ownedByControl } from './pie-keys.js';
+import { DRAG_THRESHOLD_PX } from './orb.js';
+import { EMPTY_SHAPE, measureShape, createShapeReporter } from './pie-shape.js';
 
 export const CLOSE_AFTER_STRAY_MS = 180;
 export const CLOSE_AFTER_LEAVE_MS = 220;
+export const EMPTY_HINT = 'Right-click to add shortcuts';
+// How long a notice that reports no error stays, and how long it takes to fade.
+export const NOTICE_MS = 4000;
+export const NOTICE_FADE_MS = 400;
+// Room kept between the ring's rim and the notice below it.
+const NOTICE_GAP = 10;
 
 export function mountPie(container) {
   const st = {
@@ -28,10 +36,12 @@ export function mountPie(container) {
     closeTimer: null,
     notice: '',
     noticeAction: null, // {label, run}: a button after the notice's text
+    noticeFading: false,
     menu: null,
     rename: null,
     dragged: null,
     filesOver: false,
+    carried: false, // the orb is being dragged from the centre: the pie draws nothing
   };
 
   const el = h('div', { class: 'pie-root idle' });
@@ -43,6 +53,9 @@ export function mountPie(container) {
   let wedgeEls = [];
   let labelEls = [];
   let noticeTimer = null;
+  // A press on the centre in view mode, which may become a drag of the orb.
+  let carry = null;
+  let swallowClick = false;
 
   // Parts built once and kept, so re-rendering never detaches a focused input.
   const glass = s('circle', { class: 'glass-disc', r: R.glass, filter: 'url(#soft)' });
@@ -86,25 +99,41 @@ export function mountPie(container) {
     render,
     renderNotice,
     renderOverlay,
-    // An action disappears with its text; given `ms`, the notice clears
-    // itself then unless something else has replaced it.
+    // An action disappears with its text. Without `ms` the notice stays
+    // until something replaces it, as an error should; given `ms`, it has
+    // faded out by then unless something else has replaced it.
     setNotice(text, action = null, ms = 0) {
       st.notice = text;
       st.noticeAction = text ? action : null;
+      st.noticeFading = false;
       clearTimeout(noticeTimer);
       if (text && ms > 0) {
-        const shown = action;
+        const shown = st.noticeAction;
+        const still = () => st.noticeAction === shown && st.notice === text;
         noticeTimer = setTimeout(() => {
-          if (st.noticeAction === shown && st.notice === text) view.setNotice('');
-        }, ms);
+          if (!still()) return;
+          st.noticeFading = true;
+          renderNotice();
+          noticeTimer = setTimeout(() => still() && view.setNotice(''), NOTICE_FADE_MS);
+        }, Math.max(0, ms - NOTICE_FADE_MS));
       }
       renderNotice();
     },
+    // A notice that reports how something went well: it goes by itself.
+    inform(text) {
+      view.setNotice(text, null, NOTICE_MS);
+    },
     cancelClose,
     openFolder,
+    goBack,
     focusRing: () => focusMenu(),
     closePie: () => bridge.closePie().catch(() => {}),
   };
+  const shape = createShapeReporter(
+    () => (live && !st.carried ? measureShape(el, glass, ...view.center()) : EMPTY_SHAPE),
+    bridge.setPieShape,
+  );
+  view.reshape = () => shape.update();
   const editing = createEditing(view);
   const { reorder } = editing;
   svg.append(focusRing, reorder.mark, centerDisc);
@@ -251,6 +280,7 @@ export function mountPie(container) {
   function applySession(session) {
     // A close still pending from the pie's last opening must not close the new one.
     cancelClose();
+    const carried = carry?.moving ? carry.hubId : null;
     st.session = session && typeof session === 'object' ? session : null;
     st.hub = st.session?.hub ?? null;
     st.path = [];
@@ -260,9 +290,16 @@ export function mountPie(container) {
     st.rename = null;
     st.notice = '';
     st.noticeAction = null;
+    st.noticeFading = false;
     // A press of the last session cannot go on into this one.
     reorder.cancel();
+    if (carried) bridge.finishOrbDrag(carried).catch(() => {});
+    carry = null;
+    st.carried = false;
+    swallowClick = false;
     focusedInSession = document.hasFocus();
+    // The host is told the shape again with each opening.
+    shape.forget();
     render();
     focusMenu();
   }
@@ -290,6 +327,7 @@ export function mountPie(container) {
     el.className = 'pie-root idle';
     el.removeAttribute('style');
     el.replaceChildren();
+    shape.update();
   }
 
   function render() {
@@ -301,7 +339,8 @@ export function mountPie(container) {
     const edit = view.edit();
     const { ring, addShown, wedges } = layout();
     const density = densityClass(ring.length);
-    el.className = ['pie-root', edit && 'edit', density, el.classList.contains('bloom') && 'bloom']
+    el.className = ['pie-root', edit && 'edit', density, el.classList.contains('bloom') && 'bloom',
+      st.carried && 'carried']
       .filter(Boolean).join(' ');
     el.style.setProperty('--accent', String(st.session.accent ?? ''));
     const [cx, cy] = view.center();
@@ -325,7 +364,7 @@ export function mountPie(container) {
         const isAdd = addShown && w.index === wedges.length - 1;
         const path = s('path', {
           class: ['wedge', w.index === st.hot && 'hot', isAdd && 'plus', isFolder(entry) && 'folder'],
-          d: wedgePath(cx, cy, w),
+          d: wedges.length === 1 ? annulusPath(cx, cy) : wedgePath(cx, cy, w),
           'data-index': w.index,
         });
         wedgeEls.push(path);
@@ -357,6 +396,10 @@ export function mountPie(container) {
         } else if (isAdd) {
           block.append(h('span', { class: 'plus-mark', ...hidden }, '+'),
             h('span', { class: 'wedge-name', ...hidden }, 'Add files'));
+        } else if (!edit && ring.length === 0) {
+          // An empty ring says how to fill it. The hint is pointer advice and
+          // no item of the ring's menu, so screen readers are not given it.
+          block.append(h('span', { class: 'empty-hint', ...hidden }, EMPTY_HINT));
         }
         labelEls.push(block);
       }
@@ -383,20 +426,80 @@ export function mountPie(container) {
     renderOverlay();
     editing.renderMenu();
     editing.renderRename();
+    shape.update();
   }
 
   function renderNotice() {
     fillLine(notice, st.notice, st.noticeAction);
     notice.hidden = !st.notice;
+    toggleClass(notice, 'fading', st.noticeFading);
+    // Below the ring, clear of its rim: the host keeps the centre 245 px
+    // from the window's bottom, which leaves room for a few lines.
+    const [, cy] = view.center();
+    notice.style.top = `${cy + R.glass + NOTICE_GAP}px`;
+    shape.update();
   }
 
   function renderOverlay() {
     overlay.hidden = !(st.filesOver && view.edit());
+    shape.update();
+  }
+
+  // --- dragging the orb from the centre (view mode) ---
+
+  // A primary press on the centre of a view-mode pie: the pie opened over the
+  // orb and takes its presses, so the orb is dragged from here.
+  function pressCenter(e) {
+    if (view.edit() || e.button !== 0 || !st.hub) return false;
+    const [cx, cy] = view.center();
+    if (!hitTest(e.clientX, e.clientY, cx, cy, layout().wedges).center) return false;
+    carry = { x: e.screenX, y: e.screenY, pointerId: e.pointerId, hubId: st.hub.id, moving: false };
+    // Captured, so the moves and the release keep coming while the orb and the pointer leave the ring.
+    try {
+      el.setPointerCapture(e.pointerId);
+    } catch {
+      // A pointer that is already gone cannot be captured.
+    }
+    return true;
+  }
+
+  function moveCarry(e) {
+    if ((e.buttons & 1) === 0) {
+      endCarry();
+      return;
+    }
+    if (!carry.moving && Math.hypot(e.screenX - carry.x, e.screenY - carry.y) > DRAG_THRESHOLD_PX) {
+      carry.moving = true;
+      cancelDwell();
+      cancelClose();
+      // The ring goes at once; the window stays mapped, or the pointer's grab would end.
+      st.carried = true;
+      el.classList.add('carried');
+      shape.update();
+    }
+    if (carry.moving) bridge.dragOrb(carry.hubId).catch(() => {});
+  }
+
+  function endCarry() {
+    const ended = carry;
+    carry = null;
+    if (!ended) return;
+    if (el.hasPointerCapture?.(ended.pointerId)) el.releasePointerCapture(ended.pointerId);
+    if (!ended.moving) return;
+    // The click that follows this release is the drag's end, not a click on the ring.
+    swallowClick = true;
+    bridge.finishOrbDrag(ended.hubId).catch(() => {});
+    view.closePie();
   }
 
   let lastMove = null;
   function onMove(e) {
     if (!live) return;
+    if (carry) {
+      moveCarry(e);
+      return;
+    }
+    if (st.carried) return;
     // The engine repeats a move where the pointer rests when the page
     // changes under it; that is no move, and must not undo a key's choice.
     if (lastMove && lastMove.x === e.clientX && lastMove.y === e.clientY) return;
@@ -415,11 +518,13 @@ export function mountPie(container) {
       cancelDwell();
       setHot(index);
       const entry = index === null ? undefined : view.ring()[index];
-      if (!view.edit() && isFolder(entry)) {
+      // In the editor only an entry being dragged opens folders, never into itself.
+      const carrying = view.edit() && st.dragged !== null && entry?.id !== st.dragged;
+      if ((!view.edit() || carrying) && isFolder(entry)) {
         // The timer opens the folder it was started for, whatever happens to the ring.
         st.dwellTimer = setTimeout(() => {
           st.dwellTimer = null;
-          openFolder(entry);
+          if (!view.edit() || st.dragged !== null) openFolder(entry);
         }, Number(st.session.dwellMs) || 0);
       }
     }
@@ -432,12 +537,16 @@ export function mountPie(container) {
 
   function onLeave() {
     lastMove = null;
-    if (!live || view.edit() || !byPointer()) return;
+    if (!live || view.edit() || !byPointer() || carry || st.carried) return;
     startClose(CLOSE_AFTER_LEAVE_MS);
   }
 
   function onClick(e) {
     if (!live || e.button !== 0) return;
+    if (swallowClick || st.carried) {
+      swallowClick = false;
+      return;
+    }
     editing.closeMenu();
     // The release of a press that marked an entry ended this click; where it
     // ended off every wedge shape it means nothing.
@@ -467,10 +576,16 @@ export function mountPie(container) {
 
   function onContextMenu(e) {
     e.preventDefault();
-    if (!live || !view.edit()) return;
+    if (!live || st.carried) return;
     const [cx, cy] = view.center();
     const { ring, wedges } = layout();
     const hit = hitTest(e.clientX, e.clientY, cx, cy, wedges);
+    if (!view.edit()) {
+      // The pie opened over the orb and covers it: a right-click on what the
+      // pie draws is the orb's right-click, and the host reopens it as the editor.
+      if (hit.d <= R.glass) bridge.openPie(st.hub.id, true).catch(() => {});
+      return;
+    }
     let target = { kind: 'empty' };
     if (hit.center) target = { kind: 'center' };
     else if (hit.wedge !== undefined) {
@@ -555,9 +670,20 @@ export function mountPie(container) {
   el.addEventListener('pointerleave', onLeave);
   el.addEventListener('click', onClick);
   el.addEventListener('contextmenu', onContextMenu);
-  el.addEventListener('pointerdown', (e) => live && reorder.onPress(e));
-  el.addEventListener('pointerup', (e) => reorder.onRelease(e));
-  for (const type of ['pointercancel', 'lostpointercapture']) el.addEventListener(type, () => reorder.cancel());
+  el.addEventListener('pointerdown', (e) => {
+    if (!live || st.carried) return;
+    if (!pressCenter(e)) reorder.onPress(e);
+  });
+  el.addEventListener('pointerup', (e) => {
+    if (carry) endCarry();
+    else reorder.onRelease(e);
+  });
+  for (const type of ['pointercancel', 'lostpointercapture']) {
+    el.addEventListener(type, () => {
+      endCarry();
+      reorder.cancel();
+    });
+  }
   window.addEventListener('blur', onBlur);
   window.addEventListener('focus', onFocus);
   done.addEventListener('pointerdown', (e) => e.stopPropagation());

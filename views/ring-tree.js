@@ -1,5 +1,6 @@
 // Pure functions over a hub's tree of entries. Rings are arrays of MenuItem
 // objects; folders carry their nested ring in `items`.
+import { MAX_PER_RING } from './pie-geometry.js';
 
 export const isFolder = (item) => !!item && item.type === 'folder';
 
@@ -42,6 +43,82 @@ export function moveEntry(ring, id, target) {
   if (at === t) return null;
   next.splice(at, 0, moved);
   return next;
+}
+
+// The host refuses rings nested deeper than this (a hub's own ring is level 0).
+export const MAX_FOLDER_DEPTH = 253;
+
+// Where the entry with `id` lies: the folder path of its ring, its index
+// there and the entry; null when the tree does not hold it.
+export function locate(items, id, path = []) {
+  for (let index = 0; index < items.length; index++) {
+    const entry = items[index];
+    if (entry?.id === id) return { path, index, entry };
+    if (isFolder(entry)) {
+      const found = locate(entry.items ?? [], id, [...path, entry.id]);
+      if (found) return found;
+    }
+  }
+  return null;
+}
+
+// How many levels of rings an entry brings with it: none for a shortcut,
+// one for a folder of shortcuts, and one more for each folder inside.
+export function ringsWithin(entry) {
+  if (!isFolder(entry)) return 0;
+  return 1 + (entry.items ?? []).reduce((deepest, child) => Math.max(deepest, ringsWithin(child)), 0);
+}
+
+// Every ring an entry may move to: the top ring and every folder at any
+// depth, leaving out the entry itself and whatever it holds. Each comes as
+// its folder path and the names along it.
+export function moveTargets(items, id) {
+  const targets = [{ path: [], names: [] }];
+  const visit = (ring, path, names) => {
+    for (const entry of ring) {
+      if (!isFolder(entry) || entry.id === id) continue;
+      const here = { path: [...path, entry.id], names: [...names, String(entry.name ?? '')] };
+      targets.push(here);
+      visit(entry.items ?? [], here.path, here.names);
+    }
+  };
+  visit(items, [], []);
+  return targets;
+}
+
+const samePath = (a, b) => a.length === b.length && a.every((id, i) => id === b[i]);
+
+// Moves the entry with `id` into the ring at folder path `to`, just before
+// the entry at `at` there (last by default). Within its own ring this is a
+// reorder. Answers {items} with the new tree, {refused: 'full'} or
+// {refused: 'deep'} when the host would refuse the result, or null when
+// nothing would change.
+export function moveInto(items, id, to, at = Infinity) {
+  const from = locate(items, id);
+  if (!from || to.includes(id)) return null;
+  const { ring: fromRing } = walkPath({ items }, from.path);
+  if (samePath(from.path, to)) {
+    const next = moveEntry(fromRing, id, Math.min(at, fromRing.length));
+    return next && { items: replaceRing(items, to, next) };
+  }
+  const dest = walkPath({ items }, to);
+  if (!dest.reached) return null;
+  if (dest.ring.length >= MAX_PER_RING) return { refused: 'full' };
+  if (to.length + ringsWithin(from.entry) > MAX_FOLDER_DEPTH) return { refused: 'deep' };
+  const without = replaceRing(items, from.path, fromRing.filter((entry) => entry.id !== id));
+  const { ring } = walkPath({ items: without }, to);
+  return { items: replaceRing(without, to, insertAt(ring, from.entry, at)) };
+}
+
+// Puts the entry with `id` into `folder` (new and empty), which takes its
+// place in its ring: a full ring can still gain a folder this way.
+export function wrapInFolder(items, id, folder) {
+  const from = locate(items, id);
+  if (!from) return null;
+  if (from.path.length + 1 + ringsWithin(from.entry) > MAX_FOLDER_DEPTH) return { refused: 'deep' };
+  const { ring } = walkPath({ items }, from.path);
+  const next = ring.map((entry) => (entry.id === id ? { ...folder, items: [entry] } : entry));
+  return { items: replaceRing(items, from.path, next) };
 }
 
 // A new ring with `entry` at `index`, or last when the ring is shorter now.

@@ -74,18 +74,23 @@ function shortcutField(hub, { onShortcut, onRefused }) {
   return [field, clear];
 }
 
+// The name keeps its own width; when it and the buttons do not fit on one
+// line the buttons move under it, so only a name wider than the whole row
+// is cut (its title still holds all of it).
 export function hubRow(hub, { onEdit, onDelete, onShortcut = () => {}, onRefused = () => {} }) {
+  const name = String(hub?.name ?? '');
   return h('div', { class: 'hub-row', role: 'listitem' },
     h('span', { class: 'hub-dot' }, initialOf(hub?.name)),
-    h('span', { class: 'hub-name' }, String(hub?.name ?? '')),
-    ...shortcutField(hub, { onShortcut, onRefused }).filter(Boolean),
-    h('button', {
-      type: 'button', class: 'quiet', 'aria-label': `Edit ${String(hub?.name ?? '')}`, onClick: () => onEdit(hub),
-    }, 'Edit'),
-    h('button', {
-      type: 'button', class: 'quiet danger', 'aria-label': `Delete ${String(hub?.name ?? '')}`,
-      onClick: () => onDelete(hub),
-    }, 'Delete'));
+    h('span', { class: 'hub-name', title: name }, name),
+    h('span', { class: 'hub-actions' },
+      ...shortcutField(hub, { onShortcut, onRefused }).filter(Boolean),
+      h('button', {
+        type: 'button', class: 'quiet', 'aria-label': `Edit ${name}`, onClick: () => onEdit(hub),
+      }, 'Edit'),
+      h('button', {
+        type: 'button', class: 'quiet danger', 'aria-label': `Delete ${name}`,
+        onClick: () => onDelete(hub),
+      }, 'Delete')));
 }
 
 // The hub of `before` that `after` no longer holds, with its place in

@@ -81,6 +81,7 @@ function installFakeHost({ setup, injected }) {
     return;
   }
   const calls = [];
+  const shapes = [];
   const deferred = [];
   const table = answers;
   // An array is a sequence: one entry per call, the last one repeating.
@@ -118,6 +119,7 @@ function installFakeHost({ setup, injected }) {
   };
   window.__fake = fake;
   window.__calls = calls;
+  window.__shapes = shapes;
   // The host's half of the transport: every request is answered as the host answers,
   // with {type: "answer", id, ...} handed to the script's deliver.
   const channel = (deliver) => (text) => {
@@ -130,6 +132,13 @@ function installFakeHost({ setup, injected }) {
       return;
     }
     const key = kind === 'invoke' ? body.cmd : kind === 'autostart' ? `autostart:${body.action}` : kind;
+    // The pie tells its shape after every change; kept apart, so the tests of other
+    // calls read their sequence unchanged.
+    if (key === 'set_pie_shape') {
+      shapes.push(JSON.parse(JSON.stringify(body.args)));
+      Promise.resolve().then(() => answer(true, null));
+      return;
+    }
     calls.push({ kind, key, ...(kind === 'invoke' ? { args: body.args } : { body }), t: performance.now() });
     const entry = pick(key);
     if (entry.defer) {
@@ -159,6 +168,8 @@ function helpers(page, errors, close) {
     errors,
     calls: (key) => page.evaluate((k) => window.__calls.filter((c) => !k || c.key === k).map(({ t, ...c }) => c), key),
     keys: () => page.evaluate(() => window.__calls.map((c) => c.key)),
+    // Every set_pie_shape argument the page sent, oldest first.
+    shapes: () => page.evaluate(() => window.__shapes.slice()),
     clearCalls: () => page.evaluate(() => window.__calls.splice(0)),
     answer: (key, entry) => page.evaluate(([k, e]) => window.__fake.answer(k, e), [key, entry]),
     push: (message) => page.evaluate((m) => window.__fake.push(m), message),

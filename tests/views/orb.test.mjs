@@ -27,13 +27,38 @@ test('hover opens the pie after 160 ms; leaving earlier opens nothing', async ()
     await v.tick(500);
     assert.deepEqual(await opens(v), [false]);
   });
-  // Pressing and holding still does not stop the pending pie.
+});
+
+test('a press cancels the pending hover, so a quick drag leaves no pie behind', async () => {
+  // Pressed 0.1 to 0.15 s after arriving, then dragged after the hover delay has run out.
+  for (const pressAt of [100, 150]) {
+    await env.with(orb(), async (v) => {
+      await v.move(46, 46);
+      await v.tick(pressAt);
+      await v.page.mouse.down();
+      await v.tick(100);
+      await v.move(56, 46);
+      await v.tick(100);
+      await v.move(80, 60);
+      await v.page.mouse.up();
+      await v.tick(500);
+      await v.flush();
+      assert.deepEqual((await v.keys()).filter((k) => k !== 'get_config'),
+        ['drag_orb', 'drag_orb', 'finish_orb_drag'], `pressed at ${pressAt} ms`);
+    });
+  }
+  // Held still, no pie opens under the press; let go in place, the pointer rests anew.
   await env.with(orb(), async (v) => {
     await v.move(46, 46);
+    await v.tick(100);
     await v.page.mouse.down();
-    await v.tick(160);
-    assert.deepEqual(await opens(v), [false]);
+    await v.tick(400);
+    assert.deepEqual(await opens(v), []);
     await v.page.mouse.up();
+    await v.tick(159);
+    assert.deepEqual(await opens(v), []);
+    await v.tick(1);
+    assert.deepEqual(await opens(v), [false]);
   });
 });
 

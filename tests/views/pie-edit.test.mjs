@@ -2,7 +2,7 @@
 // folders, rename, delete, the context menu, reordering, writes into folders.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { suite, at, shortcut, folder, hub, session, config } from './harness.mjs';
+import { suite, at, CX, CY, shortcut, folder, hub, session, config } from './harness.mjs';
 
 const env = suite({ before, after });
 const FULL = 'This ring is full. Add a folder first.';
@@ -141,14 +141,14 @@ test('a new folder is added last with its rename field open; a blank name become
   });
 });
 
-test('renaming the hub: 32 characters at most, blank becomes "Hub", a rejection keeps the field', async () => {
+test('renaming the hub: 24 characters at most, blank becomes "Hub", a rejection keeps the field', async () => {
   await env.with(editPie(ring(2), { rename_hub: [{ reject: 'Unknown hub hub-1' }, { value: config([]) }] }), async (v) => {
     await click(v, 30, 0); // the centre at the top level
     const input = v.page.locator('.rename input');
     assert.equal(await input.inputValue(), 'Work');
     await input.fill('');
-    await input.pressSequentially('x'.repeat(40));
-    assert.equal((await input.inputValue()).length, 32);
+    await input.pressSequentially('x'.repeat(30));
+    assert.equal(await input.inputValue(), 'x'.repeat(24));
     await input.fill('  ');
     await input.press('Enter');
     await v.flush();
@@ -170,14 +170,51 @@ test('renaming the hub: 32 characters at most, blank becomes "Hub", a rejection 
   });
 });
 
+test('a hub name stops at the host\'s 24 characters and says so; an entry\'s name does not', async () => {
+  const cases = [
+    // [typed, then pasted at the caret, kept]
+    ['x'.repeat(30), '', 'x'.repeat(24)],
+    ['\u{1F600}'.repeat(30), '', '\u{1F600}'.repeat(24)], // characters, not UTF-16 units
+    ['Planning and reviews', ' for the quarter', 'Planning and reviews for'],
+  ];
+  for (const [typed, pasted, kept] of cases) {
+    await env.with(editPie(ring(2), { rename_hub: { value: config([]) } }), async (v) => {
+      await click(v, 30, 0);
+      const input = v.page.locator('.rename input');
+      await input.fill('');
+      await v.page.keyboard.insertText(typed.slice(0, 2));
+      assert.equal(await notice(v), '');
+      for (const ch of Array.from(typed).slice(2)) await v.page.keyboard.insertText(ch);
+      if (pasted) await v.page.keyboard.insertText(pasted);
+      assert.equal(await input.inputValue(), kept);
+      assert.equal(await notice(v), 'Hub names stop at 24 characters.');
+      await input.press('Enter');
+      await v.flush();
+      assert.deepEqual((await v.calls('rename_hub'))[0].args, { id: 'hub-1', name: kept });
+      // The hint is no error: it goes by itself.
+      await v.tick(5000);
+      assert.equal(await notice(v), '');
+    });
+  }
+  await env.with(editPie(ring(2)), async (v) => {
+    await click(v, 120, 0, { button: 'right' });
+    await choose(v, 'Rename');
+    const input = v.page.locator('.rename input');
+    await input.fill('');
+    await input.pressSequentially('y'.repeat(30));
+    assert.equal(await input.inputValue(), 'y'.repeat(30));
+    assert.equal(await notice(v), '');
+  });
+});
+
 test('the context menu offers what its target allows', async () => {
   const items = [S('A'), folder('Tools', [], 'F'), S('C')];
   // Wedges with the add wedge: 0 A (up), 1 Tools (right), 2 C (down), 3 add (left).
   await env.with(editPie(items), async (v) => {
     const cases = [
       [30, 0, ['Rename hub', 'Delete hub', 'Done']],
-      [120, 0, ['Rename', 'Delete']],
-      [120, 90, ['Rename', 'Delete', 'Open folder']],
+      [120, 0, ['Rename', 'Delete', 'Move to folder…']],
+      [120, 90, ['Rename', 'Delete', 'Open folder', 'Move to folder…']],
       [120, 270, ['New folder']],
       [60, 0, ['Add shortcuts…', 'New folder', 'Done']], // the rim
       [120, 45, ['Add shortcuts…', 'New folder', 'Done']], // a gap
@@ -456,5 +493,209 @@ test('a deleted entry can be put back where it was for a few seconds', async () 
     assert.equal(await notice(v), 'Deleted ‘B’. Undo');
     await v.event('pie-session', session(hub(before), { edit: true }));
     assert.equal(await notice(v), '');
+  });
+});
+
+test('a notice of success fades after about 4 s; one that reports an error stays', async () => {
+  const three = { dialog: { value: ['C:\\x', 'C:\\y', 'C:\\z'] }, shortcut_meta: [meta('x'), meta('y'), meta('z')] };
+  await env.with(editPie(ring(3), three), async (v) => {
+    await click(v, 120, -90); // the add wedge
+    await v.flush();
+    assert.equal(await notice(v), '3 shortcuts added.');
+    await v.tick(3500);
+    assert.equal(await notice(v), '3 shortcuts added.');
+    await v.tick(500);
+    assert.equal(await notice(v), '');
+  });
+  await env.with(editPie(ring(12), { dialog: { value: ['C:\\x'] }, shortcut_meta: meta('x') }), async (v) => {
+    await click(v, 190, 90, { button: 'right' });
+    await choose(v, 'Add shortcuts…');
+    await v.flush();
+    await v.tick(60_000);
+    assert.equal(await notice(v), FULL);
+  });
+});
+
+test('a notice sits clear of the ring\'s rim, inside the window, whatever the ring holds', async () => {
+  const long = 'the desktop portal did not answer in time, so no file could be chosen this time round';
+  const cases = [
+    // [entries, centre y, the dialog's error]
+    [0, 185, 'no portal'],
+    [5, 180, long],
+    [12, 185, long],
+  ];
+  for (const [n, centerY, error] of cases) {
+    const h = hub(ring(n));
+    await env.with({ ...editPie(ring(n), { dialog: { reject: error } }), answers: {
+      get_pie_session: { value: session(h, { edit: true, centerY }) }, dialog: { reject: error },
+    } }, async (v) => {
+      await v.page.mouse.click(200 + 190, centerY, { button: 'right' });
+      await choose(v, 'Add shortcuts…');
+      await v.flush();
+      assert.equal(await notice(v), `Could not open file picker: ${error}`);
+      const b = await v.page.locator('.pie-notice').boundingBox();
+      // The rect's nearest point to the centre lies beyond the glass disc.
+      const nx = Math.max(b.x, Math.min(200, b.x + b.width));
+      const ny = Math.max(b.y, Math.min(centerY, b.y + b.height));
+      assert.ok(Math.hypot(nx - 200, ny - centerY) > 179, `n=${n}: ${JSON.stringify(b)}`);
+      assert.ok(b.x >= 0 && b.x + b.width <= 400 && b.y + b.height <= 430, `n=${n}: ${JSON.stringify(b)}`);
+      // And the window's shape takes it in.
+      const shape = (await v.shapes()).at(-1);
+      assert.ok(shape.rects.some((r) => r.x <= b.x && r.y <= b.y
+        && r.x + r.width >= b.x + b.width && r.y + r.height >= Math.min(430, b.y + b.height)), JSON.stringify(shape));
+    });
+  }
+});
+
+// [A, Tools [x, y], C] with the add wedge: A 0°, Tools 90°, C 180°, add 270°.
+const moving = () => [S('A'), folder('Tools', [S('x'), S('y')], 'F'), S('C')];
+const shapeOf = (items) => items.map((e) => (e.type === 'folder' ? `${e.id}(${shapeOf(e.items)})` : e.id)).join(' ');
+const drag = async (v, from, ...stops) => {
+  await v.move(...from);
+  await v.page.mouse.down();
+  for (const stop of stops) {
+    if (typeof stop === 'number') await v.tick(stop);
+    else await v.move(...stop);
+  }
+  await v.page.mouse.up();
+  await v.flush();
+};
+
+test('an entry dragged onto a folder and held there goes into it, where it is dropped', async () => {
+  const cases = [
+    // [dropped at, inside Tools (x 0°, y 120°, add 240°); tree written]
+    [at(110, 120), 'A F(x A y) C'.slice(2)], // before y
+    [at(110, 240), 'F(x y A) C'], // the add wedge: last
+  ];
+  for (const [drop, expected] of cases) {
+    await env.with(editPie(moving()), async (v) => {
+      await v.move(...at(110, 0));
+      await v.page.mouse.down();
+      await v.move(...at(110, 90));
+      await v.tick(249);
+      assert.equal(await v.page.textContent('.center-title'), 'Work', 'not before the dwell time');
+      await v.tick(1);
+      assert.equal(await v.page.textContent('.center-title'), 'Tools');
+      await v.move(...drop);
+      await v.page.mouse.up();
+      await v.flush();
+      const writes = await v.calls('set_hub_items');
+      assert.deepEqual(writes.map((c) => shapeOf(c.args.items)), [expected]);
+      // The release only moved: no dialog opens on the add wedge, and the view stays in Tools.
+      assert.deepEqual((await v.keys()).filter((k) => k === 'dialog'), []);
+      assert.equal(await v.page.getAttribute('.wedge-labels', 'aria-label'), 'Tools');
+      assert.ok((await v.page.locator('.wedge-name').allTextContents()).includes('A'));
+    });
+  }
+  // A folder carried over its own wedge, or a pointer that carries nothing, opens no folder.
+  await env.with(editPie(moving()), async (v) => {
+    await v.move(...at(110, 90));
+    await v.page.mouse.down();
+    await v.move(...at(120, 92));
+    await v.tick(1000);
+    assert.equal(await v.page.textContent('.center-kicker'), 'Edit');
+    await v.move(...at(110, 200));
+    await v.page.mouse.up();
+    await v.move(...at(110, 90));
+    await v.tick(1000);
+    assert.equal(await v.page.textContent('.center-kicker'), 'Edit');
+  });
+});
+
+test('an entry dropped on the centre inside a folder moves one level up, and the view with it', async () => {
+  await env.with(editPie(moving()), async (v) => {
+    await click(v, 120, 90); // open Tools
+    await drag(v, at(110, 0), at(60, 10), [CX, CY]); // x onto the centre
+    assert.deepEqual((await v.calls('set_hub_items')).map((c) => shapeOf(c.args.items)), ['A F(y) C x']);
+    assert.equal(await v.page.textContent('.center-kicker'), 'Edit');
+    assert.equal(await v.page.textContent('.center-title'), 'Work');
+  });
+  // Carried into a folder and dropped on its centre, an entry stays where it was.
+  await env.with(editPie(moving()), async (v) => {
+    await drag(v, at(110, 0), at(110, 90), 250, [CX, CY]);
+    assert.equal((await v.calls('set_hub_items')).length, 0);
+    assert.equal(await v.page.textContent('.center-title'), 'Work');
+  });
+  // At the top level the centre is no drop target.
+  await env.with(editPie(moving()), async (v) => {
+    await drag(v, at(110, 0), [CX, CY]);
+    assert.deepEqual((await v.keys()).filter((k) => k !== 'get_icon'), ['get_pie_session']);
+    assert.equal(await v.page.locator('.rename').count(), 0);
+  });
+});
+
+test('a move into a full ring is refused with its reason and changes nothing', async () => {
+  const full = folder('Tools', ring(12), 'F');
+  await env.with(editPie([S('A'), full, S('C')]), async (v) => {
+    await drag(v, at(110, 0), at(110, 90), 250, at(110, 30));
+    assert.equal(await v.page.getAttribute('.wedge-labels', 'aria-label'), 'Tools');
+    assert.equal((await v.calls('set_hub_items')).length, 0);
+    assert.equal(await notice(v), '\u2018Tools\u2019 is full. A ring holds at most 12 items.');
+    await v.tick(30_000);
+    assert.equal(await notice(v), '\u2018Tools\u2019 is full. A ring holds at most 12 items.', 'an error stays');
+  });
+  // Out of a folder into a full top ring, by the menu.
+  await env.with(editPie([...ring(11), folder('Tools', [S('x')], 'F')]), async (v) => {
+    await click(v, 120, 330); // Tools, the last of twelve (no add wedge)
+    await click(v, 120, 0, { button: 'right' });
+    await choose(v, 'Move to folder…');
+    await choose(v, 'Top ring');
+    await v.flush();
+    assert.equal((await v.calls('set_hub_items')).length, 0);
+    assert.equal(await notice(v), 'The top ring is full. A ring holds at most 12 items.');
+  });
+});
+
+test('"Move to folder…" offers every folder and the top ring, never the entry\'s own subtree', async () => {
+  const deep = folder('Deep', [S('d')], 'D');
+  const tree = () => [S('A'), folder('Tools', [S('x'), deep], 'F'), S('C')];
+  const cases = [
+    // [wedge degrees, choices, choice, tree written]
+    [0, ['Top ring', 'Tools', 'Tools \u203a Deep', 'New folder'], 'Tools \u203a Deep', 'F(x D(d A)) C'],
+    [90, ['Top ring', 'New folder'], null, null], // Tools itself: not into itself or Deep
+  ];
+  for (const [deg, choices, choice, expected] of cases) {
+    await env.with(editPie(tree()), async (v) => {
+      await click(v, 120, deg, { button: 'right' });
+      await choose(v, 'Move to folder…');
+      assert.deepEqual(await menu(v), choices);
+      // Where it already is can be seen, not chosen.
+      assert.equal(await v.page.locator('.ctx li', { hasText: 'Top ring' }).getAttribute('aria-disabled'), 'true');
+      await v.page.locator('.ctx li', { hasText: 'Top ring' }).click({ force: true });
+      assert.deepEqual(await menu(v), choices);
+      if (choice) {
+        await choose(v, choice);
+        await v.flush();
+        assert.deepEqual((await v.calls('set_hub_items')).map((c) => shapeOf(c.args.items)), [expected]);
+        assert.equal(await v.page.locator('.ctx').count(), 0);
+      } else {
+        assert.equal((await v.calls('set_hub_items')).length, 0);
+      }
+    });
+  }
+  // From inside a folder, out to the top ring, last.
+  await env.with(editPie(tree()), async (v) => {
+    await click(v, 120, 90);
+    await click(v, 120, 0, { button: 'right' }); // x
+    await choose(v, 'Move to folder…');
+    await choose(v, 'Top ring');
+    await v.flush();
+    assert.deepEqual((await v.calls('set_hub_items')).map((c) => shapeOf(c.args.items)), ['A F(D(d)) C x']);
+  });
+});
+
+test('on a full ring an entry can still go into a new folder, which takes its place', async () => {
+  await env.with(editPie(ring(12)), async (v) => {
+    await click(v, 120, 30, { button: 'right' }); // e1
+    await choose(v, 'Move to folder…');
+    await choose(v, 'New folder');
+    await v.flush();
+    const items = await lastItems(v);
+    assert.equal(items.length, 12);
+    assert.equal(items[1].type, 'folder');
+    assert.equal(items[1].name, 'Folder');
+    assert.deepEqual(ids(items[1].items), ['e1']);
+    assert.deepEqual(ids(items.filter((_, i) => i !== 1)), ids(ring(12)).filter((id) => id !== 'e1'));
+    assert.equal(await v.page.locator('.rename input').inputValue(), 'Folder');
   });
 });

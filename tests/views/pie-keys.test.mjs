@@ -187,13 +187,13 @@ test('the Menu key and Shift+F10 open the context menu, walked with arrows and c
   await env.with(pie([A, F], { edit: true }), async (v) => {
     await press(v, 'ArrowRight', 'ArrowRight', 'ContextMenu');
     const menu = v.page.getByRole('menu', { name: 'Tools' });
-    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['Rename', 'Delete', 'Open folder']);
+    assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['Rename', 'Delete', 'Open folder', 'Move to folder…']);
     assert.equal(await v.page.evaluate(() => document.activeElement.textContent), 'Rename');
     // Arrows move within the menu now, not round the ring.
     await press(v, 'ArrowDown', 'ArrowDown');
     assert.equal(await v.page.evaluate(() => document.activeElement.textContent), 'Open folder');
     assert.equal(await hot(v), 1);
-    await press(v, 'ArrowDown', 'End', 'Enter');
+    await press(v, 'ArrowDown', 'End', 'ArrowUp', 'Enter');
     assert.equal(await title(v), 'Tools');
     assert.equal(await v.page.locator('.ctx').count(), 0);
   });
@@ -255,4 +255,22 @@ test('the focus ring on a keyed wedge stands 3:1 against the same wedge unfocuse
       assert.equal(await v.page.getAttribute('.focus-ring', 'visibility'), 'hidden');
     });
   }
+});
+
+test('"Move to folder…" chosen by the keys puts the focus on its list; chosen by the pointer it does not', async () => {
+  const focused = (v) => v.page.evaluate(() => document.activeElement?.closest('.ctx') ? document.activeElement.textContent : null);
+  await env.with(pie([A, F], { edit: true }, { set_hub_items: { value: config([]) } }), async (v) => {
+    await press(v, 'ArrowRight', 'ContextMenu', 'End', 'Enter');
+    assert.deepEqual(await v.page.locator('.ctx li').allTextContents(), ['Top ring', 'Tools', 'New folder']);
+    assert.equal(await focused(v), 'Top ring');
+    await press(v, 'ArrowDown', 'Enter');
+    await v.flush();
+    assert.deepEqual((await v.calls('set_hub_items'))[0].args.items.map((x) => x.id), ['tools']);
+  });
+  await env.with(pie([A, F], { edit: true }), async (v) => {
+    await v.page.mouse.click(200, 185 - 110, { button: 'right' });
+    await v.page.locator('.ctx li', { hasText: 'Move to folder' }).click();
+    assert.equal(await v.page.locator('.ctx li').count(), 3);
+    assert.equal(await focused(v), null);
+  });
 });

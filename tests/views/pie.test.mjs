@@ -2,7 +2,7 @@
 // launching and Escape.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { suite, at, shortcut, folder, hub, session } from './harness.mjs';
+import { suite, at, CX, CY, shortcut, folder, hub, session } from './harness.mjs';
 
 const env = suite({ before, after });
 const A = shortcut('Alpha', 'C:\\a.lnk');
@@ -48,16 +48,50 @@ test('a single-wedge ring is live all round except the gap straight below', asyn
   }
 });
 
-test('an empty view-mode ring shows one blank wedge that does nothing on click', async () => {
+test('an empty view-mode ring shows one wedge with a hint, which does nothing on click', async () => {
   await env.with(pie([]), async (v) => {
     assert.equal(await v.page.locator('path.wedge').count(), 1);
-    assert.equal(await text(v, '.wedge-ui'), '');
+    assert.equal(await text(v, '.wedge-ui'), 'Right-click to add shortcuts');
+    assert.ok(await v.page.isVisible('.empty-hint'));
+    // In the ring's own muted text, inside the drawn wedge.
+    const look = await v.page.$eval('.empty-hint', (e) => {
+      const r = e.getBoundingClientRect();
+      return { color: getComputedStyle(e).color, top: r.top, bottom: r.bottom };
+    });
+    assert.equal(look.color, 'rgba(232, 238, 244, 0.62)');
+    assert.ok(look.top > CY - 160 && look.bottom < CY - 62, JSON.stringify(look));
     await click(v, 120, 0);
     await v.flush();
     assert.deepEqual(await v.keys(), ['get_pie_session']);
     await click(v, 190, 90);
     await v.flush();
     assert.deepEqual(await v.keys(), ['get_pie_session', 'close_pie']);
+  });
+});
+
+test('a ring of one wedge is drawn whole, with no divider line straight below', async () => {
+  for (const items of [[], [A]]) {
+    await env.with(pie(items), async (v) => {
+      const below = await v.page.$eval('path.wedge', (path, [cx, cy]) => {
+        const fill = [];
+        const stroke = [];
+        for (let r = 64; r <= 158; r += 6) {
+          for (let dx = -4; dx <= 4; dx += 0.5) {
+            const p = new DOMPoint(cx + dx, cy + r);
+            fill.push(path.isPointInFill(p));
+            stroke.push(path.isPointInStroke(p));
+          }
+        }
+        return { filled: fill.every(Boolean), stroked: stroke.some(Boolean) };
+      }, [CX, CY]);
+      assert.deepEqual(below, { filled: true, stroked: false }, `${items.length} entries`);
+    });
+  }
+  // The view still hits nothing in the sliver straight below.
+  await env.with(pie([A]), async (v) => {
+    await click(v, 120, 180);
+    await v.flush();
+    assert.deepEqual((await v.keys()).filter((k) => k === 'launch_path' || k === 'close_pie'), ['close_pie']);
   });
 });
 

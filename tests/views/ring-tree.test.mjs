@@ -1,6 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { walkPath, replaceRing, moveEntry, renameEntry, insertAt, initialOf, addedNotice, newFolder, uuidV4 } from '../../views/ring-tree.js';
+import {
+  walkPath, replaceRing, moveEntry, renameEntry, insertAt, initialOf, addedNotice, newFolder, uuidV4,
+  moveInto, moveTargets, locate, wrapInFolder,
+} from '../../views/ring-tree.js';
 
 const S = (id) => ({ type: 'shortcut', id, name: id, path: `C:\\${id}.lnk`, icon: null });
 const F = (id, items = []) => ({ type: 'folder', id, name: id, icon: null, items });
@@ -82,4 +85,63 @@ test('a new folder is an empty folder named "Folder" with a fresh v4 id', () => 
   // The version and variant bits are forced whatever the random bytes are.
   assert.equal(uuidV4(new Uint8Array(16).fill(0xff)), 'ffffffff-ffff-4fff-bfff-ffffffffffff');
   assert.equal(uuidV4(new Uint8Array(16)), '00000000-0000-4000-8000-000000000000');
+});
+
+test('moving an entry between rings keeps every ring within 12 and the nesting within 253', () => {
+  const full = (id) => F(id, Array.from({ length: 12 }, (_, i) => S(`${id}${i}`)));
+  const tree = [S('a'), F('F', [S('b'), F('G', [S('c')])]), S('d'), full('Full')];
+  const shape = (items) => items.map((x) => (x.type === 'folder' ? `${x.id}(${shape(x.items)})` : x.id)).join(' ');
+  const cases = [
+    // [entry, to, before index, result]
+    ['a', ['F'], 1, 'F(b a G(c)) d Full(…)'],
+    ['a', ['F', 'G'], undefined, 'F(b G(c a)) d Full(…)'], // last by default
+    ['c', [], 0, 'c a F(b G()) d Full(…)'], // out to the top
+    ['c', ['F'], undefined, 'a F(b G() c) d Full(…)'], // one level up
+    ['G', [], 2, 'a F(b) G(c) d Full(…)'], // a folder takes its subtree along
+    ['d', [], 0, 'd a F(b G(c)) Full(…)'], // within its ring: a reorder
+    ['a', ['Full'], 0, { refused: 'full' }],
+    ['F', ['F', 'G'], 0, null], // into itself
+    ['a', [], 1, null], // onto the next wedge of its own ring
+    ['z', ['F'], 0, null], // gone
+    ['a', ['gone'], 0, null],
+  ];
+  const show = (r) => (r && r.items ? shape(r.items).replace(/Full\([^)]*\)/, 'Full(…)') : r);
+  for (const [id, to, at, expected] of cases) {
+    assert.deepEqual(show(moveInto(tree, id, to, at)), expected, `${id} to [${to}]`);
+  }
+  assert.equal(shape(tree).startsWith('a F(b G(c)) d'), true, 'the tree itself is left alone');
+
+  // A chain of folders whose last ring lies 251 levels down: a folder that
+  // brings two rings fits there (its deepest at 253), one level further not.
+  let chain = [];
+  const ids = [];
+  for (let i = 251; i >= 1; i--) {
+    chain = [F(`L${i}`, chain)];
+    ids.unshift(`L${i}`);
+  }
+  const two = F('two', [F('one')]);
+  assert.ok(moveInto([...chain, two], 'two', ids).items);
+  assert.deepEqual(moveInto([F('x', chain), two], 'two', ['x', ...ids]), { refused: 'deep' });
+  // Wrapping takes a level too.
+  const at251 = moveInto([...chain, two], 'two', ids).items;
+  assert.deepEqual(wrapInFolder(at251, 'two', F('new')), { refused: 'deep' });
+  assert.ok(wrapInFolder([two], 'two', F('new')).items);
+});
+
+test('the rings an entry may move to leave out the entry and what it holds', () => {
+  const tree = [S('a'), F('F', [F('G', [F('H')])]), F('K')];
+  const names = (id) => moveTargets(tree, id).map((t) => t.names.join(' › '));
+  assert.deepEqual(names('a'), ['', 'F', 'F › G', 'F › G › H', 'K']);
+  assert.deepEqual(names('G'), ['', 'F', 'K']);
+  assert.deepEqual(names('F'), ['', 'K']);
+  assert.deepEqual(moveTargets(tree, 'G')[1].path, ['F']);
+  assert.deepEqual(locate(tree, 'H'), { path: ['F', 'G'], index: 0, entry: tree[1].items[0].items[0] });
+});
+
+test('wrapping an entry in a new folder keeps its place and the ring\'s size', () => {
+  const tree = [S('a'), F('F', [S('b'), S('c')])];
+  const result = wrapInFolder(tree, 'b', F('new'));
+  assert.deepEqual(result.items[1].items.map((x) => x.id), ['new', 'c']);
+  assert.deepEqual(result.items[1].items[0].items.map((x) => x.id), ['b']);
+  assert.equal(wrapInFolder(tree, 'zz', F('new')), null);
 });

@@ -296,3 +296,26 @@ test('a crowded window keeps Save and Quit in sight; the hub list scrolls instea
     });
   }
 });
+
+test('a hub\'s name stays readable beside its shortcut; only a name too long for the row is cut', async () => {
+  const long = 'Everything for the quarterly planning meetings and reviews';
+  const hubs = [
+    { ...hub([], 'Workstation', 'a'), shortcut: 'Ctrl+Alt+Shift+F12' },
+    { ...hub([], 'Development tools', 'b'), shortcut: 'Ctrl+Alt+D' },
+    hub([], 'W', 'c'),
+    { ...hub([], long, 'd'), shortcut: 'Super+L' },
+  ];
+  await env.with(settings({ get_config: { value: config(hubs) } }), async (v) => {
+    const rows = await v.page.locator('.hub-name').evaluateAll((els) => els.map((e) => ({
+      text: e.textContent, title: e.title, cut: e.scrollWidth > e.clientWidth,
+    })));
+    assert.deepEqual(rows.map((r) => r.cut), [false, false, false, true]);
+    assert.deepEqual(rows.map((r) => r.title), hubs.map((x) => x.name));
+    // Every control of every row is still inside the window.
+    const out = await v.page.locator('.hub-row button').evaluateAll((els) => els.filter((e) => {
+      const r = e.getBoundingClientRect();
+      return r.left < 0 || r.right > window.innerWidth;
+    }).length);
+    assert.equal(out, 0);
+  });
+});
