@@ -118,8 +118,8 @@ export function onFileDrop(fn) {
 }
 
 // Native file-open dialog; resolves with null, one path or a list of paths.
-export function openFileDialog({ title, filters, multiple = true, directory = false }) {
-  return request('dialog', { options: { multiple, directory, title, filters } });
+export function openFileDialog({ title, filters, multiple = true, directory = false, acceptLabel }) {
+  return request('dialog', { options: { multiple, directory, title, filters, ...(acceptLabel ? { acceptLabel } : {}) } });
 }
 
 export const startAtSignIn = {

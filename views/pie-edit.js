@@ -32,6 +32,7 @@ export function fullText(name) {
 
 const DIALOG = {
   title: 'Add shortcuts to Nimbrel',
+  acceptLabel: 'Add',
   filters: [{ name: 'Shortcuts and applications', extensions: ['lnk', 'exe', 'url'] }],
 };
 

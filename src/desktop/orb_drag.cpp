@@ -64,11 +64,15 @@ Result<void> finish_orb_drag(state::App& app, std::string_view hub_id)
     const double x = clamp_fraction(static_cast<double>(centre_x - m.left) / static_cast<double>(m.width));
     const double y = clamp_fraction(static_cast<double>(centre_y - m.top) / static_cast<double>(m.height));
     const auto index = static_cast<std::uint32_t>(found->index);
-    return change_hub(app, hub_id, [&](config::Hub& hub) {
+    NIMBREL_CHECK(change_hub(app, hub_id, [&](config::Hub& hub) {
         hub.x = x;
         hub.y = y;
         hub.monitor = index;
-    });
+    }));
+    // The orb now stands under a pointer that did not come to rest on it.
+    if (const auto cursor = app.desktop.cursor_position())
+        app.state.set_drag_end(state::DragEnd{std::string(hub_id), *cursor});
+    return success();
 }
 
 Result<void> move_hub(state::App& app, std::string_view hub_id, double x, double y, std::uint32_t monitor)

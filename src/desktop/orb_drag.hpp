@@ -7,7 +7,8 @@ namespace nimbrel::desktop {
 // Moves the orb so that its centre sits under the cursor, kept on the virtual screen.
 Result<void> drag_orb(state::App& app, std::string_view hub_id);
 
-// Stores where the orb now stands as a monitor and two fractions of that monitor.
+// Stores where the orb now stands as a monitor and two fractions of that monitor. Its
+// pie does not open on the pointer's rest until the pointer has moved.
 Result<void> finish_orb_drag(state::App& app, std::string_view hub_id);
 
 // Stores a position directly; the orb moves there when it is next placed.

@@ -73,6 +73,15 @@ Result<void> ensure_pie_window(state::App& app)
 Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state::OpenedBy opened_by)
 {
     NIMBREL_CHECK(config::find_hub(app.state.snapshot_config().hubs, hub_id));
+    // An orb dropped under the pointer (dragged from its open pie, whose page cannot tell
+    // the orb's) gets the pointer's enter but no rest: it waits for the pointer to move.
+    // That enter is the only one it refuses.
+    if (const auto end = app.state.drag_end(); end && !edit && opened_by == state::OpenedBy::pointer) {
+        app.state.set_drag_end(std::nullopt);
+        const auto cursor = app.desktop.cursor_position();
+        if (end->hub_id == hub_id && cursor && *cursor == end->cursor)
+            return error(ErrorKind::failed, "The orb has only just been moved here");
+    }
     NIMBREL_CHECK(ensure_pie_window(app));
     auto& desktop = app.desktop;
     const std::string orb = orb_label(hub_id);

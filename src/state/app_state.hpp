@@ -11,6 +11,12 @@
 
 namespace nimbrel::state {
 
+// Where a dragged orb was let go, under a pointer that has not moved since.
+struct DragEnd {
+    std::string hub_id;
+    platform::PixelPoint cursor;
+};
+
 // The host's one shared state: the configuration, the last pie session and the icons
 // answered so far, each behind a lock of its own. No operation holds two locks at once.
 class AppState {
@@ -65,6 +71,18 @@ public:
         m_pie_session = std::move(session);
     }
 
+    std::optional<DragEnd> drag_end() const
+    {
+        std::lock_guard lock(m_session_mutex);
+        return m_drag_end;
+    }
+
+    void set_drag_end(std::optional<DragEnd> end)
+    {
+        std::lock_guard lock(m_session_mutex);
+        m_drag_end = std::move(end);
+    }
+
     // Used by the commands' threads as well as the windows' thread.
     IconMemo& icon_memo() { return m_icon_memo; }
 
@@ -74,6 +92,7 @@ private:
     std::optional<config::SetAsideFile> m_set_aside;  // under the configuration lock
     mutable std::mutex m_session_mutex;
     std::optional<state::PieSession> m_pie_session;
+    std::optional<DragEnd> m_drag_end;
     IconMemo m_icon_memo;
 };
 

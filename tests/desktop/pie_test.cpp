@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iterator>
 #include "bridge/commands.hpp"
+#include "desktop/orb_drag.hpp"
 #include "desktop/pie_window.hpp"
 
 #include "testing/host_fixture.hpp"
@@ -209,4 +210,24 @@ TEST_F(Pie, AShapeIsReadStrictly)
         EXPECT_EQ(answer.text.rfind("invalid args `", 0), 0u) << answer.text;
     }
     EXPECT_EQ(desktop.window("pie")->input_shape, before.input_shape) << "a refused shape changes nothing";
+}
+
+TEST_F(Pie, AnOrbDroppedUnderThePointerWaitsForThePointerToMove)
+{
+    orb_at({914, 494});
+    desktop.set_cursor({600, 400});
+    ASSERT_TRUE(desktop::drag_orb(app, "a"));
+    ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
+    EXPECT_FALSE(desktop::open_pie(app, "a", false)) << "the pointer's enter as the orb lands is no rest";
+    EXPECT_TRUE(desktop::open_pie(app, "a", true)) << "a right-click still opens the editor";
+    EXPECT_TRUE(desktop::open_pie(app, "a", false)) << "the pointer left and came back to the same pixel";
+
+    ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
+    desktop.set_cursor({601, 400});
+    EXPECT_TRUE(desktop::open_pie(app, "a", false)) << "the pointer moved";
+    ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
+    EXPECT_TRUE(desktop::open_pie(app, "a", false, state::OpenedBy::keyboard)) << "keys are no rest";
+    EXPECT_TRUE(desktop::open_pie(app, "b", false)) << "another orb's rest, which ends the quiet";
+    desktop.set_cursor({600, 400});
+    EXPECT_TRUE(desktop::open_pie(app, "a", false));
 }

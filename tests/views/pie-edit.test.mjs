@@ -39,7 +39,7 @@ test('the dialog adds as many resolved files as the ring has room for', async ()
       assert.deepEqual(dialog.body, {
         options: {
           multiple: true, directory: false, title: 'Add shortcuts to Nimbrel',
-          filters: [{ name: 'Shortcuts and applications', extensions: ['lnk', 'exe', 'url'] }],
+          filters: [{ name: 'Shortcuts and applications', extensions: ['lnk', 'exe', 'url'] }], acceptLabel: 'Add',
         },
       });
       assert.equal(await notice(v), expected, `n=${n}`);

@@ -100,6 +100,18 @@ void on_screen_changed(GtkWidget* widget, GdkScreen*, gpointer)
         gtk_widget_set_visual(widget, rgba);
 }
 
+// Compositing managers that draw shadows would draw a square one round a round window;
+// this is the property they read to leave a window unshadowed.
+void on_realize_without_shadow(GtkWidget* widget, gpointer)
+{
+    GdkWindow* gdk_window = gtk_widget_get_window(widget);
+    if (!gdk_window || !GDK_IS_X11_WINDOW(gdk_window)) return;
+    const gulong none = 0;
+    gdk_property_change(gdk_window, gdk_atom_intern_static_string("_COMPTON_SHADOW"),
+                        gdk_atom_intern_static_string("CARDINAL"), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(&none), 1);
+}
+
 void on_composited_changed(GdkScreen*, gpointer data)
 {
     for (auto& [label, entry] : static_cast<GtkDesktop::Native*>(data)->windows) apply_shape(*entry);
@@ -245,6 +257,7 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
         gtk_widget_set_app_paintable(window, TRUE);
         on_screen_changed(window, nullptr, nullptr);
         g_signal_connect(window, "screen-changed", G_CALLBACK(on_screen_changed), nullptr);
+        g_signal_connect(window, "realize", G_CALLBACK(on_realize_without_shadow), nullptr);
     }
     if (window_spec.logical_position) {
         const PixelPoint position{page_to_gdk(window_spec.logical_position->x),
