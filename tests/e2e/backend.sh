@@ -196,6 +196,7 @@ test_file_dialog_focus_filters_and_names() {
       wait_for '[ -z "$(visible_window "Nimbrel")" ]' 5
     fi
   done
+  check "the dialogs came and went without a GTK warning" ! grep -q "Gtk-CRITICAL" "$TEST_HOME/program.log"
   check "SIGTERM ends the program with code 0" stop_program
 }
 

@@ -100,11 +100,11 @@ test_text_scale_one_and_a_half() {
   glide 600 600 "$ORB_CX" "$ORB_CY" 20
   wait_for pie_shown 3 || fail "the pie did not open"
   pie=$(visible_window "Nimbrel")
+  # What a person sees: the ring drawn whole where it belongs, not the first map.
+  wait_for 'shot text-scale-pie && ring_rim_drawn "$OUTPUT/text-scale-pie.png" 1010 270 262' 5
   local px py pw ph
   read -r px py pw ph <<<"$(geometry "$pie")"
   check "the pie is 600 × 645 (400 × 430 at 1.5)" [ "$pw $ph" = "600 645" ]
-  sleep 0.6
-  shot text-scale-pie
   # The orb's centre (1049, 200) sits (369, 200) into the window at (680, 0): in the page's
   # pixels (246, 133), which the pie keeps 180 from the edges: (220, 180), on screen (1010, 270).
   check "the pie is pulled inside the screen at (680, 0)" [ "$px $py" = "680 0" ]

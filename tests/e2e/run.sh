@@ -24,6 +24,7 @@ source "$here/backend.sh"
 source "$here/a11y.sh"
 source "$here/shortcuts.sh"
 source "$here/icons.sh"
+source "$here/gestures.sh"
 OUTPUT=$here/output
 mkdir -p "$OUTPUT"
 FAILED=0
@@ -239,12 +240,38 @@ test_without_compositor() {
   convert -size "${SCREEN_W}x${SCREEN_H}" xc:'#4a6a7a' "$OUTPUT/.background.png"
   display -window root "$OUTPUT/.background.png" 2>/dev/null
   fresh_user
+  write_tools_hub "$two_shortcuts"
+  xdotool mousemove 200 700
   start_program
-  wait_for '[ -n "$(visible_window "Hub 1")" ]' || fail "no orb window"
+  wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
   sleep 1.5
   shot no-compositor
   check "the orb's corners show the desktop, its middle the orb" \
     orb_is_drawn "$OUTPUT/no-compositor.png" $ORB_X $ORB_Y
+  local background angle halo=0
+  background=$(pixel "$OUTPUT/no-compositor.png" 5 $((SCREEN_H - 5)))
+  for angle in "40 0" "-40 0" "0 40" "0 -40" "28 28" "-28 -28"; do
+    read -r dx dy <<<"$angle"
+    [ "$(pixel "$OUTPUT/no-compositor.png" $((ORB_CX + dx)) $((ORB_CY + dy)))" = "$background" ] || halo=1
+  done
+  check "no black halo round the orb's disc" [ "$halo" = 0 ]
+  # Outside the ring's glass only the desktop shows: nothing drawn on black.
+  glide 600 500 "$ORB_CX" "$ORB_CY" 15
+  wait_for pie_shown 5 || fail "the pie did not open"
+  sleep 0.8
+  shot no-compositor-pie
+  check "the ring is drawn whole, its top wedge too" \
+    [ "$(pixel "$OUTPUT/no-compositor-pie.png" $RING_CX $((RING_CY - 150)))" != "srgb(0,0,0)" ]
+  check "the pie shows nothing outside its ring" \
+    [ "$(difference_outside "$OUTPUT/no-compositor.png" "$OUTPUT/no-compositor-pie.png" \
+      $PIE_X $PIE_Y 400 430 $RING_CX $RING_CY 182)" -le 8 ]
+  xdotool click 3
+  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$(visible_window "Nimbrel")" ]' 5
+  sleep 0.8
+  shot no-compositor-editor
+  check "the editor shows nothing outside its ring" \
+    [ "$(difference_outside "$OUTPUT/no-compositor.png" "$OUTPUT/no-compositor-editor.png" \
+      $PIE_X $PIE_Y 400 430 $RING_CX $RING_CY 182)" -le 8 ]
   check "SIGTERM ends the program with code 0" stop_program
   xcompmgr >"$OUTPUT/.xcompmgr.log" 2>&1 &
   compositor_pid=$!
@@ -263,6 +290,8 @@ tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_
        test_set_aside_file_is_explained test_installed_package test_command_line
        test_screen_reader_and_keys_launch test_global_shortcut_opens_pie_and_returns_focus
        test_pie_icons_follow_their_cache_files
+       test_early_rest_opens_and_leaving_closes test_pie_centre_stands_for_the_orb
+       test_entry_dragged_into_a_folder
        test_without_compositor)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do

@@ -101,8 +101,12 @@ GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
     WebKitWebView* related = related_view(desktop, entry);
     // The settings go in at construction: given afterwards, they make WebKit start the
     // shared web process over when a related view joins, and every page reloads.
-    WebKitSettings* settings =
-        entry.window_spec.clean_repaints ? desktop.accelerated_settings.get() : desktop.settings.get();
+    // Without a compositing manager nothing shows through the window, so there are no
+    // earlier frames to clear; the compositing path's frames there left the top of the
+    // window unpainted.
+    const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(entry.window));
+    WebKitSettings* settings = entry.window_spec.clean_repaints && composited ? desktop.accelerated_settings.get()
+                                                                              : desktop.settings.get();
     GtkWidget* widget =
         related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings", settings,
                                           "user-content-manager", entry.content.get(), nullptr))

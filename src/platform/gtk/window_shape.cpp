@@ -63,11 +63,10 @@ void apply_shape(WindowEntry& entry)
     const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(entry.window));
     if (composited) {
         gtk_widget_shape_combine_region(entry.window, nullptr);
-    } else if (entry.drawn_shape) {
-        const CairoRegionPtr drawn = shape_region(*entry.drawn_shape, width, height);
-        gtk_widget_shape_combine_region(entry.window, drawn.get());
     } else {
-        gtk_widget_shape_combine_region(entry.window, region.get());
+        const CairoRegionPtr drawn =
+            entry.drawn_shape ? shape_region(*entry.drawn_shape, width, height) : CairoRegionPtr();
+        gtk_widget_shape_combine_region(entry.window, entry.drawn_shape ? drawn.get() : region.get());
     }
 }
 
