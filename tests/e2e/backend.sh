@@ -20,8 +20,9 @@ program_rss_mb() {
 test_soak_edits_saves_and_pies() {
   echo "soak: hundreds of edits, renames, saves and pie openings through the real transport"
   fresh_user
+  [ -x "$NIMBREL_SCRIPTED" ] || { fail "no test build of the program at $NIMBREL_SCRIPTED"; return; }
   export NIMBREL_TEST_SCRIPT=$here/pages/soak.js
-  start_program
+  start_program "$NIMBREL_SCRIPTED"
   unset NIMBREL_TEST_SCRIPT
   wait_for '[ -n "$(visible_window "Nimbrel Settings")" ]' || fail "no settings window"
   # The settings page runs the edits; meanwhile the pointer keeps opening the pie.

@@ -4,10 +4,13 @@
 # folder; screenshots of each state are kept in tests/e2e/output/.
 #   tests/e2e/run.sh            the program at build/src/nimbrel
 #   NIMBREL=path tests/e2e/run.sh
+# Tests that drive the pages with a script of their own run nimbrel-scripted, the same
+# program built for tests only (NIMBREL_SCRIPTED, beside the program by default).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 NIMBREL=${NIMBREL:-$root/build/src/nimbrel}
+NIMBREL_SCRIPTED=${NIMBREL_SCRIPTED:-$(dirname "$NIMBREL")/nimbrel-scripted}
 if [ ! -x "$NIMBREL" ]; then
   echo "SKIP end-to-end tests: no program at $NIMBREL (build it with scripts/build.sh)"
   exit 0
