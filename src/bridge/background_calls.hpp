@@ -25,8 +25,10 @@ class BackgroundCalls {
 public:
     struct Limits {
         std::chrono::milliseconds time{10'000};
-        // Workers that take calls from the queue; a hung one is replaced.
-        std::size_t workers = 4;
+        // Workers that take calls from the queue; a hung one is replaced. Two: on Linux
+        // each has a reader process of its own (about 19 MB PSS, docs/performance.md),
+        // and icons are drawn on the windows' thread anyway.
+        std::size_t workers = 2;
         // Hung workers replaced at most; past it a hung worker is lost, and the queue
         // goes on with those that are left.
         std::size_t hung = 16;

@@ -266,7 +266,7 @@ tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_
        test_escape_closes_editor_every_time
        test_set_aside_file_is_explained test_installed_package test_command_line
        test_screen_reader_and_keys_launch test_global_shortcut_opens_pie_and_returns_focus
-       test_pie_icons_follow_their_cache_files
+       test_pie_icons_follow_their_cache_files test_stuck_reader_does_not_hold_the_exit
        test_without_compositor)
 [ $# -gt 0 ] && tests=("$@")
 for t in "${tests[@]}"; do
