@@ -233,6 +233,16 @@ TEST_F(Background, HealthyCallsWaitForAWorkerInsteadOfBeingRefused)
         EXPECT_NE(desktop.deliveries[i].message_json.find(R"("ok":true)"), std::string::npos)
             << desktop.deliveries[i].message_json;
     EXPECT_EQ(gated.launched(), std::vector<std::string>{"/home/app"});
+
+    // The mount answers; the hung calls end before their services do.
+    gated.open_gate();
+    std::size_t late = 0;
+    for (int round = 0; round < 100 && late < 16; ++round) {
+        desktop.wait_for_task(50ms);
+        late += desktop.run_tasks();
+    }
+    EXPECT_EQ(late, 16u);
+    EXPECT_EQ(gated.launched(), std::vector<std::string>{"/home/app"}) << "no launch after its failure was told";
 }
 
 }  // namespace
