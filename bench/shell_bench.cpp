@@ -2,11 +2,14 @@
 // First extractions (theme lookup, PNG, durable write) are measured beside them.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 
 #include "config/ids.hpp"
+#include "platform/linux/file_reader.hpp"
 #include "platform/linux/linux_services.hpp"
+#include "shell/launching.hpp"
 #include "shell/icons.hpp"
 #include "shell/shortcuts.hpp"
 
@@ -107,6 +110,42 @@ void BM_GetIconFirstFallback(benchmark::State& state)
     first_call(state, fixture().missing_file, false);
 }
 
+// Where the user's files are read: on the asking thread, as before, or in a reader
+// process (this very program, started again), as the program does now. The reader is
+// started before the timing, as the program starts it once for each worker.
+platform::LinuxServices& services_reading(platform::FileReading::Where where)
+{
+    static platform::LinuxServices here;
+    static platform::LinuxServices in_reader(
+        {platform::FileReading::Where::reader_process, {"/proc/self/exe", std::string(platform::reader_flag)}});
+    return where == platform::FileReading::Where::here ? here : in_reader;
+}
+
+// An icon drawn for a file, without the cache around it: what a first get_icon costs.
+void BM_FileIcon(benchmark::State& state, platform::FileReading::Where where)
+{
+    auto& f = fixture();
+    auto& services = services_reading(where);
+    (void)services.file_icon(f.text_file);
+    for (auto _ : state) benchmark::DoNotOptimize(services.file_icon(f.text_file));
+}
+
+// A whole launch_path of a small program: read, start, and the start's double fork.
+void BM_LaunchPath(benchmark::State& state, platform::FileReading::Where where)
+{
+    auto& services = services_reading(where);
+    (void)services.file_icon(fixture().text_file);
+    for (auto _ : state) benchmark::DoNotOptimize(shell::launch_path(services, "/usr/bin/true"));
+}
+
+// Only the reading a launch does before it starts anything.
+void BM_PrepareLaunch(benchmark::State& state, platform::FileReading::Where where)
+{
+    auto& services = services_reading(where);
+    (void)services.file_icon(fixture().text_file);
+    for (auto _ : state) benchmark::DoNotOptimize(services.prepare_launch("/usr/bin/true"));
+}
+
 void BM_NewIdBaseline(benchmark::State& state)
 {
     auto& f = fixture();
@@ -129,5 +168,25 @@ BENCHMARK(BM_FileIconFromTheme)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetIconFirstExtractionColdTheme)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetIconFirstExtractionWarmTheme)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetIconFirstFallback)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FileIcon, here, platform::FileReading::Where::here)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FileIcon, in_reader, platform::FileReading::Where::reader_process)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PrepareLaunch, here, platform::FileReading::Where::here)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PrepareLaunch, in_reader, platform::FileReading::Where::reader_process)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LaunchPath, here, platform::FileReading::Where::here)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LaunchPath, in_reader, platform::FileReading::Where::reader_process)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewIdBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShortcutMeta)->Unit(benchmark::kMicrosecond);
+
+// The bench is also its own reader of files, as the program is.
+int main(int argc, char** argv)
+{
+    if (argc == 2 && argv[1] == nimbrel::platform::reader_flag)
+        return nimbrel::platform::serve_file_reads(STDIN_FILENO, STDOUT_FILENO);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,7 +5,8 @@
 # shows the settings window, whose page makes a few edits (bench/pages/soak-driver.js,
 # 50 in all) before it is closed again. The PSS of the whole process tree (program, web
 # and network processes) is read fresh, every N/10 openings and at the end, each after
-# a few quiet seconds; the baseline is the same program fresh.
+# a few quiet seconds; the baseline is the same program fresh. It runs nimbrel-scripted,
+# the program's test build, the only one that takes a page script.
 #   bench/soak.sh [build-folder] [openings] [settings-trips]      (defaults: build, 500, 20)
 # Prints one table row per sample and the growth per opening over the second half.
 set -euo pipefail
@@ -13,8 +14,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 openings=${2:-500}
 trips=${3:-20}
-nimbrel=$build/src/nimbrel
-[ -x "$nimbrel" ] || { echo "missing $nimbrel: build it first" >&2; exit 1; }
+nimbrel=$build/src/nimbrel-scripted
+[ -x "$nimbrel" ] || { echo "missing $nimbrel: build it first (with the tests)" >&2; exit 1; }
 source "$root/bench/desktop.sh"
 start_bench_desktop 300
 

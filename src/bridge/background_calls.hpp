@@ -1,10 +1,16 @@
 #pragma once
 
 // Commands that read files or call the shell (icons, desktop entries, launching) can
-// stall for as long as a slow disk or a hung network mount takes. They run on threads
-// of their own, and their answers come back on the windows' thread through the
-// desktop's call_later, so that no file can freeze a window. A call that takes longer
-// than the limit is answered with an error at once; what it gives later is dropped.
+// stall for as long as a slow disk or a hung network mount takes. They wait in a queue
+// for one of a few workers, and their answers come back on the windows' thread through
+// the desktop's call_later, so that no file can freeze a window. A call that takes
+// longer than the limit is answered with an error at once; what it gives later is
+// dropped, and an action it would take (a launch) is not taken.
+//
+// A worker whose call ran past the limit is counted as hung, apart from the others,
+// and a new worker takes its place, so slow calls never hold up healthy ones. Only a
+// call on a path that already has a hung call is refused at once: a stalled path costs
+// calls on that path alone.
 
 #include <chrono>
 #include <memory>
@@ -19,26 +25,31 @@ class BackgroundCalls {
 public:
     struct Limits {
         std::chrono::milliseconds time{10'000};
-        // Calls still running at once; past it a call is refused rather than start one
-        // more thread that may hang like the others.
-        std::size_t running = 16;
+        // Workers that take calls from the queue; a hung one is replaced. Two: on Linux
+        // each has a reader process of its own (about 19 MB PSS, docs/performance.md),
+        // and icons are drawn on the windows' thread anyway.
+        std::size_t workers = 2;
+        // Hung workers replaced at most; past it a hung worker is lost, and the queue
+        // goes on with those that are left.
+        std::size_t hung = 16;
     };
 
     BackgroundCalls(platform::Desktop& desktop, const Anywhere& where, Limits limits);
-    // Waits a little for calls still running; one stuck past that is left to itself and
-    // its answer goes nowhere.
+    // Lets the workers go. Waits a little for calls still running, never for a hung one:
+    // its answer then goes nowhere.
     ~BackgroundCalls();
     BackgroundCalls(const BackgroundCalls&) = delete;
     BackgroundCalls& operator=(const BackgroundCalls&) = delete;
 
-    // Runs `command` (one with `run_anywhere`) and answers through `answer`.
+    // Queues `command` (one with `run_anywhere`) and answers through `answer`.
     void start(const Command& command, std::string args_json, LaterAnswer answer);
 
 private:
     struct Shared;
-    struct Pending;
-    static void work(std::shared_ptr<Shared> shared, const Command* command, std::string args,
-                     std::shared_ptr<Pending> pending);
+    struct Job;
+    static void work(std::shared_ptr<Shared> shared);
+    static void run(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Job>& job);
+    static void on_time_limit(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Job>& job);
     std::shared_ptr<Shared> m_shared;
 };
 

@@ -12,6 +12,7 @@
 #include "shell/icons.hpp"
 #include "shell/launching.hpp"
 #include "shell/shortcuts.hpp"
+#include "support/utf8.hpp"
 
 namespace nimbrel::bridge {
 namespace {
@@ -90,7 +91,7 @@ Result<Json> move_hub(state::App& app, const Arguments& args)
 Result<Json> launch_path(const Anywhere& where, const Arguments& args)
 {
     NIMBREL_TRY(path, args.text("path"));
-    return answer(shell::launch_path(where.services, path));
+    return answer(shell::launch_path(where.services, path, where.claim_answer));
 }
 
 Result<Json> open_pie(state::App& app, const Arguments& args)
@@ -104,7 +105,7 @@ Result<Json> open_pie(state::App& app, const Arguments& args)
         if (!known)
             return error(
                 "invalid args `openedBy` for command `open_pie`: expected pointer, touch, pen or keyboard, found \"" +
-                *opener + "\"");
+                excerpt(*opener) + "\"");
         opened_by = *known;
     }
     return answer(desktop::open_pie(app, id, edit, opened_by));

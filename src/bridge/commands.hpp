@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "bridge/arguments.hpp"
@@ -12,6 +13,10 @@ namespace nimbrel::bridge {
 struct Anywhere {
     platform::Services& services;
     state::IconMemo& icons;
+    // Claims the call's answer before the command acts (starts a program): false when
+    // the page has been answered already (the call ran out of time), and then nothing
+    // may be done.
+    std::function<bool()> claim_answer = [] { return true; };
 };
 
 struct Command {

@@ -292,6 +292,10 @@ std::string PageProtocol::handle(const platform::PageMessage& message)
     if (!message.top_frame)
         return error_answer(leading_id(message.text), "Calls are accepted only from the window's top document");
 
+    if (message.text.size() > max_request_bytes)
+        return error_answer(leading_id(message.text), "A request may hold at most " +
+                                                          std::to_string(max_request_bytes >> 20) + " MB; this one holds " +
+                                                          std::to_string(message.text.size() >> 20) + " MB");
     const auto read = config::read_json(message.text);
     if (!read) return error_answer(leading_id(message.text), "A request must be JSON: " + read.error());
     const Json& request = *read;

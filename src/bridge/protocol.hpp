@@ -31,6 +31,11 @@ struct PageFacts {
 };
 std::string injected_script(std::string_view label, std::string_view channel, const PageFacts& facts = {});
 
+// The largest request a page may send. The whole configuration is a few kilobytes; a
+// request far past that is refused unread, since reading it would hold every window
+// for seconds and take many times its size in memory.
+inline constexpr std::size_t max_request_bytes = std::size_t{4} << 20;
+
 // The answer to a request that is refused before it is read (the host is not there).
 std::string error_answer(std::string_view request_text, std::string_view error_text);
 

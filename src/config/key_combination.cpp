@@ -5,6 +5,8 @@
 #include <cctype>
 #include <vector>
 
+#include "support/utf8.hpp"
+
 namespace nimbrel::config {
 namespace {
 
@@ -32,6 +34,7 @@ bool is_function_key(std::string_view key)
 // The key's own spelling, or empty when it is not one we bind.
 std::string known_key(std::string_view typed)
 {
+    if (typed.empty()) return {};
     if (typed.size() == 1) {
         const auto c = static_cast<unsigned char>(typed[0]);
         if (std::isalpha(c)) return std::string(1, static_cast<char>(std::toupper(c)));
@@ -63,7 +66,7 @@ std::vector<std::string_view> split(std::string_view text)
 
 Result<KeyCombination> parse_key_combination(std::string_view text)
 {
-    const std::string quoted = "\"" + std::string(text) + "\"";
+    const std::string quoted = "\"" + excerpt(text) + "\"";
     if (text.empty()) return error("A shortcut cannot be empty");
     const auto parts = split(text);
     KeyCombination combination;
@@ -76,16 +79,16 @@ Result<KeyCombination> parse_key_combination(std::string_view text)
                                        : nullptr;
         if (!flag) {
             if (known_key(parts[i]).empty() || parts[i].empty())
-                return error("Shortcut " + quoted + ": \"" + std::string(parts[i]) +
+                return error("Shortcut " + quoted + ": \"" + excerpt(parts[i]) +
                              "\" is not a modifier (Ctrl, Alt, Shift or Super)");
             return error("Shortcut " + quoted + " has more than one key; write the modifiers first and one key last");
         }
-        if (*flag) return error("Shortcut " + quoted + " names " + std::string(parts[i]) + " twice");
+        if (*flag) return error("Shortcut " + quoted + " names " + excerpt(parts[i]) + " twice");
         *flag = true;
     }
     combination.key = known_key(parts.back());
     if (combination.key.empty())
-        return error("Shortcut " + quoted + " ends in \"" + std::string(parts.back()) +
+        return error("Shortcut " + quoted + " ends in \"" + excerpt(parts.back()) +
                      "\", which is not a key a shortcut can use (A-Z, 0-9, F1-F24, Space, Enter, Tab, Insert, "
                      "Delete, Home, End, PageUp, PageDown, Up, Down, Left, Right)");
     if (!combination.ctrl && !combination.alt && !combination.super && !is_function_key(combination.key))

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/utf8.hpp"
+
 namespace nimbrel::config {
 namespace {
 
@@ -37,7 +39,7 @@ template <typename Hubs>
 auto find_in(Hubs& hubs, std::string_view id) -> Result<decltype(&hubs.front())>
 {
     const auto it = std::find_if(hubs.begin(), hubs.end(), [&](const Hub& hub) { return hub.id == id; });
-    if (it == hubs.end()) return error(ErrorKind::not_found, "Unknown hub " + std::string(id));
+    if (it == hubs.end()) return error(ErrorKind::not_found, "Unknown hub " + excerpt(id));
     return &*it;
 }
 

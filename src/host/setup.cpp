@@ -44,8 +44,8 @@ Result<void> run_setup(App& app, bool first_run)
         if (stale) ignore(app.desktop.close_window(label), "a stale orb of a gone hub does nothing");
     }
     for (const auto& hub : hubs) ignore(desktop::ensure_orb_window(app, hub), "one orb's trouble spares the others");
-    ignore(hubs::bind_hub_shortcuts(app, app.state.snapshot_config()),
-           "a combination another program holds waits for settings; the others are bound");
+    // A combination another program holds waits for settings; the others are bound.
+    hubs::bind_hub_shortcuts(app, app.state.snapshot_config());
 
     if (first_run) ignore(desktop::open_settings(app), "the tray and a second start offer settings again");
     return success();

@@ -4,6 +4,7 @@
 
 #include "config/config_file.hpp"
 #include "config/json_form.hpp"
+#include "config/key_combination.hpp"
 #include "config/new_hub.hpp"
 #include "config/rings.hpp"
 #include "desktop/orb_windows.hpp"
@@ -62,7 +63,8 @@ Result<AppConfig> delete_hub(state::App& app, std::string_view hub_id)
     const std::string orb = desktop::orb_label(hub_id);
     if (app.desktop.has_window(orb)) ignore(app.desktop.close_window(orb), "the hub is gone from the file");
     desktop::close_pie(app);
-    ignore(bind_hub_shortcuts(app, app.state.snapshot_config()), "the gone hub's shortcut is released either way");
+    // The gone hub's shortcut is released; what the system refused before stays refused.
+    bind_hub_shortcuts(app, app.state.snapshot_config());
     return announce(app);
 }
 
@@ -91,18 +93,33 @@ Result<AppConfig> set_hub_items(state::App& app, std::string_view hub_id, Ring i
 Result<AppConfig> restore_hub(state::App& app, Hub hub, std::size_t index)
 {
     if (hub.id.empty()) return error(ErrorKind::invalid_argument, "A hub needs an id");
-    NIMBREL_CHECK(app.state.change_config([&](AppConfig& config) -> Result<void> {
-        if (find_hub(config.hubs, hub.id)) return error(ErrorKind::already_exists, "Hub " + hub.id + " already exists");
+    // The page hands back what it kept, which may not be what was saved.
+    hub.name = hub_name_from(hub.name);
+    if (hub.shortcut) {
+        auto canonical = canonical_key_combination(*hub.shortcut);
+        hub.shortcut = canonical ? std::optional(std::move(*canonical)) : std::nullopt;
+    }
+    const AppConfig before = app.state.snapshot_config();
+    auto restored = app.state.change_config([&](AppConfig& config) -> Result<void> {
+        if (find_hub(config.hubs, hub.id))
+            return error(ErrorKind::already_exists, "Hub " + excerpt(hub.id) + " already exists");
         // A hub that took the combination meanwhile keeps it.
         for (const Hub& other : config.hubs)
             if (hub.shortcut && other.shortcut == hub.shortcut) hub.shortcut.reset();
-        const auto place = static_cast<std::ptrdiff_t>(std::min(index, config.hubs.size()));
-        config.hubs.insert(config.hubs.begin() + place, hub);
+        const auto place = config.hubs.begin() + static_cast<std::ptrdiff_t>(std::min(index, config.hubs.size()));
+        Hub& placed = *config.hubs.insert(place, hub);
+        // Bound before it is saved: the hub comes back without a combination the system
+        // refuses now, which the user can set again in settings.
+        for (const auto& refused : bind_hub_shortcuts(app, config))
+            if (refused.hub_id == placed.id) placed.shortcut.reset();
+        hub = placed;
         return save_config(app.services, config);
-    }));
+    });
+    if (!restored) {
+        bind_hub_shortcuts(app, before);
+        return std::move(restored).take_error();
+    }
     NIMBREL_CHECK(desktop::ensure_orb_window(app, hub));
-    ignore(bind_hub_shortcuts(app, app.state.snapshot_config()),
-           "the hub is back; a refused shortcut waits for settings");
     return announce(app);
 }
 

@@ -17,16 +17,19 @@ std::vector<platform::KeyBinding> key_bindings_of(const config::AppConfig& confi
     return bindings;
 }
 
-Result<void> bind_hub_shortcuts(state::App& app, const config::AppConfig& config)
+std::vector<RefusedShortcut> bind_hub_shortcuts(state::App& app, const config::AppConfig& config)
 {
     const auto bindings = key_bindings_of(config);
-    const auto results = app.desktop.bind_shortcuts(bindings);
+    auto results = app.desktop.bind_shortcuts(bindings);
+    std::vector<RefusedShortcut> refused;
     for (std::size_t i = 0; i < bindings.size() && i < results.size(); ++i) {
-        if (!results[i])
-            return error("The system would not give Nimbrel " + bindings[i].combination + " (" + results[i].error() +
-                         "); it may belong to another program");
+        if (results[i]) continue;
+        Error failure = std::move(results[i]).take_error();
+        failure.text = "The system would not give Nimbrel " + bindings[i].combination + " (" + failure.text +
+                       "); it may belong to another program";
+        refused.push_back({bindings[i].hub_id, std::move(failure)});
     }
-    return success();
+    return refused;
 }
 
 Result<config::AppConfig> set_hub_shortcut(state::App& app, std::string_view hub_id,
@@ -48,11 +51,13 @@ Result<config::AppConfig> set_hub_shortcut(state::App& app, std::string_view hub
         }
         hub->shortcut = combination;
         // Bound before it is saved, so a combination the system refuses never reaches the file.
-        NIMBREL_CHECK(bind_hub_shortcuts(app, config));
+        for (auto& refused : bind_hub_shortcuts(app, config))
+            if (refused.hub_id == hub->id) return std::move(refused.failure);
         return config::save_config(app.services, config);
     });
     if (!changed) {
-        ignore(bind_hub_shortcuts(app, before), "the shortcuts that worked before are bound again");
+        // What the system refused before it refuses again; that is no news here.
+        bind_hub_shortcuts(app, before);
         return std::move(changed).take_error();
     }
     const auto saved = app.state.snapshot_config();

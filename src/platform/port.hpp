@@ -248,6 +248,15 @@ public:
     virtual Result<RgbaImage> file_icon(std::string_view path) = 0;
     // Opens a path as a double-click in the file manager would.
     virtual Result<void> launch(std::string_view path) = 0;
+    // The same in two steps: the first reads what the launch needs, which may take as
+    // long as a stalled mount, and answers the second, which starts the program and
+    // reads no file the user named. The caller runs the second only while someone still
+    // waits for the answer. A system that cannot part them does all in the second.
+    using StartLaunch = std::function<Result<void>()>;
+    virtual Result<StartLaunch> prepare_launch(std::string_view path)
+    {
+        return StartLaunch([this, path = std::string(path)] { return launch(path); });
+    }
     virtual Result<void> open_folder(const std::filesystem::path& folder) = 0;
     // The name the desktop shows for a file when it is not the file's own (a desktop
     // entry's Name in the user's language); none for every other file.

@@ -3,17 +3,31 @@
 #include <string>
 
 #include "config/config_file.hpp"
+#include "support/utf8.hpp"
 
 namespace nimbrel::shell {
 
-Result<void> launch_path(platform::Services& services, std::string_view path)
+namespace {
+
+// The user reads one sentence; the kind and the system's code stay for callers.
+Error could_not_launch(Error failure, std::string_view path)
 {
-    auto launched = services.launch(path);
-    if (launched) return success();
-    // The user reads one sentence; the kind and the system's code stay for callers.
-    Error failure = std::move(launched).take_error();
-    failure.text = "Could not launch " + std::string(path);
+    failure.text = "Could not launch " + excerpt(path);
     return failure;
+}
+
+}  // namespace
+
+Result<void> launch_path(platform::Services& services, std::string_view path,
+                         const std::function<bool()>& claim_answer)
+{
+    auto start = services.prepare_launch(path);
+    if (!start) return could_not_launch(std::move(start).take_error(), path);
+    // A call the page was told has failed never acts after all.
+    if (!claim_answer()) return could_not_launch(error("the answer was given already"), path);
+    auto launched = (*start)();
+    if (!launched) return could_not_launch(std::move(launched).take_error(), path);
+    return success();
 }
 
 Result<void> open_config_folder(platform::Services& services)

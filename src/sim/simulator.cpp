@@ -33,7 +33,7 @@ Result<void> Simulator::start()
 {
     if (m_host) return success();
     NIMBREL_TRY(loaded, host::load_startup_config(m_services));
-    m_state = std::make_unique<state::AppState>(std::move(loaded.config));
+    m_state = std::make_unique<state::AppState>(std::move(loaded.config), std::move(loaded.set_aside));
     m_host = std::make_unique<host::Host>(*m_state, m_desktop, m_services);
     return m_host->start(loaded.first_run);
 }

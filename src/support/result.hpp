@@ -29,6 +29,8 @@ struct Error {
     std::string text;
     ErrorKind kind = ErrorKind::failed;
     int os_code = 0;  // errno on POSIX, GetLastError() on Windows; 0 when there is none
+
+    bool operator==(const Error&) const = default;
 };
 
 inline Error error(std::string text)

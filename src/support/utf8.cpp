@@ -85,4 +85,17 @@ std::string take_scalars(std::string_view text, std::size_t count)
     return std::string(text.substr(0, at));
 }
 
+std::string excerpt(std::string_view text)
+{
+    std::size_t started = 0;  // characters begun so far, counted by their lead bytes
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool lead = (static_cast<std::uint8_t>(text[at]) & 0xC0) != 0x80;
+        if (lead) ++started;
+        // Valid text reaches the count first; a run of stray continuation bytes the length.
+        if ((lead && started > quoted_input_scalars) || at >= 4 * quoted_input_scalars)
+            return std::string(text.substr(0, at)) + "\xE2\x80\xA6";  // …
+    }
+    return std::string(text);
+}
+
 }  // namespace nimbrel

@@ -20,4 +20,12 @@ inline std::filesystem::path path_from_utf8(std::string_view text)
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+// How much of the user's input an error message quotes: enough to recognise it, never
+// the whole of a huge one.
+inline constexpr std::size_t quoted_input_scalars = 120;
+
+// `text` as an error message quotes it: at most quoted_input_scalars characters, with
+// an ellipsis where it was cut. Never splits a UTF-8 sequence, valid or not.
+std::string excerpt(std::string_view text);
+
 }  // namespace nimbrel

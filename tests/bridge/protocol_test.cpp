@@ -19,6 +19,14 @@ protected:
     }
     Json answer(std::string_view text) { return config::read_json(send(text)).value(); }
 
+    // A well-formed request one byte past the largest a page may send.
+    static std::string oversized()
+    {
+        const std::string start = R"({"id":14,"kind":"invoke","body":{"cmd":"rename_hub","args":{"id":"x","name":")";
+        const std::string end = R"("}}})";
+        return start + std::string(bridge::max_request_bytes + 1 - start.size() - end.size(), 'n') + end;
+    }
+
     static std::string deep(std::size_t levels)
     {
         return R"({"id":7,"kind":"invoke","body":{"cmd":"echo","args":)" + std::string(levels, '[') +
@@ -46,6 +54,8 @@ TEST_F(Protocol, EveryRequestIsAnsweredOnceWithItsIdEvenWhenItCannotBeRead)
         {R"({"id":10,"kind":"invoke","body":{"cmd":"nope"}})", 10, "Command nope not found"},
         {R"({"id":11,"kind":"autostart","body":{"action":"toggle"}})", 11, "Unknown autostart action toggle"},
         {R"({"id":12,"kind":"autostart","body":null})", 12, "autostart needs an action"},
+        // Refused unread, however well formed.
+        {oversized(), 14, "A request may hold at most 4 MB"},
     };
     for (const auto& c : cases) {
         const Json got = answer(c.request);

@@ -45,3 +45,13 @@ TEST(KeyCombination, RefusesWhatCannotBeBoundWithAReason)
         EXPECT_NE(parsed.error().find(reason), std::string::npos) << typed << ": " << parsed.error();
     }
 }
+
+TEST(KeyCombination, AHugeRefusedShortcutIsQuotedOnlyInPart)
+{
+    const std::string typed = "Ctrl+" + std::string(100'000, 'Q');
+    const auto parsed = parse_key_combination(typed);
+    ASSERT_FALSE(parsed);
+    EXPECT_LT(parsed.error().size(), 1'000u) << "the refusal quotes the whole input";
+    EXPECT_NE(parsed.error().find("Ctrl+QQQ"), std::string::npos) << parsed.error();
+    EXPECT_NE(parsed.error().find("\xE2\x80\xA6"), std::string::npos) << "an ellipsis shows where it was cut";
+}

@@ -20,8 +20,9 @@ program_rss_mb() {
 test_soak_edits_saves_and_pies() {
   echo "soak: hundreds of edits, renames, saves and pie openings through the real transport"
   fresh_user
+  [ -x "$NIMBREL_SCRIPTED" ] || { fail "no test build of the program at $NIMBREL_SCRIPTED"; return; }
   export NIMBREL_TEST_SCRIPT=$here/pages/soak.js
-  start_program
+  start_program "$NIMBREL_SCRIPTED"
   unset NIMBREL_TEST_SCRIPT
   wait_for '[ -n "$(visible_window "Nimbrel Settings")" ]' || fail "no settings window"
   # The settings page runs the edits; meanwhile the pointer keeps opening the pie.
@@ -224,4 +225,41 @@ test_escape_closes_editor_every_time() {
   done
   check "one Escape closed the editor in 4 of 4 openings ($closed)" [ "$closed" = 4 ]
   check "SIGTERM ends the program with code 0" stop_program
+}
+
+test_stuck_reader_does_not_hold_the_exit() {
+  echo "reader of files: a reader that never answers keeps neither the program nor its windows"
+  fresh_user
+  MARKER=$TEST_HOME/launched.marker
+  write_tools_hub "$(marker_entry)"
+  start_program
+  wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
+  wait_for_pie_warm_up
+  # The pie's icons are read by readers: the program itself, started again.
+  hover_orb_until_pie || fail "the pie did not open"
+  wait_for '[ -n "$(pgrep -P "$PROGRAM_PID" -f -- --read-files)" ]' 5
+  local readers
+  readers=$(pgrep -P "$PROGRAM_PID" -f -- --read-files | tr '\n' ' ')
+  check "the icons were read by a reader process" [ -n "$readers" ]
+  local reader fds
+  for reader in $readers; do
+    fds=$(ls "/proc/$reader/fd" | sort -n | tr '\n' ' ')
+    check "reader $reader holds only its socket and standard error ($fds)" [ "$fds" = "0 1 2 " ]
+  done
+  # Stopped, a reader stands for one caught in a read that never returns.
+  kill -STOP $readers
+  leave_pie
+  local code=0
+  timeout 10 bash -c "kill -TERM $PROGRAM_PID; while kill -0 $PROGRAM_PID 2>/dev/null; do sleep 0.1; done" || code=$?
+  check "SIGTERM ends the program while its readers are stuck" [ "$code" = 0 ]
+  wait "$PROGRAM_PID" 2>/dev/null
+  PROGRAM_PID=
+  check "no window is left" [ -z "$(xdotool search --onlyvisible --name 'Tools|Nimbrel')" ]
+  kill -CONT $readers
+  wait_for "process_ended ${readers%% *}" 5
+  check "a reader goes by itself once it can run again" process_ended "${readers%% *}"
+}
+
+process_ended() {  # gone, or a zombie nobody has reaped yet
+  [ ! -d "/proc/$1" ] || grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null
 }

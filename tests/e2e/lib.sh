@@ -38,8 +38,8 @@ fresh_user() {
   CONFIG=$XDG_CONFIG_HOME/Nimbrel/config.json
 }
 
-start_program() {
-  "$NIMBREL" >"$TEST_HOME/program.log" 2>&1 &
+start_program() {  # start_program [program], the program under test by default
+  "${1:-$NIMBREL}" >"$TEST_HOME/program.log" 2>&1 &
   PROGRAM_PID=$!
 }
 

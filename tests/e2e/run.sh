@@ -4,10 +4,13 @@
 # folder; screenshots of each state are kept in tests/e2e/output/.
 #   tests/e2e/run.sh            the program at build/src/nimbrel
 #   NIMBREL=path tests/e2e/run.sh
+# Tests that drive the pages with a script of their own run nimbrel-scripted, the same
+# program built for tests only (NIMBREL_SCRIPTED, beside the program by default).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 NIMBREL=${NIMBREL:-$root/build/src/nimbrel}
+NIMBREL_SCRIPTED=${NIMBREL_SCRIPTED:-$(dirname "$NIMBREL")/nimbrel-scripted}
 if [ ! -x "$NIMBREL" ]; then
   echo "SKIP end-to-end tests: no program at $NIMBREL (build it with scripts/build.sh)"
   exit 0
@@ -289,7 +292,7 @@ tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_
        test_escape_closes_editor_every_time
        test_set_aside_file_is_explained test_installed_package test_command_line
        test_screen_reader_and_keys_launch test_global_shortcut_opens_pie_and_returns_focus
-       test_pie_icons_follow_their_cache_files
+       test_pie_icons_follow_their_cache_files test_stuck_reader_does_not_hold_the_exit
        test_early_rest_opens_and_leaving_closes test_pie_centre_stands_for_the_orb
        test_entry_dragged_into_a_folder
        test_without_compositor)

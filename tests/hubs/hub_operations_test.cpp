@@ -73,16 +73,19 @@ TEST_F(HubOperations, NewHubsAreNumberedByCountNotKeptUnique)
     EXPECT_EQ(state.snapshot_config().hubs.back().name, "Hub 3");
 }
 
-TEST_F(HubOperations, RenamingTrimsAndCutsAtTwentyFourCharacters)
+// What the user typed and the name a hub keeps of it, by renaming or by coming back.
+struct NameCase {
+    std::string typed;
+    std::string stored;
+};
+const std::vector<NameCase>& name_cases()
 {
-    set_hubs({hub("a")});
-    const struct {
-        std::string typed;
-        std::string stored;
-    } cases[] = {
+    static const std::vector<NameCase> cases{
+        {"", "Hub"},
         {"   ", "Hub"},
         {"  Work  ", "Work"},
         {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwx"},
+        {std::string(1 << 20, 'n'), std::string(24, 'n')},
         {"\xC3\xA9t\xC3\xA9 \xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93"
          "\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93"
          "\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93",
@@ -90,6 +93,13 @@ TEST_F(HubOperations, RenamingTrimsAndCutsAtTwentyFourCharacters)
          "\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93"
          "\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93"},
     };
+    return cases;
+}
+
+TEST_F(HubOperations, RenamingTrimsAndCutsAtTwentyFourCharacters)
+{
+    set_hubs({hub("a")});
+    const auto& cases = name_cases();
     for (const auto& c : cases) {
         const Json args = {{"id", "a"}, {"name", c.typed}};
         expect_one_update_matching(call("rename_hub", write_json(args, Layout::compact)));
@@ -229,6 +239,20 @@ TEST_F(HubOperations, ADeletedHubComesBackWithItsIdPlaceAndTree)
     ASSERT_TRUE(call("delete_hub", R"({"id":"b"})").ok);
     ASSERT_TRUE(call("restore_hub", R"({"hub":)" + hub_json + R"(,"index":99})").ok);
     EXPECT_EQ(state.snapshot_config().hubs.back().id, "b") << "an index past the end puts it last";
+}
+
+TEST_F(HubOperations, AHubBroughtBackKeepsTheNameRulesOfRenaming)
+{
+    set_hubs({hub("a")});
+    for (const auto& c : name_cases()) {
+        Hub back = hub("r");
+        back.name = c.typed;
+        const std::string args = R"({"index":1,"hub":)" + write_json(to_json(back), Layout::compact) + "}";
+        expect_one_update_matching(call("restore_hub", args));
+        EXPECT_EQ(state.snapshot_config().hubs.at(1).name, c.stored);
+        ASSERT_TRUE(call("delete_hub", R"({"id":"r"})").ok);
+        desktop.broadcasts.clear();
+    }
 }
 
 TEST_F(HubOperations, AnOrbThatCannotBeMadeFailsCreationAfterTheSave)

@@ -139,3 +139,51 @@ TEST_F(HubShortcuts, DeletingAHubReleasesItsShortcutAndRestoringGivesItBackUnles
     EXPECT_EQ(state.snapshot_config().hubs[0].shortcut, std::nullopt) << "the hub that holds it now keeps it";
     EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", "Ctrl+Alt+A"}}));
 }
+
+TEST_F(HubShortcuts, AHubWhoseCombinationTheSystemRefusesStandsInNoOtherHubsWay)
+{
+    // Another program took a's combination after it was saved.
+    (void)state.change_config([](AppConfig& config) {
+        config.hubs[0].shortcut = "Ctrl+Alt+A";
+        return success();
+    });
+    desktop.refused_combinations.insert("Ctrl+Alt+A");
+
+    const auto set_b = set("b", R"("Ctrl+Alt+B")");
+    ASSERT_TRUE(set_b.ok) << set_b.text;
+    EXPECT_EQ(saved_shortcut(1), "Ctrl+Alt+B");
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", "Ctrl+Alt+B"}}));
+    const auto clear_b = set("b", "null");
+    ASSERT_TRUE(clear_b.ok) << clear_b.text;
+    EXPECT_EQ(saved_shortcut(1), std::nullopt);
+
+    // a's own refusal still speaks for a, with the system's kind of failure.
+    const auto again = hubs::set_hub_shortcut(app, "a", "Ctrl+Alt+A");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.kind(), ErrorKind::already_exists);
+    EXPECT_NE(again.error().find("would not give Nimbrel Ctrl+Alt+A"), std::string::npos) << again.error();
+}
+
+TEST_F(HubShortcuts, AHubBroughtBackNeverSavesACombinationTheSystemRefuses)
+{
+    Hub back = hub("r");
+    back.shortcut = "Ctrl+Alt+R";
+    const std::string restore = R"({"index":2,"hub":)" + write_json(to_json(back), Layout::compact) + "}";
+    desktop.refused_combinations.insert("Ctrl+Alt+R");
+    const auto answer = call("restore_hub", restore);
+    ASSERT_TRUE(answer.ok) << answer.text;
+    EXPECT_EQ(saved_shortcut(2), std::nullopt);
+    EXPECT_EQ(state.snapshot_config().hubs[2].shortcut, std::nullopt);
+    EXPECT_TRUE(desktop.key_bindings.empty());
+
+    // A spelling no system could bind is not kept either; a good one is kept in its one spelling.
+    ASSERT_TRUE(call("delete_hub", R"({"id":"r"})").ok);
+    back.shortcut = "Shift+Nothing";
+    ASSERT_TRUE(call("restore_hub", R"({"index":2,"hub":)" + write_json(to_json(back), Layout::compact) + "}").ok);
+    EXPECT_EQ(saved_shortcut(2), std::nullopt);
+    ASSERT_TRUE(call("delete_hub", R"({"id":"r"})").ok);
+    back.shortcut = "alt+ctrl+q";
+    ASSERT_TRUE(call("restore_hub", R"({"index":2,"hub":)" + write_json(to_json(back), Layout::compact) + "}").ok);
+    EXPECT_EQ(saved_shortcut(2), "Ctrl+Alt+Q");
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"r", "Ctrl+Alt+Q"}}));
+}

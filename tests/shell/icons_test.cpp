@@ -111,32 +111,52 @@ TEST_F(Icons, CaseAndTrailingBlankVariantsAreSeparateEntries)
     const std::string upper = file("REPORT.txt");
     const std::string blank = lower + " ";
     for (const auto& path : {lower, upper, blank}) ASSERT_TRUE(shell::get_icon(services, memo, path));
-    for (const auto& path : {lower, upper, blank}) EXPECT_TRUE(fs::is_regular_file(cache_file(path))) << path;
+    for (const auto& path : {lower, upper}) EXPECT_TRUE(fs::is_regular_file(cache_file(path))) << path;
     EXPECT_EQ(services.extractions, (std::vector<std::string>{lower, upper, blank}));
-    EXPECT_EQ(cached_count(), 3u);
-    // The trailing blank names no file, so its entry is the square and the others are not.
+    EXPECT_EQ(cached_count(), 2u) << "the trailing blank names no file, so it gets none";
+    // The trailing blank names no file, so its answer is the square and the others are not.
     EXPECT_TRUE(is_fallback(*decode_data_url(*shell::get_icon(services, memo, blank))));
     EXPECT_FALSE(is_fallback(*decode_data_url(*shell::get_icon(services, memo, lower))));
 }
 
-TEST_F(Icons, AMissingFileKeepsTheSquareUntilItsCacheFileIsDeleted)
+TEST_F(Icons, AMissingFileIsAnsweredTheSquareAndLeavesNoCacheFile)
 {
     const std::string path = (files.path() / "later.txt").string();
-    const auto missing = shell::get_icon(services, memo, path);
-    ASSERT_TRUE(missing) << missing.error();
-    const auto square = decode_data_url(*missing);
-    ASSERT_TRUE(square);
-    EXPECT_TRUE(is_fallback(*square));
+    for (int i = 0; i < 300; ++i) {
+        const auto missing = shell::get_icon(services, memo, path + std::to_string(i));
+        ASSERT_TRUE(missing) << missing.error();
+        EXPECT_TRUE(is_fallback(*decode_data_url(*missing)));
+    }
+    EXPECT_EQ(cached_count(), 0u);
 
+    // Once the file is there, its own icon shows.
+    ASSERT_TRUE(is_fallback(*decode_data_url(*shell::get_icon(services, memo, path))));
     file("later.txt");
-    EXPECT_EQ(shell::get_icon(services, memo, path).value(), *missing);
-    EXPECT_EQ(services.extractions.size(), 1u);
-
-    fs::remove(cache_file(path));
     const auto drawn = decode_data_url(shell::get_icon(services, memo, path).value());
     ASSERT_TRUE(drawn);
     EXPECT_FALSE(is_fallback(*drawn));
-    EXPECT_EQ(services.extractions.size(), 2u);
+    EXPECT_EQ(cached_count(), 1u);
+}
+
+TEST_F(Icons, PastItsCapTheFolderForgetsTheLeastRecentlyUsedIcons)
+{
+    constexpr std::size_t keep = 5;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        paths.push_back(file("file" + std::to_string(i) + ".txt"));
+        ASSERT_TRUE(shell::get_icon(services, memo, paths.back(), keep));
+    }
+    // The first was made days ago but is still asked for; the others were made hours ago.
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(cache_file(paths[0]), now - std::chrono::hours(72));
+    for (std::size_t i = 1; i < 5; ++i) fs::last_write_time(cache_file(paths[i]), now - std::chrono::hours(10 - i));
+    ASSERT_TRUE(shell::get_icon(services, memo, paths[0], keep));
+
+    paths.push_back(file("file5.txt"));
+    ASSERT_TRUE(shell::get_icon(services, memo, paths.back(), keep));
+    EXPECT_EQ(cached_count(), keep);
+    EXPECT_FALSE(fs::exists(cache_file(paths[1]))) << "the least recently used went";
+    for (const std::size_t kept : {0, 2, 3, 4, 5}) EXPECT_TRUE(fs::exists(cache_file(paths[kept]))) << kept;
 }
 
 TEST_F(Icons, ACacheFileIsAnsweredAsItsBytesWhateverTheyAre)

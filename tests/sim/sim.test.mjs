@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -100,6 +100,22 @@ test('a drag moves the orb under the cursor and stores fractions without an even
     assert.equal(stored.x, 0.5208333333333334);
     assert.equal(stored.y, 0.5555555555555556);
     assert.match(readFileSync(join(folder, 'Nimbrel', 'config.json'), 'utf8'), /"x": 0\.5208333333333334,/);
+  } finally {
+    rmSync(folder, { recursive: true });
+  }
+});
+
+test('a configuration file that could not be used is reported as set aside', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nimbrel-sim-'));
+  mkdirSync(join(folder, 'Nimbrel'));
+  writeFileSync(join(folder, 'Nimbrel', 'config.json'), '{"hubs": [');
+  const { out } = session([{ call: 'get_host_info' }], folder);
+  try {
+    const aside = out[0].ok.setAside;
+    assert.ok(aside, 'the settings page would not hear of it');
+    assert.match(aside.reason, /parse error/);
+    const kept = readdirSync(join(folder, 'Nimbrel')).filter((name) => name.startsWith('config.unusable-'));
+    assert.deepEqual([aside.path.split('/').pop()], kept);
   } finally {
     rmSync(folder, { recursive: true });
   }

@@ -25,6 +25,22 @@ TEST(Utf8, TrimsUnicodeWhiteSpaceAndCountsScalarValues)
     EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // surrogate
 }
 
+TEST(Utf8, AnExcerptCutsLongTextAtACharacterWithAnEllipsis)
+{
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string at_limit(quoted_input_scalars, 'a');
+    EXPECT_EQ(excerpt(at_limit), at_limit);
+    EXPECT_EQ(excerpt(at_limit + "b"), at_limit + ellipsis);
+    // Counted in characters: a two-byte character is never split.
+    std::string accented;
+    for (std::size_t i = 0; i < quoted_input_scalars + 5; ++i) accented += "\xC3\xA9";
+    EXPECT_EQ(excerpt(accented), accented.substr(0, 2 * quoted_input_scalars) + ellipsis);
+    // Bytes that are no UTF-8 count one each and are kept as they are.
+    EXPECT_EQ(excerpt(std::string(quoted_input_scalars + 1, '\xFF')), std::string(quoted_input_scalars, '\xFF') + ellipsis);
+    EXPECT_EQ(excerpt(std::string(100'000, '\x80')).size(), 4 * quoted_input_scalars + ellipsis.size());
+    EXPECT_EQ(excerpt(""), "");
+}
+
 TEST(Uuid, SetsVersionAndVariantBits)
 {
     std::array<std::uint8_t, 16> bytes;

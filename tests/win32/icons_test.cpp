@@ -96,7 +96,7 @@ TEST(IconPixels, ABitmapSmallerThanAskedIsAFailureAndStillFreed)
     }
 }
 
-TEST(Icons, AFileWithoutAnIconAnswersAndKeepsTheAccentSquare)
+TEST(Icons, AMissingFileAnswersTheAccentSquareAndKeepsNoFile)
 {
     nimbrel::testing::TempFolder root, files;
     IconsInFolder services(root.path());
@@ -110,7 +110,7 @@ TEST(Icons, AFileWithoutAnIconAnswersAndKeepsTheAccentSquare)
     EXPECT_EQ(image->height, 64u);
     EXPECT_EQ(pixel(*image, 0, 0), (Rgba{0x7e, 0xb8, 0xd4, 0xff}));
     EXPECT_EQ(pixel(*image, 63, 63), (Rgba{0x7e, 0xb8, 0xd4, 0xff}));
-    EXPECT_TRUE(fs::exists(root.path() / "Nimbrel" / "icons" / (platform::sha256_hex(missing) + ".png")));
+    EXPECT_FALSE(fs::exists(root.path() / "Nimbrel" / "icons" / (platform::sha256_hex(missing) + ".png")));
     EXPECT_EQ(shell::get_icon(services, memo, missing).value(), *answer);
 }
 

@@ -377,7 +377,7 @@ std::vector<Result<void>> FakeDesktop::bind_shortcuts(std::span<const KeyBinding
     std::vector<Result<void>> results;
     for (const KeyBinding& binding : bindings) {
         if (refused_combinations.count(binding.combination)) {
-            results.push_back(error("another program holds " + binding.combination));
+            results.push_back(error(ErrorKind::already_exists, "another program holds " + binding.combination));
         } else {
             key_bindings.push_back(binding);
             results.push_back(success());

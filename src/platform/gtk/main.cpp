@@ -1,7 +1,10 @@
 // The program on a Linux desktop: one copy per user, the host on GTK and WebKitGTK,
 // run until the tray's Quit or a terminating signal.
+#include <fcntl.h>
+#include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/single_instance.hpp"
+#include "platform/linux/file_reader.hpp"
 #include "platform/linux/glib_handles.hpp"
 #include "platform/linux/linux_services.hpp"
 
@@ -70,6 +74,8 @@ std::optional<int> answer_command_line(int& argc, char**& argv)
 
 int main(int argc, char** argv)
 {
+    // The program itself, started again to read the files the user named (file_reader.hpp).
+    if (argc == 2 && argv[1] == platform::reader_flag) return platform::serve_file_reads(STDIN_FILENO, STDOUT_FILENO);
     if (auto answered = answer_command_line(argc, argv)) return *answered;
     // Placement, shapes and the tray are X11 work.
     gdk_set_allowed_backends("x11");
@@ -81,6 +87,9 @@ int main(int argc, char** argv)
     // inherits this; a user's own choice stands.
     g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X11 display");
+    // No process we start holds the display for us once we are gone.
+    if (auto* display = GDK_IS_X11_DISPLAY(gdk_display_get_default()) ? gdk_display_get_default() : nullptr)
+        ::fcntl(ConnectionNumber(gdk_x11_display_get_xdisplay(display)), F_SETFD, FD_CLOEXEC);
     g_set_prgname("nimbrel");
     g_set_application_name("Nimbrel");
 
@@ -90,7 +99,9 @@ int main(int argc, char** argv)
     if (!claim) return fail(claim.error());
     if (claim->handed_over) return 0;
 
-    platform::LinuxServices services;
+    // The reader is this very program, whatever became of the file it was started from.
+    platform::LinuxServices services(
+        {platform::FileReading::Where::reader_process, {"/proc/self/exe", std::string(platform::reader_flag)}});
     auto loaded = host::load_startup_config(services);
     if (!loaded) return fail(loaded.error());
 

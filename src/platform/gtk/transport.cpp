@@ -8,6 +8,7 @@
 
 #include "bridge/protocol.hpp"
 #include "platform/gtk/native.hpp"
+#include "platform/gtk/test_page_script.hpp"
 
 namespace nimbrel::platform::gtk {
 
@@ -97,17 +98,10 @@ void install_transport(GtkDesktop::Native&, WindowEntry& entry)
     auto script = UserScriptPtr(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr));
     webkit_user_content_manager_add_script(content, script.get());
-    // End-to-end tests drive the real pages through this transport with a script of
-    // their own, at a pace no pointer could keep.
-    if (const char* test_script = g_getenv("NIMBREL_TEST_SCRIPT"); test_script && *test_script) {
-        gchar* extra = nullptr;
-        if (g_file_get_contents(test_script, &extra, nullptr, nullptr)) {
-            GCharPtr owned(extra);
-            auto added =
-                UserScriptPtr(webkit_user_script_new(extra, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, own_page, nullptr));
-            webkit_user_content_manager_add_script(content, added.get());
-        }
+    if (const auto extra = test_page_script()) {
+        auto added = UserScriptPtr(webkit_user_script_new(extra->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, own_page, nullptr));
+        webkit_user_content_manager_add_script(content, added.get());
     }
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "nimbrel", nullptr);
     g_signal_connect(content, "script-message-with-reply-received::nimbrel", G_CALLBACK(on_request), &entry);

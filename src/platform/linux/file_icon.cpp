@@ -56,20 +56,25 @@ Result<RgbaImage> render(GtkIconTheme* theme, GIcon* icon)
     return to_rgba(pixbuf.get());
 }
 
-// An icon that names a file (a desktop entry's Icon=/path) is read here, within the
-// size limit and without waiting on a FIFO, and handed to GTK as bytes; the theme would
-// otherwise read whatever the path names, however long that takes.
-gio::ObjectRef<GIcon> safe_icon(gio::ObjectRef<GIcon> icon)
+// The icon a desktop entry names. One that names a file was read with the rest of the
+// facts and is handed to GTK as those bytes, never as the path.
+gio::ObjectRef<GIcon> entry_icon(const gio::FileFacts& facts)
 {
-    if (!icon || !G_IS_FILE_ICON(icon.get())) return icon;
-    const gio::OwnedChars path(g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon.get()))));
-    if (!path) return {};
-    auto bytes = gio::read_small_file(path.get(), gio::max_icon_file_bytes);
-    if (!bytes || bytes->empty()) return {};
-    auto* owned = new std::string(std::move(*bytes));
-    const gio::OwnedBytes data(g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, owned));
-    return gio::ObjectRef<GIcon>::adopt(g_bytes_icon_new(data.get()));
+    if (facts.entry_icon.empty()) return {};
+    if (facts.entry_icon_is_file) {
+        if (facts.entry_icon_bytes.empty()) return {};
+        auto* owned = new std::string(facts.entry_icon_bytes);
+        const gio::OwnedBytes data(g_bytes_new_with_free_func(
+            owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, owned));
+        return gio::ObjectRef<GIcon>::adopt(g_bytes_icon_new(data.get()));
+    }
+    return gio::ObjectRef<GIcon>::adopt(g_icon_new_for_string(facts.entry_icon.c_str(), nullptr));
+}
+
+gio::ObjectRef<GIcon> icon_of_text(const std::string& text)
+{
+    if (text.empty()) return {};
+    return gio::ObjectRef<GIcon>::adopt(g_icon_new_for_string(text.c_str(), nullptr));
 }
 
 }  // namespace
@@ -89,23 +94,22 @@ struct LinuxServices::IconState {
     }
 };
 
-LinuxServices::LinuxServices() : m_icons(std::make_unique<IconState>())
+LinuxServices::LinuxServices(FileReading reading)
+    : m_reading(std::move(reading)), m_icons(std::make_unique<IconState>())
 {
 }
 LinuxServices::~LinuxServices() = default;
 
 Result<RgbaImage> LinuxServices::file_icon(std::string_view path)
 {
-    NIMBREL_TRY(facts, gio::query_file(path));
+    NIMBREL_TRY(facts, read_facts(path));
 
     // The first of these the theme can draw wins.
     std::vector<gio::ObjectRef<GIcon>> candidates;
-    if (gio::is_desktop_entry(facts))
-        if (auto entry = gio::load_desktop_entry(facts))
-            candidates.push_back(safe_icon(gio::desktop_entry_icon(*entry)));
-    if (gio::is_program(facts))
+    if (facts.kind == gio::FileFacts::Kind::desktop_entry) candidates.push_back(entry_icon(facts));
+    if (facts.kind == gio::FileFacts::Kind::program)
         candidates.push_back(gio::ObjectRef<GIcon>::adopt(g_themed_icon_new("application-x-executable")));
-    candidates.push_back(gio::ObjectRef<GIcon>::share(g_file_info_get_icon(facts.info.get())));
+    candidates.push_back(icon_of_text(facts.icon));
 
     // The file was read above, on whatever thread asked; the theme is GTK's and reads
     // only its own folders.

@@ -3,6 +3,7 @@
 #include <gdk/gdk.h>
 #include <gio/gdesktopappinfo.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/linux/file_kind.hpp"
@@ -31,14 +32,16 @@ Result<void> launch_on_main_context(Launch launch)
     return done;
 }
 
-Result<void> open_with_default_handler(GFile* file)
+// The application that opens files of the facts' content type, as the file manager
+// would pick it; this reads the MIME database, never the file.
+Result<void> open_with_default_handler(const gio::FileFacts& facts)
 {
-    // Finding the handler reads the file's type, which may take as long as the disk.
-    gio::ErrorSlot failure;
-    const auto handler = gio::ObjectRef<GAppInfo>::adopt(g_file_query_default_handler(file, nullptr, failure.out()));
-    if (!handler) return error(failure.message("no application opens this file"));
+    const auto handler =
+        gio::ObjectRef<GAppInfo>::adopt(g_app_info_get_default_for_type(facts.content_type.c_str(), FALSE));
+    if (!handler) return error(ErrorKind::not_found, "no application opens this file");
+    auto file = gio::ObjectRef<GFile>::adopt(g_file_new_for_path(facts.path.c_str()));
     return launch_on_main_context([&](GAppLaunchContext* context) -> Result<void> {
-        GList files{file, nullptr, nullptr};
+        GList files{file.get(), nullptr, nullptr};
         gio::ErrorSlot launch_failure;
         if (!g_app_info_launch(handler.get(), &files, context, launch_failure.out()))
             return error(launch_failure.message("no application opens this file"));
@@ -46,37 +49,44 @@ Result<void> open_with_default_handler(GFile* file)
     });
 }
 
-Result<void> start_desktop_entry(const gio::FileFacts& facts)
+// What starts a desktop entry, from its text read with the facts.
+Result<Services::StartLaunch> desktop_entry_start(const gio::FileFacts& facts)
 {
-    NIMBREL_TRY(entry, gio::load_desktop_entry(facts));
-    if (entry.app)
-        return launch_on_main_context([&](GAppLaunchContext* context) -> Result<void> {
-            gio::ErrorSlot failure;
-            if (!g_app_info_launch(G_APP_INFO(entry.app.get()), nullptr, context, failure.out()))
-                return error(failure.message("the application did not start"));
-            return success();
+    NIMBREL_TRY(loaded, gio::load_desktop_entry(facts));
+    auto entry = std::make_shared<gio::DesktopEntry>(std::move(loaded));
+    if (entry->app)
+        return Services::StartLaunch([entry]() -> Result<void> {
+            return launch_on_main_context([&](GAppLaunchContext* context) -> Result<void> {
+                gio::ErrorSlot failure;
+                if (!g_app_info_launch(G_APP_INFO(entry->app.get()), nullptr, context, failure.out()))
+                    return error(failure.message("the application did not start"));
+                return success();
+            });
         });
     // A link entry opens its address.
     const gio::OwnedChars type(
-        g_key_file_get_string(entry.keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr));
-    const gio::OwnedChars url(
-        g_key_file_get_string(entry.keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_URL, nullptr));
-    if (!type || std::string(type.get()) != G_KEY_FILE_DESKTOP_TYPE_LINK || !url || url.get()[0] == '\0')
+        g_key_file_get_string(entry->keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr));
+    auto url = std::make_shared<gio::OwnedChars>(
+        g_key_file_get_string(entry->keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_URL, nullptr));
+    if (!type || std::string(type.get()) != G_KEY_FILE_DESKTOP_TYPE_LINK || !url->get() || url->get()[0] == '\0')
         return error("the desktop entry starts nothing");
-    return launch_on_main_context([&](GAppLaunchContext* context) -> Result<void> {
-        gio::ErrorSlot failure;
-        if (!g_app_info_launch_default_for_uri(url.get(), context, failure.out()))
-            return error(failure.message("no application opens the link"));
-        return success();
+    return Services::StartLaunch([url]() -> Result<void> {
+        return launch_on_main_context([&](GAppLaunchContext* context) -> Result<void> {
+            gio::ErrorSlot failure;
+            if (!g_app_info_launch_default_for_uri(url->get(), context, failure.out()))
+                return error(failure.message("no application opens the link"));
+            return success();
+        });
     });
 }
 
-Result<void> run_detached(const gio::FileFacts& facts)
+Result<void> run_detached(const std::string& program)
 {
     // An absolute path, because the program starts in its own folder.
-    const gio::OwnedChars program(g_file_get_path(facts.file.get()));
-    const gio::OwnedChars folder(g_path_get_dirname(program.get()));
-    char* argv[] = {program.get(), nullptr};
+    auto file = gio::ObjectRef<GFile>::adopt(g_file_new_for_path(program.c_str()));
+    const gio::OwnedChars absolute(g_file_get_path(file.get()));
+    const gio::OwnedChars folder(g_path_get_dirname(absolute.get()));
+    char* argv[] = {absolute.get(), nullptr};
     // Without DO_NOT_REAP_CHILD GLib forks twice, so the program is nobody's child to wait for.
     gio::ErrorSlot failure;
     if (!g_spawn_async(folder.get(), argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, failure.out()))
@@ -86,20 +96,34 @@ Result<void> run_detached(const gio::FileFacts& facts)
 
 }  // namespace
 
+Result<Services::StartLaunch> LinuxServices::prepare_launch(std::string_view path)
+{
+    NIMBREL_TRY(read, read_facts(path));
+    auto facts = std::make_shared<gio::FileFacts>(std::move(read));
+    switch (facts->kind) {
+        case gio::FileFacts::Kind::desktop_entry:
+            return desktop_entry_start(*facts);
+        case gio::FileFacts::Kind::program:
+            return StartLaunch([facts] { return run_detached(facts->path); });
+        case gio::FileFacts::Kind::folder:
+        case gio::FileFacts::Kind::other:
+            break;
+    }
+    return StartLaunch([facts] { return open_with_default_handler(*facts); });
+}
+
 Result<void> LinuxServices::launch(std::string_view path)
 {
-    NIMBREL_TRY(facts, gio::query_file(path));
-    if (gio::is_folder(facts)) return open_with_default_handler(facts.file.get());
-    if (gio::is_desktop_entry(facts)) return start_desktop_entry(facts);
-    if (gio::is_program(facts)) return run_detached(facts);
-    return open_with_default_handler(facts.file.get());
+    NIMBREL_TRY(start, prepare_launch(path));
+    return start();
 }
 
 Result<void> LinuxServices::open_folder(const std::filesystem::path& folder)
 {
-    NIMBREL_TRY(facts, gio::query_file(folder.native()));
-    if (!gio::is_folder(facts)) return error("not a folder: " + folder.string());
-    return open_with_default_handler(facts.file.get());
+    // The program's own folder: read here, whatever reads the user's files.
+    NIMBREL_TRY(facts, gio::read_file_facts(folder.native()));
+    if (facts.kind != gio::FileFacts::Kind::folder) return error("not a folder: " + folder.string());
+    return open_with_default_handler(facts);
 }
 
 }  // namespace nimbrel::platform

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/linux/file_kind.hpp"
+#include "platform/linux/file_reader.hpp"
 #include "support/os_error.hpp"
 
 namespace nimbrel::platform {
@@ -35,11 +36,17 @@ Result<void> LinuxServices::random_bytes(std::span<std::uint8_t> out)
 
 std::optional<std::string> LinuxServices::display_name(std::string_view path)
 {
-    auto facts = gio::query_file(path);
-    if (!facts || !gio::is_desktop_entry(*facts)) return std::nullopt;
+    auto facts = read_facts(path);
+    if (!facts || facts->kind != gio::FileFacts::Kind::desktop_entry) return std::nullopt;
     auto entry = gio::load_desktop_entry(*facts);
     if (!entry) return std::nullopt;
     return gio::desktop_entry_name(*entry);
+}
+
+Result<gio::FileFacts> LinuxServices::read_facts(std::string_view path)
+{
+    if (m_reading.where == FileReading::Where::reader_process) return read_in_reader(m_reading.reader_command, path);
+    return gio::read_file_facts(path);
 }
 
 // file_icon lives in file_icon.cpp; launch and open_folder in launch.cpp.

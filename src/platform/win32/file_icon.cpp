@@ -60,7 +60,12 @@ Result<RgbaImage> Win32Services::file_icon(std::string_view path)
     const std::wstring wide = widen(path);
     ComPtr<IShellItem> item;
     HRESULT result = ::SHCreateItemFromParsingName(wide.c_str(), nullptr, IID_PPV_ARGS(item.out()));
-    if (FAILED(result) || !item) return error(hresult_text(FAILED(result) ? result : E_FAIL));
+    if (FAILED(result) || !item) {
+        // A path that names nothing is told apart, so that no icon is kept for it.
+        const bool missing = result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+                             result == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+        return error(missing ? ErrorKind::not_found : ErrorKind::failed, hresult_text(FAILED(result) ? result : E_FAIL));
+    }
     ComPtr<IShellItemImageFactory> factory;
     result = item->QueryInterface(IID_PPV_ARGS(factory.out()));
     if (FAILED(result) || !factory) return error(hresult_text(FAILED(result) ? result : E_NOINTERFACE));
