@@ -313,29 +313,20 @@ private:
     bool m_running = false;
 };
 
-TEST_F(GtkDesktopTest, AHiddenCompositedWindowIsShownOnceTakingNoClicksThenHiddenAgain)
+// A hidden window shows nowhere, not even unseen: under compositors that draw shadows
+// and in window lists it would be seen all the same.
+TEST_F(GtkDesktopTest, AHiddenCompositedWindowStaysHiddenUntilShown)
 {
     Compositor compositor;
     ASSERT_TRUE(compositor.running()) << "xcompmgr did not start";
-    const auto hidden_composited = [](const char* label) {
-        auto window_spec = tool_spec(label);
-        window_spec.visible = false;
-        window_spec.clean_repaints = true;
-        return window_spec;
-    };
-    ASSERT_TRUE(desktop->create_window(hidden_composited("pie")).ok());
-    ASSERT_TRUE(desktop->create_window(hidden_composited("settings")).ok());
-
-    ASSERT_TRUE(spin_until([] { return shown("pie") && shown("settings"); }));
-    EXPECT_TRUE(input_shape("pie").empty()) << "a window nobody sees took clicks";
-
-    // Shown by the core meanwhile, a window stays shown and takes clicks again.
-    ASSERT_TRUE(desktop->show_window("settings").ok());
-    EXPECT_FALSE(input_shape("settings").empty());
-    ASSERT_TRUE(spin_until([] { return !shown("pie"); }));
-    spin_for(300);
-    EXPECT_TRUE(shown("settings"));
-    EXPECT_FALSE(input_shape("pie").empty()) << "the window would let clicks through for good";
+    auto window_spec = tool_spec("pie");
+    window_spec.visible = false;
+    window_spec.clean_repaints = true;
+    ASSERT_TRUE(desktop->create_window(window_spec).ok());
+    EXPECT_FALSE(spin_until([] { return shown("pie"); }, 1500)) << "shown before anyone asked";
+    ASSERT_TRUE(desktop->show_window("pie").ok());
+    EXPECT_TRUE(spin_until([] { return shown("pie"); }));
+    EXPECT_FALSE(input_shape("pie").empty());
 }
 
 TEST_F(GtkDesktopTest, WindowsArePlacedAndMeasuredInPhysicalPixels)
