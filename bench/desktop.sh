@@ -24,3 +24,13 @@ use_fresh_home() {
     XDG_CACHE_HOME=$home/.cache
   mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Nimbrel" && chmod 700 "$XDG_RUNTIME_DIR"
 }
+
+# One hub "Bench" centred at (960, 400) with one shortcut and a rest of 160 ms.
+write_bench_hub() {
+  cat >"$XDG_CONFIG_HOME/Nimbrel/config.json" <<'JSON'
+{"dwellMs": 160, "accent": "#7EB8D4", "hubs": [
+ {"id": "00000000-0000-4000-8000-000000000001", "name": "Bench", "x": 0.75, "y": 0.5, "monitor": 0,
+  "items": [{"type": "shortcut", "id": "00000000-0000-4000-8000-000000000002", "name": "True",
+             "path": "/bin/true", "icon": null}]}]}
+JSON
+}

@@ -22,12 +22,7 @@ declare -a first_ms=() later_ms=()
 for ((i = 0; i < starts; i++)); do
   [ -n "$home" ] && rm -rf "$home"
   use_fresh_home
-  cat >"$XDG_CONFIG_HOME/Nimbrel/config.json" <<'JSON'
-{"dwellMs": 160, "accent": "#7EB8D4", "hubs": [
- {"id": "00000000-0000-4000-8000-000000000001", "name": "Bench", "x": 0.75, "y": 0.5, "monitor": 0,
-  "items": [{"type": "shortcut", "id": "00000000-0000-4000-8000-000000000002", "name": "True",
-             "path": "/bin/true", "icon": null}]}]}
-JSON
+  write_bench_hub
   xdotool mousemove 640 780
   "$nimbrel" >/dev/null 2>&1 &
   program=$!

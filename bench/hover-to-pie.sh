@@ -20,12 +20,7 @@ start_bench_desktop 250
 
 # One hub centred at (960, 400) with a rest of 160 ms; the baseline's trigger at (320, 400).
 use_fresh_home
-cat >"$XDG_CONFIG_HOME/Nimbrel/config.json" <<'JSON'
-{"dwellMs": 160, "accent": "#7EB8D4", "hubs": [
- {"id": "00000000-0000-4000-8000-000000000001", "name": "Bench", "x": 0.75, "y": 0.5, "monitor": 0,
-  "items": [{"type": "shortcut", "id": "00000000-0000-4000-8000-000000000002", "name": "True",
-             "path": "/bin/true", "icon": null}]}]}
-JSON
+write_bench_hub
 "$nimbrel" >/dev/null 2>&1 & pids+=($!)
 "$minimal" --hover 320 400 >/dev/null 2>&1 & pids+=($!)
 sleep 4
