@@ -234,7 +234,7 @@ test_stuck_reader_does_not_hold_the_exit() {
   write_tools_hub "$(marker_entry)"
   start_program
   wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
-  wait_for_pie_warm_up
+  sleep 1.5
   # The pie's icons are read by readers: the program itself, started again.
   hover_orb_until_pie || fail "the pie did not open"
   wait_for '[ -n "$(pgrep -P "$PROGRAM_PID" -f -- --read-files)" ]' 5
