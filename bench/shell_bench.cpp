@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "config/ids.hpp"
-#include "platform/linux/file_reader.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "shell/launching.hpp"
 #include "shell/icons.hpp"
@@ -111,13 +110,13 @@ void BM_GetIconFirstFallback(benchmark::State& state)
 }
 
 // Where the user's files are read: on the asking thread, as before, or in a reader
-// process (this very program, started again), as the program does now. The reader is
-// started before the timing, as the program starts it once for each worker.
+// process (nimbrel-reader, the one the build made), as the program does now. The reader
+// is started before the timing, as the program starts it once for each worker.
 platform::LinuxServices& services_reading(platform::FileReading::Where where)
 {
     static platform::LinuxServices here;
     static platform::LinuxServices in_reader(
-        {platform::FileReading::Where::reader_process, {"/proc/self/exe", std::string(platform::reader_flag)}});
+        {platform::FileReading::Where::reader_process, {NIMBREL_READER}});
     return where == platform::FileReading::Where::here ? here : in_reader;
 }
 
@@ -178,15 +177,3 @@ BENCHMARK_CAPTURE(BM_LaunchPath, in_reader, platform::FileReading::Where::reader
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewIdBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShortcutMeta)->Unit(benchmark::kMicrosecond);
-
-// The bench is also its own reader of files, as the program is.
-int main(int argc, char** argv)
-{
-    if (argc == 2 && argv[1] == nimbrel::platform::reader_flag)
-        return nimbrel::platform::serve_file_reads(STDIN_FILENO, STDOUT_FILENO);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

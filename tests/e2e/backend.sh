@@ -234,15 +234,17 @@ test_stuck_reader_does_not_hold_the_exit() {
   write_tools_hub "$(marker_entry)"
   start_program
   wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
-  wait_for_pie_warm_up
-  # The pie's icons are read by readers: the program itself, started again.
+  sleep 1.5
+  # The pie's icons are read by readers: nimbrel-reader, the one beside the program.
   hover_orb_until_pie || fail "the pie did not open"
-  wait_for '[ -n "$(pgrep -P "$PROGRAM_PID" -f -- --read-files)" ]' 5
+  wait_for '[ -n "$(pgrep -P "$PROGRAM_PID" -x nimbrel-reader)" ]' 5
   local readers
-  readers=$(pgrep -P "$PROGRAM_PID" -f -- --read-files | tr '\n' ' ')
+  readers=$(pgrep -P "$PROGRAM_PID" -x nimbrel-reader | tr '\n' ' ')
   check "the icons were read by a reader process" [ -n "$readers" ]
   local reader fds
   for reader in $readers; do
+    check "reader $reader is the one beside the program" \
+      [ "$(readlink "/proc/$reader/exe")" = "$(dirname "$(readlink -f "$NIMBREL")")/nimbrel-reader" ]
     fds=$(ls "/proc/$reader/fd" | sort -n | tr '\n' ' ')
     check "reader $reader holds only its socket and standard error ($fds)" [ "$fds" = "0 1 2 " ]
   done
@@ -258,6 +260,32 @@ test_stuck_reader_does_not_hold_the_exit() {
   kill -CONT $readers
   wait_for "process_ended ${readers%% *}" 5
   check "a reader goes by itself once it can run again" process_ended "${readers%% *}"
+}
+
+test_missing_reader_is_told_and_files_still_read() {
+  echo "reader of files: a program without its reader says so and reads the files itself"
+  fresh_user
+  MARKER=$TEST_HOME/launched.marker
+  write_tools_hub "$(marker_entry)"
+  # A copy of the program with neither a reader beside it nor one installed.
+  local alone=$TEST_HOME/alone/bin
+  mkdir -p "$alone"
+  cp "$NIMBREL" "$alone/nimbrel"
+  start_program "$alone/nimbrel"
+  wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
+  sleep 1.5
+  check "it names where it looked for the reader" \
+    grep -qF "the reader of files is missing: neither $alone/nimbrel-reader nor $TEST_HOME/alone/libexec/nimbrel/nimbrel-reader" \
+    "$TEST_HOME/program.log"
+  hover_orb_until_pie || fail "the pie did not open"
+  xdotool mousemove $RING_CX $((RING_CY - 60))
+  sleep 0.2
+  xdotool mousemove $RING_CX $((RING_CY - 110)) click 1
+  wait_for '[ -f "$MARKER" ]' 5
+  check "a click on the shortcut still launches it" [ -f "$MARKER" ]
+  check "no reader process was started" [ -z "$(pgrep -P "$PROGRAM_PID" -x nimbrel-reader)" ]
+  leave_pie
+  check "SIGTERM ends the program with code 0" stop_program
 }
 
 process_ended() {  # gone, or a zombie nobody has reaped yet

@@ -17,9 +17,12 @@ test_installed_package() {
   (cd "$root/build" && cpack >/dev/null) || { fail "cpack made no package"; return; }
   local deb
   deb=$(ls "$root"/build/package/nimbrel_*.deb | head -n 1)
+  check "the package holds the reader of files" \
+    grep -q ' \./usr/libexec/nimbrel/nimbrel-reader$' <(dpkg-deb --contents "$deb")
   check "apt installs the package" apt_quietly install -y "$deb"
   check "the program is on the PATH" [ "$(command -v nimbrel)" = /usr/bin/nimbrel ]
   check "its version answers without a display" env -u DISPLAY nimbrel --version
+  check "its reader of files is installed and runs" env -u DISPLAY /usr/libexec/nimbrel/nimbrel-reader </dev/null
 
   fresh_user
   # Started as a menu would: through the desktop entry found by its id.
@@ -39,6 +42,7 @@ test_installed_package() {
 
   check "apt removes the package" apt_quietly remove -y nimbrel
   check "the program is gone" [ ! -e /usr/bin/nimbrel ]
+  check "its reader is gone" [ ! -e /usr/libexec/nimbrel/nimbrel-reader ]
   check "the user's configuration stays" [ -f "$CONFIG" ]
 }
 

@@ -1,14 +1,18 @@
-// The reader of files: the program started again in a mode of its own, answering a
-// file's facts over a socket. This test program is its own reader, as the program is.
+// The reader of files: nimbrel-reader, the program's own small reader, answering a
+// file's facts over a socket, and how the program finds it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/file_reader.hpp"
 #include "testing/temp_folder.hpp"
@@ -19,7 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> reader_command{"/proc/self/exe", std::string(platform::reader_flag)};
+// The reader the build made, as the program runs it.
+const std::vector<std::string> reader_command{NIMBREL_READER};
 
 // The processes this one started that are still there.
 std::set<pid_t> our_children()
@@ -136,9 +141,62 @@ TEST_F(FileReader, AReaderThatDiesIsReplacedAndTheCallStillAnswered)
     });
 }
 
-int main(int argc, char** argv)
+TEST_F(FileReader, TheReaderTakesNoArguments)
 {
-    if (argc == 2 && argv[1] == platform::reader_flag) return platform::serve_file_reads(STDIN_FILENO, STDOUT_FILENO);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const std::string command = std::string(NIMBREL_READER) + " --read-files </dev/null 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+TEST_F(FileReader, TheProgramFindsItsReaderBesideItOrWhereItIsInstalled)
+{
+    const fs::path installed = "../libexec/nimbrel/nimbrel-reader";
+    const auto bin = folder.path() / "bin";
+    fs::create_directories(bin);
+    fs::create_directories(folder.path() / "libexec" / "nimbrel");
+    const auto beside = bin / "nimbrel-reader";
+    const auto there = folder.path() / "libexec" / "nimbrel" / "nimbrel-reader";
+    enum class Put { none, program, plain_file, folder };
+    struct Case {
+        const char* what;
+        Put beside, there;
+        std::optional<fs::path> found;
+    };
+    const std::vector<Case> cases{
+        {"beside the program, as in a build folder", Put::program, Put::none, beside},
+        {"where it is installed", Put::none, Put::program, there},
+        {"both: the one beside the program", Put::program, Put::program, beside},
+        {"one beside that cannot run: the installed one", Put::plain_file, Put::program, there},
+        {"a folder of that name beside: the installed one", Put::folder, Put::program, there},
+        {"neither", Put::none, Put::none, std::nullopt},
+        {"none that can run", Put::plain_file, Put::folder, std::nullopt},
+    };
+    const auto put_at = [](const fs::path& place, Put what) {
+        fs::remove_all(place);
+        if (what == Put::folder) fs::create_directory(place);
+        if (what == Put::program || what == Put::plain_file) {
+            std::ofstream(place) << "#!/bin/sh\n";
+            fs::permissions(place, what == Put::program ? fs::perms(0755) : fs::perms(0644));
+        }
+    };
+    for (const auto& c : cases) {
+        put_at(beside, c.beside);
+        put_at(there, c.there);
+        const auto found = platform::find_reader(bin, installed);
+        if (c.found) {
+            ASSERT_TRUE(found) << c.what << ": " << found.error();
+            EXPECT_EQ(*found, *c.found) << c.what;
+        } else {
+            ASSERT_FALSE(found) << c.what;
+            EXPECT_EQ(found.kind(), ErrorKind::not_found) << c.what;
+            // The message names both places, so a broken install is easy to see.
+            EXPECT_NE(found.error().find(beside.string()), std::string::npos) << found.error();
+            EXPECT_NE(found.error().find(there.string()), std::string::npos) << found.error();
+        }
+    }
+    // An absolute place for the installed reader stands as it is.
+    put_at(beside, Put::none);
+    put_at(there, Put::program);
+    EXPECT_EQ(platform::find_reader(folder.path() / "elsewhere", there).value(), there);
 }

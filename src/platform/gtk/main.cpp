@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <cstdio>
 #include <string>
 
 #include "host/host.hpp"
@@ -70,12 +71,30 @@ std::optional<int> answer_command_line(int& argc, char**& argv)
     return std::nullopt;
 }
 
+// The files the user names are read by nimbrel-reader processes (file_reader.hpp).
+// Without the reader the program still works, reading them itself, but then a read on
+// a stalled mount can keep it from ending; so it says so.
+platform::FileReading file_reading()
+{
+    std::error_code failure;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure) {
+        std::fprintf(stderr, "nimbrel: cannot tell where the program is (%s); files are read in the program itself\n",
+                     failure.message().c_str());
+        return {};
+    }
+    auto reader = platform::find_reader(program.parent_path(), NIMBREL_READER_FROM_PROGRAM);
+    if (!reader) {
+        std::fprintf(stderr, "nimbrel: %s; files are read in the program itself\n", reader.error().c_str());
+        return {};
+    }
+    return {platform::FileReading::Where::reader_process, {reader->string()}};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // The program itself, started again to read the files the user named (file_reader.hpp).
-    if (argc == 2 && argv[1] == platform::reader_flag) return platform::serve_file_reads(STDIN_FILENO, STDOUT_FILENO);
     if (auto answered = answer_command_line(argc, argv)) return *answered;
     // Placement, shapes and the tray are X11 work.
     gdk_set_allowed_backends("x11");
@@ -99,9 +118,7 @@ int main(int argc, char** argv)
     if (!claim) return fail(claim.error());
     if (claim->handed_over) return 0;
 
-    // The reader is this very program, whatever became of the file it was started from.
-    platform::LinuxServices services(
-        {platform::FileReading::Where::reader_process, {"/proc/self/exe", std::string(platform::reader_flag)}});
+    platform::LinuxServices services(file_reading());
     auto loaded = host::load_startup_config(services);
     if (!loaded) return fail(loaded.error());
 

@@ -200,6 +200,19 @@ private:
 
 }  // namespace
 
+Result<std::filesystem::path> find_reader(const std::filesystem::path& program_folder,
+                                          const std::filesystem::path& installed)
+{
+    const auto beside = program_folder / reader_program;
+    const auto there = (program_folder / installed).lexically_normal();
+    for (const auto& place : {beside, there}) {
+        std::error_code failure;
+        if (std::filesystem::is_regular_file(place, failure) && ::access(place.c_str(), X_OK) == 0) return place;
+    }
+    return error(ErrorKind::not_found, "the reader of files is missing: neither " + beside.string() + " nor " +
+                                           there.string() + " is a program");
+}
+
 int serve_file_reads(int in, int out)
 {
     // Files on the local disk only: no daemon of the desktop's file system layer.

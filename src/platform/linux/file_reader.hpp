@@ -7,6 +7,7 @@
 // holds nothing of ours: the thread that asked it waits on a socket, which any exit
 // ends, and the reader goes by itself once the mount answers and it finds us gone.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,16 @@
 
 namespace nimbrel::platform {
 
-// The command-line flag that starts the program as a reader (main.cpp): it then serves
-// serve_file_reads on its standard input and output and opens no display.
-inline constexpr std::string_view reader_flag = "--read-files";
+// The reader is a program of its own (reader_main.cpp), which links GLib and GIO only:
+// the program itself, started again, loaded GTK and WebKit for every reader.
+inline constexpr std::string_view reader_program = "nimbrel-reader";
+
+// Where the reader is for a program in `program_folder`: beside it, as in a build
+// folder, or else at `installed`, a path from that folder (where the install puts it;
+// an absolute path stands as it is). Fails with `not_found`, naming both places, when
+// neither holds an executable file.
+Result<std::filesystem::path> find_reader(const std::filesystem::path& program_folder,
+                                          const std::filesystem::path& installed);
 
 // Answers requests for file facts from `in` on `out`, one at a time, until `in` ends.
 // Answers 0 then, 1 when the requests or the answers break off.
