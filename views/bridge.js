@@ -60,7 +60,8 @@ export const closePie = () => invoke('close_pie');
 export const shortcutMeta = (path) => invoke('shortcut_meta', { path });
 export const getPieSession = () => invoke('get_pie_session');
 export const dragOrb = (id) => invoke('drag_orb', { id });
-export const finishOrbDrag = (id) => invoke('finish_orb_drag', { id });
+// `fromPie`: the orb was dragged from its open pie, whose page cannot quiet the orb's.
+export const finishOrbDrag = (id, fromPie = false) => invoke('finish_orb_drag', fromPie ? { id, fromPie } : { id });
 // What the pie window draws, so the host can shape the window to it where nothing
 // composites its transparency: discs ({x, y, r}) and rects ({x, y, width, height}) in
 // the page's CSS pixels from the window's top-left. The host takes at most 16 of each.

@@ -293,7 +293,7 @@ export function mountPie(container) {
     st.noticeFading = false;
     // A press of the last session cannot go on into this one.
     reorder.cancel();
-    if (carried) bridge.finishOrbDrag(carried).catch(() => {});
+    if (carried) bridge.finishOrbDrag(carried, true).catch(() => {});
     carry = null;
     st.carried = false;
     swallowClick = false;
@@ -488,7 +488,7 @@ export function mountPie(container) {
     if (!ended.moving) return;
     // The click that follows this release is the drag's end, not a click on the ring.
     swallowClick = true;
-    bridge.finishOrbDrag(ended.hubId).catch(() => {});
+    bridge.finishOrbDrag(ended.hubId, true).catch(() => {});
     view.closePie();
   }
 

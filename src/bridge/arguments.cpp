@@ -97,6 +97,14 @@ Result<bool> Arguments::flag(const char* key) const
     return value->get<bool>();
 }
 
+Result<bool> Arguments::optional_flag(const char* key) const
+{
+    const auto it = m_object.is_object() ? m_object.find(key) : m_object.end();
+    if (it == m_object.end() || it->is_null()) return false;
+    if (!it->is_boolean()) return mismatch(key, "expected true or false, found " + describe(*it));
+    return it->get<bool>();
+}
+
 Result<config::Ring> Arguments::ring(const char* key) const
 {
     NIMBREL_TRY(value, find(key));

@@ -24,6 +24,8 @@ public:
     Result<double> fraction(const char* key) const;
     Result<std::uint32_t> monitor_index(const char* key) const;
     Result<bool> flag(const char* key) const;
+    // False when the key is absent or null.
+    Result<bool> optional_flag(const char* key) const;
     Result<config::Ring> ring(const char* key) const;
     Result<config::Hub> hub(const char* key) const;
     // Discs (`x`, `y`, `r`) and rectangles (`x`, `y`, `width`, `height`) in a window's

@@ -149,7 +149,8 @@ Result<Json> drag_orb(state::App& app, const Arguments& args)
 Result<Json> finish_orb_drag(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
-    return answer(desktop::finish_orb_drag(app, id));
+    NIMBREL_TRY(from_pie, args.optional_flag("fromPie"));
+    return answer(desktop::finish_orb_drag(app, id, from_pie ? desktop::DraggedFrom::pie : desktop::DraggedFrom::orb));
 }
 
 Result<Json> open_config_folder(state::App& app, const Arguments&)

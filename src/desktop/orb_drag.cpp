@@ -43,7 +43,7 @@ Result<void> drag_orb(state::App& app, std::string_view hub_id)
     return success();
 }
 
-Result<void> finish_orb_drag(state::App& app, std::string_view hub_id)
+Result<void> finish_orb_drag(state::App& app, std::string_view hub_id, DraggedFrom from)
 {
     const std::string label = orb_label(hub_id);
     if (!app.desktop.has_window(label)) return error("missing orb");
@@ -70,7 +70,7 @@ Result<void> finish_orb_drag(state::App& app, std::string_view hub_id)
         hub.monitor = index;
     }));
     // The orb now stands under a pointer that did not come to rest on it.
-    if (const auto cursor = app.desktop.cursor_position())
+    if (const auto cursor = app.desktop.cursor_position(); cursor && from == DraggedFrom::pie)
         app.state.set_drag_end(state::DragEnd{std::string(hub_id), *cursor});
     return success();
 }

@@ -217,15 +217,19 @@ TEST_F(Pie, AnOrbDroppedUnderThePointerWaitsForThePointerToMove)
     orb_at({914, 494});
     desktop.set_cursor({600, 400});
     ASSERT_TRUE(desktop::drag_orb(app, "a"));
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
+    ASSERT_TRUE(desktop::finish_orb_drag(app, "a", desktop::DraggedFrom::pie));
     EXPECT_FALSE(desktop::open_pie(app, "a", false)) << "the pointer's enter as the orb lands is no rest";
     EXPECT_TRUE(desktop::open_pie(app, "a", true)) << "a right-click still opens the editor";
     EXPECT_TRUE(desktop::open_pie(app, "a", false)) << "the pointer left and came back to the same pixel";
 
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
+    // The orb's own page keeps the quiet after a drag of the orb itself.
+    ASSERT_TRUE(desktop::finish_orb_drag(app, "a", desktop::DraggedFrom::orb));
+    EXPECT_TRUE(desktop::open_pie(app, "a", false));
+
+    ASSERT_TRUE(desktop::finish_orb_drag(app, "a", desktop::DraggedFrom::pie));
     desktop.set_cursor({601, 400});
     EXPECT_TRUE(desktop::open_pie(app, "a", false)) << "the pointer moved";
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
+    ASSERT_TRUE(desktop::finish_orb_drag(app, "a", desktop::DraggedFrom::pie));
     EXPECT_TRUE(desktop::open_pie(app, "a", false, state::OpenedBy::keyboard)) << "keys are no rest";
     EXPECT_TRUE(desktop::open_pie(app, "b", false)) << "another orb's rest, which ends the quiet";
     desktop.set_cursor({600, 400});

@@ -123,6 +123,8 @@ PY
   check "SIGTERM ends the program with code 0" stop_program
 }
 
+no_gtk_warning() { ! grep -q "Gtk-CRITICAL" "$1"; }
+
 test_file_dialog_focus_filters_and_names() {
   echo "file dialog: fits the screen, shows all files, gives the focus back, names entries as the desktop does"
   fresh_user
@@ -197,7 +199,7 @@ test_file_dialog_focus_filters_and_names() {
       wait_for '[ -z "$(visible_window "Nimbrel")" ]' 5
     fi
   done
-  check "the dialogs came and went without a GTK warning" ! grep -q "Gtk-CRITICAL" "$TEST_HOME/program.log"
+  check "the dialogs came and went without a GTK warning" no_gtk_warning "$TEST_HOME/program.log"
   check "SIGTERM ends the program with code 0" stop_program
 }
 

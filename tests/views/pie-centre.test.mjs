@@ -55,7 +55,7 @@ test('a press on the centre that moves beyond the threshold drags the orb and en
     await v.tick(1000);
     assert.deepEqual(await acts(v), ['drag_orb', 'drag_orb', 'drag_orb', 'drag_orb', 'finish_orb_drag', 'close_pie']);
     assert.deepEqual((await v.calls('drag_orb')).map((c) => c.args), Array(4).fill({ id: 'hub-1' }));
-    assert.deepEqual((await v.calls('finish_orb_drag'))[0].args, { id: 'hub-1' });
+    assert.deepEqual((await v.calls('finish_orb_drag'))[0].args, { id: 'hub-1', fromPie: true });
     assert.deepEqual((await v.shapes()).at(-1), { discs: [], rects: [] });
     // The next opening draws again.
     await v.event('pie-session', session(hub([A])));
