@@ -14,8 +14,9 @@ Result<LoadedConfig> load_startup_config(platform::Services& services)
     if (loaded.first_run) {
         NIMBREL_TRY(hub, config::make_new_hub(services, 1));
         loaded.config.hubs.push_back(std::move(hub));
-        // Never over a file that could not be kept aside: the first change saves instead.
-        if (!loaded.set_aside || config::keep_aside_before_saving(*loaded.set_aside))
+        // Never over a file that could not be kept aside (the load has just tried): the
+        // first change tries again and saves instead.
+        if (!loaded.set_aside || loaded.set_aside->standing != config::Standing::still_in_place)
             ignore(config::save_config(services, loaded.config),
                    "the program runs from memory and the next save writes it");
     }
