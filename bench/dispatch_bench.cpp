@@ -5,7 +5,7 @@
 #include "bridge/background_calls.hpp"
 #include "bridge/commands.hpp"
 #include "config/json_form.hpp"
-#include "desktop/orb_windows.hpp"
+#include "placement/orb_windows.hpp"
 #include "platform/fake/fake_desktop.hpp"
 #include "platform/fake/fake_services.hpp"
 
@@ -41,7 +41,7 @@ struct Desk {
         config.hubs.push_back(config::Hub{"hub", "Hub", 0.5, 0.5, 0, full_tree()});
         state = std::make_unique<state::AppState>(config);
         app = std::make_unique<state::App>(state::App{*state, desktop, *services});
-        (void)desktop::ensure_orb_window(*app, config.hubs[0]);
+        (void)placement::ensure_orb_window(*app, config.hubs[0]);
         items_args =
             R"({"id":"hub","items":)" + config::write_json(config::to_json(full_tree()), config::Layout::compact) + "}";
         // The icon's cache file, written long ago as nearly every one was: one written

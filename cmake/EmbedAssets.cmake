@@ -1,5 +1,5 @@
 # Turns every file under a folder into one generated C++ source that implements
-# src/platform/assets.hpp: a sorted table of path, MIME type and bytes.
+# src/port/assets.hpp: a sorted table of path, MIME type and bytes.
 #
 #   nimbrel_embed_assets(<target> <folder>) adds a static library <target>.
 #
@@ -106,7 +106,7 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED ASSET_OUTPUT)
     set(table "const Asset table[] = {\n${rows}};\nstd::span<const Asset> table_span() { return table; }\n")
   endif()
   set(source "// Generated from ${ASSET_FOLDER} by cmake/EmbedAssets.cmake. Do not edit.
-#include \"platform/assets.hpp\"
+#include \"port/assets.hpp\"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "config/json_text.hpp"
 #include "config/model.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::bridge {
 

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "config/json_form.hpp"
-#include "desktop/orb_drag.hpp"
-#include "desktop/pie_window.hpp"
-#include "desktop/settings_window.hpp"
+#include "placement/orb_drag.hpp"
+#include "placement/pie_window.hpp"
+#include "placement/settings_window.hpp"
 #include "hubs/hub_operations.hpp"
 #include "hubs/hub_shortcuts.hpp"
 #include "shell/icons.hpp"
@@ -85,7 +85,7 @@ Result<Json> move_hub(state::App& app, const Arguments& args)
     NIMBREL_TRY(x, args.fraction("x"));
     NIMBREL_TRY(y, args.fraction("y"));
     NIMBREL_TRY(monitor, args.monitor_index("monitor"));
-    return answer(desktop::move_hub(app, id, x, y, monitor));
+    return answer(placement::move_hub(app, id, x, y, monitor));
 }
 
 Result<Json> launch_path(const Anywhere& where, const Arguments& args)
@@ -108,18 +108,18 @@ Result<Json> open_pie(state::App& app, const Arguments& args)
                 excerpt(*opener) + "\"");
         opened_by = *known;
     }
-    return answer(desktop::open_pie(app, id, edit, opened_by));
+    return answer(placement::open_pie(app, id, edit, opened_by));
 }
 
 Result<Json> close_pie(state::App& app, const Arguments&)
 {
-    desktop::close_pie(app);
+    placement::close_pie(app);
     return Json(nullptr);
 }
 
 Result<Json> open_settings(state::App& app, const Arguments&)
 {
-    return answer(desktop::open_settings(app));
+    return answer(placement::open_settings(app));
 }
 
 Result<Json> get_icon(const Anywhere& where, const Arguments& args)
@@ -137,20 +137,20 @@ Result<Json> shortcut_meta(const Anywhere& where, const Arguments& args)
 
 Result<Json> get_pie_session(state::App& app, const Arguments&)
 {
-    return desktop::get_pie_session(app);
+    return placement::get_pie_session(app);
 }
 
 Result<Json> drag_orb(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
-    return answer(desktop::drag_orb(app, id));
+    return answer(placement::drag_orb(app, id));
 }
 
 Result<Json> finish_orb_drag(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(id, args.text("id"));
     NIMBREL_TRY(from_pie, args.optional_flag("fromPie"));
-    return answer(desktop::finish_orb_drag(app, id, from_pie ? desktop::DraggedFrom::pie : desktop::DraggedFrom::orb));
+    return answer(placement::finish_orb_drag(app, id, from_pie ? placement::DraggedFrom::pie : placement::DraggedFrom::orb));
 }
 
 Result<Json> open_config_folder(state::App& app, const Arguments&)
@@ -207,7 +207,7 @@ Result<Json> get_host_info(state::App& app, const Arguments&)
 Result<Json> set_pie_shape(state::App& app, const Arguments& args)
 {
     NIMBREL_TRY(drawn, args.shape_parts("discs", "rects"));
-    return answer(desktop::set_pie_shape(app, std::move(drawn)));
+    return answer(placement::set_pie_shape(app, std::move(drawn)));
 }
 
 Result<Json> quit(state::App& app, const Arguments&)

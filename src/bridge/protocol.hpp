@@ -15,7 +15,7 @@
 
 #include "bridge/commands.hpp"
 #include "config/json_text.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::bridge {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "config/model.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::config {
 

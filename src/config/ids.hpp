@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::config {
 

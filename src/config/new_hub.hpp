@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/model.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::config {
 

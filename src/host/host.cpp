@@ -1,7 +1,7 @@
 #include "host/host.hpp"
 
 #include "bridge/commands.hpp"
-#include "desktop/settings_window.hpp"
+#include "placement/settings_window.hpp"
 #include "host/setup.hpp"
 #include "hubs/hub_shortcuts.hpp"
 #include "support/ignore.hpp"
@@ -66,7 +66,7 @@ void Host::on_tray_item(std::string_view item_id)
 void Host::on_tray_secondary_activation()
 {
     App app{m_state, m_desktop, m_services};
-    ignore(desktop::open_settings(app), "a second start or the tray may ask again");
+    ignore(placement::open_settings(app), "a second start or the tray may ask again");
 }
 
 void Host::on_second_start()

@@ -2,7 +2,7 @@
 
 #include "bridge/background_calls.hpp"
 #include "bridge/protocol.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "state/app.hpp"
 
 namespace nimbrel::host {

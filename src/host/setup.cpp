@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "desktop/orb_windows.hpp"
-#include "desktop/pie_window.hpp"
-#include "desktop/settings_window.hpp"
+#include "placement/orb_windows.hpp"
+#include "placement/pie_window.hpp"
+#include "placement/settings_window.hpp"
 #include "hubs/hub_operations.hpp"
 #include "hubs/hub_shortcuts.hpp"
 #include "shell/launching.hpp"
@@ -32,22 +32,22 @@ Result<void> run_setup(App& app, bool first_run)
     // So the hidden pie is made once the orbs have had their time; a pie opened sooner
     // makes its window on the spot.
     app.desktop.call_later(pie_window_after_start, [app]() mutable {  // `App` is references only
-        ignore(desktop::ensure_pie_window(app), "opening a pie makes the window again");
+        ignore(placement::ensure_pie_window(app), "opening a pie makes the window again");
     });
 
     const auto hubs = app.state.snapshot_config().hubs;
     std::vector<std::string> wanted;
-    for (const auto& hub : hubs) wanted.push_back(desktop::orb_label(hub.id));
+    for (const auto& hub : hubs) wanted.push_back(placement::orb_label(hub.id));
     for (const auto& label : app.desktop.window_labels()) {
         const bool stale =
             label.rfind("orb-", 0) == 0 && std::find(wanted.begin(), wanted.end(), label) == wanted.end();
         if (stale) ignore(app.desktop.close_window(label), "a stale orb of a gone hub does nothing");
     }
-    for (const auto& hub : hubs) ignore(desktop::ensure_orb_window(app, hub), "one orb's trouble spares the others");
+    for (const auto& hub : hubs) ignore(placement::ensure_orb_window(app, hub), "one orb's trouble spares the others");
     // A combination another program holds waits for settings; the others are bound.
     hubs::bind_hub_shortcuts(app, app.state.snapshot_config());
 
-    if (first_run) ignore(desktop::open_settings(app), "the tray and a second start offer settings again");
+    if (first_run) ignore(placement::open_settings(app), "the tray and a second start offer settings again");
     return success();
 }
 
@@ -58,7 +58,7 @@ void run_tray_item(App& app, std::string_view item_id)
     } else if (item_id == "new_hub") {
         ignore(hubs::create_hub(app), "tray actions ignore their failures");
     } else if (item_id == "settings") {
-        ignore(desktop::open_settings(app), "tray actions ignore their failures");
+        ignore(placement::open_settings(app), "tray actions ignore their failures");
     } else if (item_id == "open_config") {
         ignore(shell::open_config_folder(app.services), "tray actions ignore their failures");
     }

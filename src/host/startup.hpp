@@ -2,7 +2,7 @@
 
 #include "config/config_file.hpp"
 #include "config/model.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::host {
 

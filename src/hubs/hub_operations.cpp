@@ -7,8 +7,8 @@
 #include "config/key_combination.hpp"
 #include "config/new_hub.hpp"
 #include "config/rings.hpp"
-#include "desktop/orb_windows.hpp"
-#include "desktop/pie_window.hpp"
+#include "placement/orb_windows.hpp"
+#include "placement/pie_window.hpp"
 #include "hubs/hub_shortcuts.hpp"
 #include "support/ignore.hpp"
 #include "support/utf8.hpp"
@@ -48,9 +48,9 @@ Result<Hub> create_hub(state::App& app)
         NIMBREL_CHECK(save_config(app.services, config));
         return created;
     }));
-    NIMBREL_CHECK(desktop::ensure_orb_window(app, hub));
+    NIMBREL_CHECK(placement::ensure_orb_window(app, hub));
     ignore(notify_config_updated(app, app.state.snapshot_config()), "the hub is saved and shown");
-    ignore(desktop::open_pie(app, hub.id, true), "the new hub stands; its editor is a convenience");
+    ignore(placement::open_pie(app, hub.id, true), "the new hub stands; its editor is a convenience");
     return hub;
 }
 
@@ -60,9 +60,9 @@ Result<AppConfig> delete_hub(state::App& app, std::string_view hub_id)
         std::erase_if(config.hubs, [&](const Hub& hub) { return hub.id == hub_id; });
         return save_config(app.services, config);
     }));
-    const std::string orb = desktop::orb_label(hub_id);
+    const std::string orb = placement::orb_label(hub_id);
     if (app.desktop.has_window(orb)) ignore(app.desktop.close_window(orb), "the hub is gone from the file");
-    desktop::close_pie(app);
+    placement::close_pie(app);
     // The gone hub's shortcut is released; what the system refused before stays refused.
     bind_hub_shortcuts(app, app.state.snapshot_config());
     return announce(app);
@@ -76,7 +76,7 @@ Result<AppConfig> rename_hub(state::App& app, std::string_view hub_id, std::stri
         return save_config(app.services, config);
     }));
     const AppConfig renamed = app.state.snapshot_config();
-    if (const auto hub = find_hub(renamed.hubs, hub_id); hub) desktop::name_orb(app, **hub);
+    if (const auto hub = find_hub(renamed.hubs, hub_id); hub) placement::name_orb(app, **hub);
     return announce(app);
 }
 
@@ -119,7 +119,7 @@ Result<AppConfig> restore_hub(state::App& app, Hub hub, std::size_t index)
         bind_hub_shortcuts(app, before);
         return std::move(restored).take_error();
     }
-    NIMBREL_CHECK(desktop::ensure_orb_window(app, hub));
+    NIMBREL_CHECK(placement::ensure_orb_window(app, hub));
     return announce(app);
 }
 

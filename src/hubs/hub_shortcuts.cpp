@@ -3,7 +3,7 @@
 #include "config/config_file.hpp"
 #include "config/key_combination.hpp"
 #include "config/rings.hpp"
-#include "desktop/pie_window.hpp"
+#include "placement/pie_window.hpp"
 #include "hubs/hub_operations.hpp"
 #include "support/ignore.hpp"
 
@@ -67,7 +67,7 @@ Result<config::AppConfig> set_hub_shortcut(state::App& app, std::string_view hub
 
 Result<void> open_pie_by_shortcut(state::App& app, std::string_view hub_id)
 {
-    return desktop::open_pie(app, hub_id, false, state::OpenedBy::keyboard);
+    return placement::open_pie(app, hub_id, false, state::OpenedBy::keyboard);
 }
 
 }  // namespace nimbrel::hubs

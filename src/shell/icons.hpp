@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "state/icon_memo.hpp"
 
 namespace nimbrel::shell {

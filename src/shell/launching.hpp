@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::shell {
 

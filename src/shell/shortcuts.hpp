@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "config/model.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::shell {
 

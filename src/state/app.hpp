@@ -1,7 +1,7 @@
 #pragma once
 
 #include "state/app_state.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::state {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::state {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "desktop/pie_window.hpp"
+#include "placement/pie_window.hpp"
 #include "host/host.hpp"
 #include "host/setup.hpp"
 #include "testing/host_fixture.hpp"
@@ -53,7 +53,7 @@ TEST_F(Setup, TrayFirstThenOrbsInOrderAndSettingsOnAFirstRunThenTheHiddenPie)
 TEST_F(Setup, ALaterRunOpensNoSettingsAndClosesStaleOrbs)
 {
     set_hubs({hub("a")});
-    ASSERT_TRUE(desktop::ensure_orb_window(app, hub("gone")));
+    ASSERT_TRUE(placement::ensure_orb_window(app, hub("gone")));
     ASSERT_TRUE(host::run_setup(app, false));
     EXPECT_FALSE(desktop.has_window("orb-gone"));
     EXPECT_TRUE(desktop.has_window("orb-a"));
@@ -101,7 +101,7 @@ TEST_F(Setup, APieOpenedBeforeItsWindowWasMadeMakesItAndKeepsItOpen)
     set_hubs({hub("a")});
     ASSERT_TRUE(the_host.start(false));
     ASSERT_FALSE(desktop.has_window("pie"));
-    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", false));
     EXPECT_TRUE(desktop.window("pie")->visible);
     desktop.run_tasks(host::pie_window_after_start);
     EXPECT_TRUE(desktop.window("pie")->visible);

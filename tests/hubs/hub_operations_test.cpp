@@ -1,5 +1,5 @@
 #include "hubs/hub_operations.hpp"
-#include "desktop/orb_windows.hpp"
+#include "placement/orb_windows.hpp"
 #include "config/rings.hpp"
 #include "testing/host_fixture.hpp"
 
@@ -110,7 +110,7 @@ TEST_F(HubOperations, RenamingTrimsAndCutsAtTwentyFourCharacters)
     EXPECT_EQ(desktop.calls, std::vector<std::string>{}) << "renaming a hub without an orb touches no window";
 
     // Window lists and screen readers read the orb's title: it follows the name.
-    ASSERT_TRUE(desktop::ensure_orb_window(app, state.snapshot_config().hubs[0]));
+    ASSERT_TRUE(placement::ensure_orb_window(app, state.snapshot_config().hubs[0]));
     ASSERT_TRUE(call("rename_hub", R"({"id":"a","name":"Work"})").ok);
     EXPECT_EQ(desktop.window("orb-a")->window_spec.title, "Work");
 }
@@ -173,7 +173,7 @@ TEST_F(HubOperations, SettingsAreClampedAndTheAccentKeptAsGiven)
 TEST_F(HubOperations, DeletingClosesTheOrbHidesThePieAndAlwaysAnnounces)
 {
     set_hubs({hub("a"), hub("b")});
-    ASSERT_TRUE(desktop::ensure_orb_window(app, hub("a")));
+    ASSERT_TRUE(placement::ensure_orb_window(app, hub("a")));
     ASSERT_TRUE(call("open_pie", R"({"id":"a","edit":false})").ok);
     desktop.broadcasts.clear();
     expect_one_update_matching(call("delete_hub", R"({"id":"a"})"));

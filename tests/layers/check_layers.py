@@ -10,11 +10,11 @@ from pathlib import Path
 
 RANKS = {
     "support": 0,
-    "platform": 1,  # the port itself: port.hpp, assets.hpp
+    "port": 1,  # what the core asks of a desktop and its system: port.hpp, assets.hpp
     "config": 2,
     "state": 3,
     "shell": 4,
-    "desktop": 4,
+    "placement": 4,
     "hubs": 5,
     "bridge": 6,
     "host": 7,

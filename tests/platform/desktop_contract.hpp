@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform::contract {
 

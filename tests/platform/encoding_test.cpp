@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "testing/png_reading.hpp"
 #include "testing/temp_folder.hpp"
 

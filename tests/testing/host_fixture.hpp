@@ -5,7 +5,7 @@
 #include "bridge/commands.hpp"
 #include "config/config_file.hpp"
 #include "config/json_form.hpp"
-#include "desktop/orb_windows.hpp"
+#include "placement/orb_windows.hpp"
 #include "platform/fake/fake_desktop.hpp"
 #include "platform/fake/fake_services.hpp"
 #include "state/app.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #ifdef _WIN32
 #include "win32/png_reading_wic.hpp"
 #endif

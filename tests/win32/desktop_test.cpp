@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "desktop/orb_windows.hpp"
+#include "placement/orb_windows.hpp"
 #include "platform/fake/fake_services.hpp"
 #include "platform/win32/desktop/native.hpp"
 #include "platform/win32/desktop/single_instance.hpp"
@@ -146,7 +146,7 @@ TEST_F(Win32DesktopTest, AnOrbPutInACornerStaysInsideTheVirtualScreen)
         hub.name = "Corner";
         hub.x = x;
         hub.y = y;
-        ASSERT_TRUE(nimbrel::desktop::ensure_orb_window(app, hub)) << x << "," << y;
+        ASSERT_TRUE(nimbrel::placement::ensure_orb_window(app, hub)) << x << "," << y;
         const RECT rect = window_rect("orb-" + hub.id);
         EXPECT_GE(rect.left, 0) << x << "," << y;
         EXPECT_GE(rect.top, 0) << x << "," << y;

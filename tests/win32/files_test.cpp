@@ -5,7 +5,7 @@
 
 #include "config/config_file.hpp"
 #include "platform/fake/fake_services.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "state/app_state.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/text.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "platform/win32/com.hpp"
 #include "platform/win32/handle.hpp"
 

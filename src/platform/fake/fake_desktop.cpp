@@ -1,6 +1,6 @@
 #include "platform/fake/fake_desktop.hpp"
 
-#include "platform/window_errors.hpp"
+#include "port/window_errors.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform {
 

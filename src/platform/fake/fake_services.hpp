@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/gtk/gobject_ptr.hpp"
-#include "platform/gtk/single_instance.hpp"
+#include "platform/posix/single_instance.hpp"
 
 namespace nimbrel::platform::gtk {
 

@@ -2,7 +2,7 @@
 // security policy that keeps it to its own files.
 #include <libsoup/soup.h>
 
-#include "platform/assets.hpp"
+#include "port/assets.hpp"
 #include "platform/gtk/native.hpp"
 
 namespace nimbrel::platform::gtk {

@@ -7,12 +7,12 @@
 #include <cmath>
 
 #include "bridge/protocol.hpp"
-#include "platform/gtk/autostart.hpp"
+#include "platform/linux/autostart.hpp"
 #include "platform/gtk/global_keys.hpp"
 #include "platform/gtk/instance_server.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/tray.hpp"
-#include "platform/window_errors.hpp"
+#include "port/window_errors.hpp"
 
 namespace nimbrel::platform::gtk {
 

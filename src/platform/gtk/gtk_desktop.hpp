@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform::gtk {
 

@@ -11,7 +11,7 @@
 #include <list>
 #include <string>
 
-#include "platform/gtk/single_instance.hpp"
+#include "platform/posix/single_instance.hpp"
 #include "platform/linux/glib_handles.hpp"
 
 namespace nimbrel::platform::gtk {

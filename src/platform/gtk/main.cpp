@@ -17,7 +17,7 @@
 #include "host/startup.hpp"
 #include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
-#include "platform/gtk/single_instance.hpp"
+#include "platform/posix/single_instance.hpp"
 #include "platform/linux/file_reader.hpp"
 #include "platform/linux/glib_handles.hpp"
 #include "platform/linux/linux_services.hpp"

@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "platform/gtk/test_page_script.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform::gtk {
 

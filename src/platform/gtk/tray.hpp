@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform::gtk {
 

@@ -2,7 +2,7 @@
 #include <glib.h>
 
 #include "platform/linux/glib_handles.hpp"
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform {
 

@@ -1,7 +1,7 @@
 // PNG files through libpng's simplified writing interface.
 #include <png.h>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform {
 

@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform {
 

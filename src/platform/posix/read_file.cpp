@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "platform/posix/file_descriptor.hpp"
 #include "support/os_error.hpp"
 

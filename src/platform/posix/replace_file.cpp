@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <random>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "platform/posix/file_descriptor.hpp"
 #include "support/link_target.hpp"
 #include "support/os_error.hpp"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "platform/win32/com.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/text.hpp"

@@ -4,7 +4,7 @@
 #include <array>
 #include <random>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/text.hpp"
 #include "support/link_target.hpp"

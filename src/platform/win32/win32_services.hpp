@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform::win32 {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/autostart.hpp"
+#include "platform/linux/autostart.hpp"
 
 #include <gtest/gtest.h>
 

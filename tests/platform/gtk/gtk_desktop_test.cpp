@@ -17,7 +17,7 @@
 
 #include "bridge/protocol.hpp"
 #include "main_loop.hpp"
-#include "platform/assets.hpp"
+#include "port/assets.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "toplevels.hpp"
 #include "support/handle.hpp"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/assets.hpp"
+#include "port/assets.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/page_view.hpp"
 #include "platform/win32/text.hpp"

@@ -10,7 +10,7 @@
 #include "platform/win32/desktop/native.hpp"
 #include "platform/win32/run_at_sign_in.hpp"
 #include "platform/win32/text.hpp"
-#include "platform/window_errors.hpp"
+#include "port/window_errors.hpp"
 
 namespace nimbrel::platform::win32 {
 

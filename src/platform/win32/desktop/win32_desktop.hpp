@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "platform/win32/page_view.hpp"
 
 namespace nimbrel::platform::win32 {

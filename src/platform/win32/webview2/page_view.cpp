@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/assets.hpp"
+#include "port/assets.hpp"
 #include "platform/win32/com.hpp"
 #include "platform/win32/text.hpp"
 #include "platform/win32/webview2/callback.hpp"

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::placement {
 
 // Float to pixel: toward zero, saturated to 32 bits, NaN as 0.
 std::int32_t truncate_to_pixel(double value);
@@ -34,4 +34,4 @@ std::int64_t clamp_low_first(std::int64_t value, std::int64_t low, std::int64_t 
 // The centre of a window from its outer position and size, halving toward zero.
 std::optional<platform::PixelPoint> window_centre(const platform::Desktop& desktop, std::string_view label);
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::placement

@@ -3,7 +3,7 @@
 #include "config/json_text.hpp"
 #include "state/app.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::placement {
 
 inline constexpr const char* pie_label = "pie";
 
@@ -27,4 +27,4 @@ void close_pie(state::App& app);
 // The last session in its JSON form, or null before the first opening.
 config::Json get_pie_session(state::App& app);
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::placement

@@ -2,7 +2,7 @@
 
 #include "state/app.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::placement {
 
 // Moves the orb so that its centre sits under the cursor, kept on the virtual screen.
 Result<void> drag_orb(state::App& app, std::string_view hub_id);
@@ -19,4 +19,4 @@ Result<void> finish_orb_drag(state::App& app, std::string_view hub_id, DraggedFr
 // Stores a position directly; the orb moves there when it is next placed.
 Result<void> move_hub(state::App& app, std::string_view hub_id, double x, double y, std::uint32_t monitor);
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::placement

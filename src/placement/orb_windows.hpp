@@ -3,7 +3,7 @@
 #include "config/model.hpp"
 #include "state/app.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::placement {
 
 inline constexpr double orb_logical_size = 92;
 // The page's solid disc (64 pixels) and its one-pixel line.
@@ -23,4 +23,4 @@ void name_orb(state::App& app, const config::Hub& hub);
 // Moves the existing orb to the hub's stored place on its monitor.
 Result<void> place_orb(state::App& app, const config::Hub& hub);
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::placement

@@ -1,14 +1,14 @@
-#include "desktop/orb_drag.hpp"
+#include "placement/orb_drag.hpp"
 
 #include <algorithm>
 
 #include "config/config_file.hpp"
 #include "config/rings.hpp"
-#include "desktop/geometry.hpp"
-#include "desktop/orb_windows.hpp"
+#include "placement/geometry.hpp"
+#include "placement/orb_windows.hpp"
 #include "support/ignore.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::placement {
 namespace {
 
 constexpr double min_fraction = 0.02, max_fraction = 0.98;
@@ -84,4 +84,4 @@ Result<void> move_hub(state::App& app, std::string_view hub_id, double x, double
     });
 }
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::placement

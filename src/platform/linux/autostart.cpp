@@ -1,11 +1,11 @@
-#include "platform/gtk/autostart.hpp"
+#include "platform/linux/autostart.hpp"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include "platform/port.hpp"
+#include "port/port.hpp"
 #include "support/os_error.hpp"
 
 namespace nimbrel::platform::gtk {

@@ -1,13 +1,13 @@
-#include "desktop/pie_window.hpp"
+#include "placement/pie_window.hpp"
 
 #include <algorithm>
 
 #include "config/rings.hpp"
-#include "desktop/geometry.hpp"
-#include "desktop/orb_windows.hpp"
+#include "placement/geometry.hpp"
+#include "placement/orb_windows.hpp"
 #include "support/ignore.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::placement {
 namespace {
 
 constexpr double pie_width = 400, pie_height = 430;
@@ -169,4 +169,4 @@ config::Json get_pie_session(state::App& app)
     return session ? state::to_json(*session) : config::Json(nullptr);
 }
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::placement

@@ -1,9 +1,9 @@
-#include "desktop/orb_windows.hpp"
+#include "placement/orb_windows.hpp"
 
-#include "desktop/geometry.hpp"
+#include "placement/geometry.hpp"
 #include "support/ignore.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::placement {
 
 std::string orb_label(std::string_view hub_id)
 {
@@ -75,4 +75,4 @@ Result<void> ensure_orb_window(state::App& app, const config::Hub& hub)
     return success();
 }
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::placement

@@ -1,10 +1,10 @@
-#include "desktop/geometry.hpp"
+#include "placement/geometry.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace nimbrel::desktop {
+namespace nimbrel::placement {
 namespace {
 
 std::int32_t saturate(double value)
@@ -67,4 +67,4 @@ std::optional<platform::PixelPoint> window_centre(const platform::Desktop& deskt
                                 saturate(std::int64_t{position->y} + size->height / 2)};
 }
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::placement

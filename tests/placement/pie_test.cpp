@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <iterator>
 #include "bridge/commands.hpp"
-#include "desktop/orb_drag.hpp"
-#include "desktop/pie_window.hpp"
+#include "placement/orb_drag.hpp"
+#include "placement/pie_window.hpp"
 
 #include "testing/host_fixture.hpp"
 
@@ -19,7 +19,7 @@ protected:
     void orb_at(PixelPoint corner, const char* id = "a")
     {
         if (!desktop.has_window(std::string("orb-") + id)) {
-            ASSERT_TRUE(desktop::ensure_orb_window(app, hub(id)));
+            ASSERT_TRUE(placement::ensure_orb_window(app, hub(id)));
         }
         ASSERT_TRUE(desktop.raise_and_move(std::string("orb-") + id, corner));
     }
@@ -47,7 +47,7 @@ TEST_F(Pie, OpensOverTheOrbInsideItsMonitor)
         set_monitors({{{0, 0, 1920, 1080}, c.scale}});
         if (desktop.has_window("orb-a")) ASSERT_TRUE(desktop.close_window("orb-a"));  // made anew at this scale
         orb_at(c.orb);
-        ASSERT_TRUE(desktop::open_pie(app, "a", false)) << c.what;
+        ASSERT_TRUE(placement::open_pie(app, "a", false)) << c.what;
         const auto* pie = desktop.window("pie");
         EXPECT_EQ(pie->position, c.pie) << c.what;
         EXPECT_EQ(pie->size, (platform::PixelSize{static_cast<std::uint32_t>(400 * c.scale),
@@ -64,13 +64,13 @@ TEST_F(Pie, OpensOverTheOrbInsideItsMonitor)
 TEST_F(Pie, TheSessionHasItsKeysInOrder)
 {
     orb_at({914, 494});
-    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", false));
     EXPECT_EQ(desktop.broadcasts.back().event, "pie-session");
     EXPECT_EQ(desktop.broadcasts.back().payload_json,
               R"({"hub":{"id":"a","name":"Hub a","x":0.5,"y":0.5,"monitor":0,"items":[]},"edit":false,)"
               R"("dwellMs":250,"accent":"#7EB8D4","screenshot":null,"centerX":200.0,"centerY":185.0,)"
               R"("width":400.0,"height":430.0})");
-    EXPECT_EQ(config::write_json(desktop::get_pie_session(app), config::Layout::compact),
+    EXPECT_EQ(config::write_json(placement::get_pie_session(app), config::Layout::compact),
               desktop.broadcasts.back().payload_json);
 }
 
@@ -78,14 +78,14 @@ TEST_F(Pie, WindowWorkComesInOrderAndFocusOnlyWhenEditing)
 {
     orb_at({914, 494});
     desktop.calls.clear();
-    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", false));
     const std::vector<std::string> expected{
         "create_window pie",     "hide_window pie",        "apply_tool_window_style pie",
         "set_always_on_top pie", "set_outer_position pie", "set_logical_inner_size pie",
         "show_window pie"};
     EXPECT_EQ(desktop.calls, expected);
     EXPECT_FALSE(desktop.window("pie")->focused);
-    ASSERT_TRUE(desktop::open_pie(app, "a", true));
+    ASSERT_TRUE(placement::open_pie(app, "a", true));
     EXPECT_EQ(desktop.calls.back(), "focus_window pie");
     EXPECT_TRUE(desktop.window("pie")->focused);
 }
@@ -104,7 +104,7 @@ TEST_F(Pie, AFingerAPenOrTheKeysTakeTheFocusAndTheSessionSaysWhich)
     };
     for (const auto& c : cases) {
         desktop.calls.clear();
-        ASSERT_TRUE(desktop::open_pie(app, "a", false, c.by));
+        ASSERT_TRUE(placement::open_pie(app, "a", false, c.by));
         const bool focused =
             std::find(desktop.calls.begin(), desktop.calls.end(), "focus_window pie") != desktop.calls.end();
         EXPECT_EQ(focused, c.written != nullptr) << (c.written ? c.written : "pointer");
@@ -116,16 +116,16 @@ TEST_F(Pie, AFingerAPenOrTheKeysTakeTheFocusAndTheSessionSaysWhich)
         } else {
             EXPECT_FALSE(s.contains("openedBy"));
         }
-        EXPECT_EQ(desktop::get_pie_session(app), s);
+        EXPECT_EQ(placement::get_pie_session(app), s);
     }
 }
 
 TEST_F(Pie, UnknownHubsAndMissingOrbs)
 {
-    EXPECT_EQ(desktop::open_pie(app, "zzz", false).error(), "Unknown hub zzz");
+    EXPECT_EQ(placement::open_pie(app, "zzz", false).error(), "Unknown hub zzz");
     EXPECT_FALSE(desktop.has_window("pie")) << "nothing shown or moved";
 
-    ASSERT_TRUE(desktop::open_pie(app, "b", false));  // no orb window for "b"
+    ASSERT_TRUE(placement::open_pie(app, "b", false));  // no orb window for "b"
     EXPECT_EQ(desktop.window("pie")->position, (PixelPoint{0, 0}));
     EXPECT_EQ(session()["centerX"].get<double>(), 200.0);
     EXPECT_EQ(session()["centerY"].get<double>(), 185.0);
@@ -133,63 +133,63 @@ TEST_F(Pie, UnknownHubsAndMissingOrbs)
 
 TEST_F(Pie, MovesBetweenOrbsAndKeepsTheLastSessionWhenClosed)
 {
-    EXPECT_TRUE(desktop::get_pie_session(app).is_null());
-    desktop::close_pie(app);  // before the window exists
+    EXPECT_TRUE(placement::get_pie_session(app).is_null());
+    placement::close_pie(app);  // before the window exists
     orb_at({914, 494});
     orb_at({100, 100}, "b");
-    ASSERT_TRUE(desktop::open_pie(app, "a", false));
-    ASSERT_TRUE(desktop::open_pie(app, "b", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "b", false));
     EXPECT_EQ(desktop.broadcasts.size(), 2u);
     EXPECT_EQ(desktop.window("pie")->position, (PixelPoint{0, 0}));
-    desktop::close_pie(app);
+    placement::close_pie(app);
     EXPECT_FALSE(desktop.window("pie")->visible);
-    EXPECT_EQ(desktop::get_pie_session(app)["hub"]["id"], "b");
+    EXPECT_EQ(placement::get_pie_session(app)["hub"]["id"], "b");
 }
 
 TEST_F(Pie, FailuresAfterShowingKeepTheLastSession)
 {
     orb_at({914, 494});
-    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", false));
     desktop.fail("inner_size");
-    EXPECT_EQ(desktop::open_pie(app, "b", false).error(), "inner_size failed");
-    EXPECT_EQ(desktop::get_pie_session(app)["hub"]["id"], "a");
+    EXPECT_EQ(placement::open_pie(app, "b", false).error(), "inner_size failed");
+    EXPECT_EQ(placement::get_pie_session(app)["hub"]["id"], "a");
 
     platform::FakeDesktop broken;
     broken.fail("create_window");
     state::App bare{state, broken, services};
-    EXPECT_EQ(desktop::open_pie(bare, "a", false).error(), "create_window failed");
+    EXPECT_EQ(placement::open_pie(bare, "a", false).error(), "create_window failed");
 }
 
 TEST_F(Pie, ShowsWhatItsPageDrawsAndCatchesThePointerThereAndWithinReach)
 {
     using platform::InputShape;
     orb_at({914, 494});
-    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", false));
     const auto* pie = desktop.window("pie");
     EXPECT_EQ(pie->drawn_shape, InputShape::disc(200, 185, 178)) << "the ring, until the page says more";
     EXPECT_EQ(pie->input_shape.discs.back(), (platform::ShapeDisc{200, 185, 196})) << "view mode: within reach";
 
     InputShape drawn = InputShape::disc(200, 185, 178);
     drawn.rects.push_back({120, 380, 160, 30});  // a notice below the ring
-    ASSERT_TRUE(desktop::set_pie_shape(app, drawn));
+    ASSERT_TRUE(placement::set_pie_shape(app, drawn));
     EXPECT_EQ(pie->drawn_shape, drawn);
     EXPECT_EQ(pie->input_shape.rects, drawn.rects);
     EXPECT_EQ(pie->input_shape.discs.size(), 2u);
 
     // The editor catches the pointer only where it draws: its corners let clicks through.
-    ASSERT_TRUE(desktop::open_pie(app, "a", true));
+    ASSERT_TRUE(placement::open_pie(app, "a", true));
     EXPECT_EQ(pie->input_shape, InputShape::disc(200, 185, 178));
     drawn.rects.push_back({210, 200, 172, 130});  // an entry's menu
-    ASSERT_TRUE(desktop::set_pie_shape(app, drawn));
+    ASSERT_TRUE(placement::set_pie_shape(app, drawn));
     EXPECT_EQ(pie->input_shape, drawn);
-    ASSERT_TRUE(desktop::set_pie_shape(app, InputShape::nothing()));
+    ASSERT_TRUE(placement::set_pie_shape(app, InputShape::nothing()));
     EXPECT_EQ(pie->drawn_shape, InputShape::nothing()) << "an orb dragged from the centre: nothing shows";
 }
 
 TEST_F(Pie, AShapeIsReadStrictly)
 {
     orb_at({914, 494});
-    ASSERT_TRUE(desktop::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", false));
     const auto call = [&](const char* args) { return bridge::dispatch(app, "set_pie_shape", args); };
     EXPECT_TRUE(call(R"({"discs":[{"x":200,"y":185,"r":178}],"rects":[]})").ok);
     std::string many = R"({"discs":[)";
@@ -216,22 +216,22 @@ TEST_F(Pie, AnOrbDroppedUnderThePointerWaitsForThePointerToMove)
 {
     orb_at({914, 494});
     desktop.set_cursor({600, 400});
-    ASSERT_TRUE(desktop::drag_orb(app, "a"));
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a", desktop::DraggedFrom::pie));
-    EXPECT_FALSE(desktop::open_pie(app, "a", false)) << "the pointer's enter as the orb lands is no rest";
-    EXPECT_TRUE(desktop::open_pie(app, "a", true)) << "a right-click still opens the editor";
-    EXPECT_TRUE(desktop::open_pie(app, "a", false)) << "the pointer left and came back to the same pixel";
+    ASSERT_TRUE(placement::drag_orb(app, "a"));
+    ASSERT_TRUE(placement::finish_orb_drag(app, "a", placement::DraggedFrom::pie));
+    EXPECT_FALSE(placement::open_pie(app, "a", false)) << "the pointer's enter as the orb lands is no rest";
+    EXPECT_TRUE(placement::open_pie(app, "a", true)) << "a right-click still opens the editor";
+    EXPECT_TRUE(placement::open_pie(app, "a", false)) << "the pointer left and came back to the same pixel";
 
     // The orb's own page keeps the quiet after a drag of the orb itself.
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a", desktop::DraggedFrom::orb));
-    EXPECT_TRUE(desktop::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::finish_orb_drag(app, "a", placement::DraggedFrom::orb));
+    EXPECT_TRUE(placement::open_pie(app, "a", false));
 
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a", desktop::DraggedFrom::pie));
+    ASSERT_TRUE(placement::finish_orb_drag(app, "a", placement::DraggedFrom::pie));
     desktop.set_cursor({601, 400});
-    EXPECT_TRUE(desktop::open_pie(app, "a", false)) << "the pointer moved";
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a", desktop::DraggedFrom::pie));
-    EXPECT_TRUE(desktop::open_pie(app, "a", false, state::OpenedBy::keyboard)) << "keys are no rest";
-    EXPECT_TRUE(desktop::open_pie(app, "b", false)) << "another orb's rest, which ends the quiet";
+    EXPECT_TRUE(placement::open_pie(app, "a", false)) << "the pointer moved";
+    ASSERT_TRUE(placement::finish_orb_drag(app, "a", placement::DraggedFrom::pie));
+    EXPECT_TRUE(placement::open_pie(app, "a", false, state::OpenedBy::keyboard)) << "keys are no rest";
+    EXPECT_TRUE(placement::open_pie(app, "b", false)) << "another orb's rest, which ends the quiet";
     desktop.set_cursor({600, 400});
-    EXPECT_TRUE(desktop::open_pie(app, "a", false));
+    EXPECT_TRUE(placement::open_pie(app, "a", false));
 }

@@ -1,6 +1,6 @@
-#include "desktop/geometry.hpp"
-#include "desktop/orb_drag.hpp"
-#include "desktop/orb_windows.hpp"
+#include "placement/geometry.hpp"
+#include "placement/orb_drag.hpp"
+#include "placement/orb_windows.hpp"
 #include "testing/host_fixture.hpp"
 
 using namespace nimbrel;
@@ -9,14 +9,14 @@ using Placement = nimbrel::testing::HostFixture;
 
 TEST(PixelConversion, TruncatesOrRoundsWithSaturation)
 {
-    EXPECT_EQ(desktop::truncate_to_pixel(959.99), 959);
-    EXPECT_EQ(desktop::truncate_to_pixel(-0.5), 0);
-    EXPECT_EQ(desktop::truncate_to_pixel(1e12), 2147483647);
-    EXPECT_EQ(desktop::truncate_to_pixel(-1e12), -2147483648);
-    EXPECT_EQ(desktop::truncate_to_pixel(std::nan("")), 0);
-    EXPECT_EQ(desktop::round_to_pixel(138.5), 139);
-    EXPECT_EQ(desktop::round_to_pixel(-2.5), -3);
-    EXPECT_EQ(desktop::round_to_pixel(std::nan("")), 0);
+    EXPECT_EQ(placement::truncate_to_pixel(959.99), 959);
+    EXPECT_EQ(placement::truncate_to_pixel(-0.5), 0);
+    EXPECT_EQ(placement::truncate_to_pixel(1e12), 2147483647);
+    EXPECT_EQ(placement::truncate_to_pixel(-1e12), -2147483648);
+    EXPECT_EQ(placement::truncate_to_pixel(std::nan("")), 0);
+    EXPECT_EQ(placement::round_to_pixel(138.5), 139);
+    EXPECT_EQ(placement::round_to_pixel(-2.5), -3);
+    EXPECT_EQ(placement::round_to_pixel(std::nan("")), 0);
 }
 
 TEST_F(Placement, OrbsStandWhereTheirFractionsSay)
@@ -52,7 +52,7 @@ TEST_F(Placement, OrbsStandWhereTheirFractionsSay)
         set_monitors(c.monitors, c.primary);
         auto h = hub("a", c.x, c.y, c.monitor);
         if (desktop.has_window("orb-a")) ASSERT_TRUE(desktop.close_window("orb-a"));
-        ASSERT_TRUE(desktop::ensure_orb_window(app, h)) << c.what;
+        ASSERT_TRUE(placement::ensure_orb_window(app, h)) << c.what;
         EXPECT_EQ(position_of("orb-a"), c.expected) << c.what;
         EXPECT_TRUE(desktop.window("orb-a")->visible) << c.what;
         EXPECT_TRUE(desktop.window("orb-a")->tool_window) << c.what;
@@ -62,9 +62,9 @@ TEST_F(Placement, OrbsStandWhereTheirFractionsSay)
 TEST_F(Placement, EnsuringTwiceKeepsOneWindowPlacedTwice)
 {
     auto h = hub("a");
-    ASSERT_TRUE(desktop::ensure_orb_window(app, h));
+    ASSERT_TRUE(placement::ensure_orb_window(app, h));
     h.x = 0.25;
-    ASSERT_TRUE(desktop::ensure_orb_window(app, h));
+    ASSERT_TRUE(placement::ensure_orb_window(app, h));
     EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "create_window orb-a"), 1);
     EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "raise_and_move orb-a"), 2);
     EXPECT_EQ(position_of("orb-a").x, 480 - 46);
@@ -74,7 +74,7 @@ TEST_F(Placement, EnsuringTwiceKeepsOneWindowPlacedTwice)
 TEST_F(Placement, FailuresLeaveTheNewWindowOffScreenAndUnstyled)
 {
     desktop.fail("monitors");
-    const auto placed = desktop::ensure_orb_window(app, hub("a"));
+    const auto placed = placement::ensure_orb_window(app, hub("a"));
     EXPECT_EQ(placed.error(), "monitors failed");
     EXPECT_EQ(position_of("orb-a"), (PixelPoint{-10000, -10000}));
     EXPECT_FALSE(desktop.window("orb-a")->tool_window);
@@ -82,26 +82,26 @@ TEST_F(Placement, FailuresLeaveTheNewWindowOffScreenAndUnstyled)
     platform::FakeDesktop no_primary;
     no_primary.set_monitors({{{0, 0, 800, 600}, 1.0}}, std::nullopt);
     state::App bare{state, no_primary, services};
-    EXPECT_EQ(desktop::ensure_orb_window(bare, hub("b", 0.5, 0.5, 1)).error(), "No monitor");
-    EXPECT_EQ(desktop::place_orb(app, hub("nobody")).error(), "orb missing");
+    EXPECT_EQ(placement::ensure_orb_window(bare, hub("b", 0.5, 0.5, 1)).error(), "No monitor");
+    EXPECT_EQ(placement::place_orb(app, hub("nobody")).error(), "orb missing");
 }
 
 TEST_F(Placement, DraggingFollowsTheCursorAndStoresFractions)
 {
     set_hubs({hub("a")});
-    ASSERT_TRUE(desktop::ensure_orb_window(app, hub("a")));
+    ASSERT_TRUE(placement::ensure_orb_window(app, hub("a")));
     const struct {
         PixelPoint cursor;
         PixelPoint corner;
     } moves[] = {{{1000, 600}, {954, 554}}, {{5, 5}, {0, 0}}, {{1919, 1079}, {1828, 988}}};
     for (const auto& move : moves) {
         desktop.set_cursor(move.cursor);
-        ASSERT_TRUE(desktop::drag_orb(app, "a"));
+        ASSERT_TRUE(placement::drag_orb(app, "a"));
         EXPECT_EQ(position_of("orb-a"), move.corner);
     }
     desktop.set_cursor({1000, 600});
-    ASSERT_TRUE(desktop::drag_orb(app, "a"));
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
+    ASSERT_TRUE(placement::drag_orb(app, "a"));
+    ASSERT_TRUE(placement::finish_orb_drag(app, "a"));
     const auto stored = state.snapshot_config().hubs[0];
     EXPECT_EQ(stored.x, 0.5208333333333334);
     EXPECT_EQ(stored.y, 0.5555555555555556);
@@ -110,11 +110,11 @@ TEST_F(Placement, DraggingFollowsTheCursorAndStoresFractions)
     EXPECT_TRUE(desktop.broadcasts.empty()) << "a drag tells no page";
 
     ASSERT_TRUE(desktop.raise_and_move("orb-a", {0, 0}));
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
+    ASSERT_TRUE(placement::finish_orb_drag(app, "a"));
     EXPECT_NEAR(state.snapshot_config().hubs[0].x, 46.0 / 1920, 1e-15);
     EXPECT_NEAR(state.snapshot_config().hubs[0].y, 46.0 / 1080, 1e-15);
     ASSERT_TRUE(desktop.raise_and_move("orb-a", {-40, 100}));  // centre within 2 % of the left edge
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
+    ASSERT_TRUE(placement::finish_orb_drag(app, "a"));
     EXPECT_EQ(state.snapshot_config().hubs[0].x, 0.02);
 }
 
@@ -122,10 +122,10 @@ TEST_F(Placement, ADragEndingOnTheSecondMonitorStoresItsIndexAndFractions)
 {
     set_monitors({{{0, 0, 1920, 1080}, 1.0}, {{1920, 0, 1280, 1024}, 1.0}});
     set_hubs({hub("a")});
-    ASSERT_TRUE(desktop::ensure_orb_window(app, hub("a")));
+    ASSERT_TRUE(placement::ensure_orb_window(app, hub("a")));
     desktop.set_cursor({1920 + 640, 256});
-    ASSERT_TRUE(desktop::drag_orb(app, "a"));
-    ASSERT_TRUE(desktop::finish_orb_drag(app, "a"));
+    ASSERT_TRUE(placement::drag_orb(app, "a"));
+    ASSERT_TRUE(placement::finish_orb_drag(app, "a"));
     const auto stored = state.snapshot_config().hubs[0];
     EXPECT_EQ(stored.monitor, 1u);
     EXPECT_EQ(stored.x, 0.5);
@@ -135,19 +135,19 @@ TEST_F(Placement, ADragEndingOnTheSecondMonitorStoresItsIndexAndFractions)
 TEST_F(Placement, DragFailuresAnswerTheirTexts)
 {
     set_hubs({hub("a")});
-    EXPECT_EQ(desktop::drag_orb(app, "a").error(), "missing orb");
-    EXPECT_EQ(desktop::finish_orb_drag(app, "a").error(), "missing orb");
-    ASSERT_TRUE(desktop::ensure_orb_window(app, hub("ghost")));
-    EXPECT_EQ(desktop::finish_orb_drag(app, "ghost").error(), "Unknown hub ghost");
+    EXPECT_EQ(placement::drag_orb(app, "a").error(), "missing orb");
+    EXPECT_EQ(placement::finish_orb_drag(app, "a").error(), "missing orb");
+    ASSERT_TRUE(placement::ensure_orb_window(app, hub("ghost")));
+    EXPECT_EQ(placement::finish_orb_drag(app, "ghost").error(), "Unknown hub ghost");
     desktop.fail("cursor_position");
-    EXPECT_EQ(desktop::drag_orb(app, "ghost").error(), "cursor_position failed");
+    EXPECT_EQ(placement::drag_orb(app, "ghost").error(), "cursor_position failed");
 
     platform::FakeDesktop no_primary;
     no_primary.set_monitors({{{0, 0, 800, 600}, 1.0}}, std::nullopt);
     state::App bare{state, no_primary, services};
-    ASSERT_TRUE(desktop::ensure_orb_window(bare, hub("a")));
+    ASSERT_TRUE(placement::ensure_orb_window(bare, hub("a")));
     ASSERT_TRUE(no_primary.raise_and_move("orb-a", {5000, 5000}));  // off every monitor
-    EXPECT_EQ(desktop::finish_orb_drag(bare, "a").error(), "No monitor");
+    EXPECT_EQ(placement::finish_orb_drag(bare, "a").error(), "No monitor");
 }
 
 TEST_F(Placement, MoveHubClampsFractionsButNotTheMonitor)

@@ -1,4 +1,4 @@
-#include "platform/gtk/single_instance.hpp"
+#include "platform/posix/single_instance.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

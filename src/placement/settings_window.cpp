@@ -1,7 +1,7 @@
-#include "desktop/settings_window.hpp"
+#include "placement/settings_window.hpp"
 #include "support/ignore.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::placement {
 
 Result<void> open_settings(state::App& app)
 {
@@ -24,4 +24,4 @@ Result<void> open_settings(state::App& app)
     return app.desktop.create_window(window_spec);
 }
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::placement

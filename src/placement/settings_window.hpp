@@ -2,10 +2,10 @@
 
 #include "state/app.hpp"
 
-namespace nimbrel::desktop {
+namespace nimbrel::placement {
 
 // Shows and focuses the settings window, making it on first use. Closing it only hides it,
 // so the page in it keeps its state between openings.
 Result<void> open_settings(state::App& app);
 
-}  // namespace nimbrel::desktop
+}  // namespace nimbrel::placement
