@@ -7,7 +7,7 @@ namespace nimbrel::placement {
 
 std::string orb_label(std::string_view hub_id)
 {
-    return "orb-" + std::string(hub_id);
+    return product::windows_orb_prefix + std::string(hub_id);
 }
 
 std::int32_t orb_size(const platform::Desktop& desktop, std::string_view label)

@@ -6,18 +6,20 @@
 #include "placement/geometry.hpp"
 #include "placement/orb_windows.hpp"
 #include "support/ignore.hpp"
+#include "support/product.hpp"
 
 namespace nimbrel::placement {
 namespace {
 
-constexpr double pie_width = 400, pie_height = 430;
-constexpr double orb_from_top = 190;  // the orb's centre, from the pie window's top edge
-constexpr double centre_margin = 180, centre_margin_bottom = 245;
+using product::pie_width, product::pie_height;
+constexpr double orb_from_top = product::pie_orb_from_top;  // the orb's centre, from the pie window's top edge
+constexpr double centre_margin = product::pie_centre_margin;
+constexpr double centre_margin_bottom = product::pie_centre_margin_bottom;
 // Past this distance from the ring's centre the pie view lets the pointer go, so only
 // the disc within it catches the pointer.
-constexpr double pie_reach = 196;
+constexpr double pie_reach = product::pie_reach;
 // The ring's glass as the page draws it: what shows of a pie until its page says more.
-constexpr double ring_radius = 178;
+constexpr double ring_radius = product::pie_ring_radius;
 
 // The monitor under the orb's centre; the primary when none holds it; else a fallback
 // rectangle the pie's own size at the origin.
@@ -63,7 +65,7 @@ Result<void> ensure_pie_window(state::App& app)
     window_spec.visible = false;
     window_spec.always_on_top = true;
     window_spec.file_drops = true;
-    window_spec.input_shape = platform::InputShape::disc(pie_width / 2, 185, pie_reach);
+    window_spec.input_shape = platform::InputShape::disc(pie_width / 2, pie_height - centre_margin_bottom, pie_reach);
     NIMBREL_CHECK(app.desktop.create_window(window_spec));
     ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");
     app.desktop.apply_tool_window_style(pie_label);

@@ -2,10 +2,11 @@
 
 #include "config/json_text.hpp"
 #include "state/app.hpp"
+#include "support/product.hpp"
 
 namespace nimbrel::placement {
 
-inline constexpr const char* pie_label = "pie";
+inline constexpr const char* pie_label = product::windows_pie;
 
 // Creates the one pie window, hidden, when it does not exist yet.
 Result<void> ensure_pie_window(state::App& app);

@@ -1,11 +1,12 @@
 #include "placement/settings_window.hpp"
 #include "support/ignore.hpp"
+#include "support/product.hpp"
 
 namespace nimbrel::placement {
 
 Result<void> open_settings(state::App& app)
 {
-    constexpr const char* label = "settings";
+    constexpr const char* label = product::windows_settings;
     if (app.desktop.has_window(label)) {
         ignore(app.desktop.show_window(label), "a window that cannot be shown has nothing to answer");
         ignore(app.desktop.focus_window(label), "focus is the window manager's to give");
@@ -14,8 +15,8 @@ Result<void> open_settings(state::App& app)
     platform::WindowSpec window_spec;
     window_spec.label = label;
     window_spec.title = "Nimbrel Settings";
-    window_spec.inner_width = 460;
-    window_spec.inner_height = 680;
+    window_spec.inner_width = product::settings_width;
+    window_spec.inner_height = product::settings_height;
     window_spec.decorations = true;
     window_spec.visible = true;
     window_spec.take_focus = true;

@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "support/product.hpp"
 #include "testing/host_fixture.hpp"
 
 using namespace nimbrel;
@@ -91,17 +94,17 @@ TEST_F(Commands, SettingsWindowIsMadeOnceAndOnlyHiddenWhenClosed)
     EXPECT_EQ(bridge::dispatch(bare, "open_settings", "{}").text, "create_window failed");
 }
 
-TEST_F(Commands, TheTableHoldsEveryCommand)
+// The page's list of commands (views/product.json) and the host's table name the same
+// commands, each once.
+TEST_F(Commands, TheTableHoldsEveryCommandThePageKnows)
 {
     std::vector<std::string> names;
     for (const auto& command : bridge::command_table()) names.push_back(command.name);
     std::sort(names.begin(), names.end());
-    const std::vector<std::string> expected{
-        "close_pie",          "create_hub",    "delete_hub",      "drag_orb",    "finish_orb_drag", "get_config",
-        "get_host_info",      "get_icon",      "get_pie_session", "launch_path", "max_per_ring",    "move_hub",
-        "open_config_folder", "open_pie",      "open_settings",   "quit",        "rename_hub",      "restore_hub",
-        "save_settings",      "set_hub_items", "set_hub_shortcut", "set_pie_shape",   "shortcut_meta"};
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a name twice in the table";
+    std::vector<std::string> page(product::commands.begin(), product::commands.end());
+    std::sort(page.begin(), page.end());
+    EXPECT_EQ(names, page);
 }
 
 TEST_F(Commands, ShellCommandsReachTheServices)
