@@ -5,11 +5,14 @@ import { hasHost, idleAnimations, windowLabel } from './bridge.js';
 import { mountPie } from './pie.js';
 import { mountOrb } from './orb.js';
 import { mountSettings } from './settings.js';
+import product from './product.json' with { type: 'json' };
+
+const LABEL = product.windows;
 
 export function roleFor(label) {
-  if (label === 'pie') return { role: 'pie' };
-  if (label === 'settings') return { role: 'settings' };
-  if (label.startsWith('orb-')) return { role: 'orb', hubId: label.slice(4) };
+  if (label === LABEL.pie) return { role: 'pie' };
+  if (label === LABEL.settings) return { role: 'settings' };
+  if (label.startsWith(LABEL.orbPrefix)) return { role: 'orb', hubId: label.slice(LABEL.orbPrefix.length) };
   return { role: 'placeholder' };
 }
 
@@ -19,7 +22,7 @@ function start() {
   // Only the pie shows a menu of its own; elsewhere the web view's menu is
   // never wanted. The label is read at each request.
   document.addEventListener('contextmenu', (e) => {
-    if (windowLabel() !== 'pie') e.preventDefault();
+    if (windowLabel() !== LABEL.pie) e.preventDefault();
   });
   const { role, hubId } = hasHost() ? roleFor(windowLabel()) : { role: 'placeholder' };
   switch (role) {

@@ -1,18 +1,19 @@
 // Ring geometry of the pie, free of the DOM so it can be tested on its own.
 // Angles are radians from the positive x axis with y pointing down the
 // screen, so growing angles turn clockwise; wedge 0 is centred straight up.
+import product from './product.json' with { type: 'json' };
 
 export const MAX_PER_RING = 12;
 
 export const R = Object.freeze({
   wedgeInner: 62,
   wedgeOuter: 160,
-  glass: 178,
+  glass: product.pie.ringRadius, // the host shapes the window to it until the page says more
   centerDisc: 60,
   centerHit: 58,
   hitInner: 62,
-  hitOuter: 178,
-  closeDistance: 196,
+  hitOuter: product.pie.ringRadius,
+  closeDistance: product.pie.reach, // the host lets the pointer through past it
 });
 
 export const LABEL_RADIUS = Object.freeze({ sparse: 110, medium: 112, dense: 114 });

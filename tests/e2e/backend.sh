@@ -4,7 +4,7 @@
 
 
 hover_orb_until_pie() {  # rests on the orb; true once the pie shows
-  xdotool mousemove $((ORB_X + 46)) $((ORB_Y + 46))
+  xdotool mousemove $ORB_CX $ORB_CY
   wait_for '[ -n "$(visible_window "Nimbrel")" ]' "${1:-5}"
 }
 
@@ -30,7 +30,7 @@ test_soak_edits_saves_and_pies() {
   while ((SECONDS - start < 50)) && kill -0 "$PROGRAM_PID" 2>/dev/null; do
     name=$(config_value 'c["hubs"][0]["name"]' 2>/dev/null)
     [[ $name == "soak done"* || $name == "soak failed"* ]] && break
-    xdotool mousemove $((ORB_X + 46)) $((ORB_Y + 46))
+    xdotool mousemove $ORB_CX $ORB_CY
     sleep 0.5
     xdotool mousemove 200 700
     sleep 0.2
@@ -142,7 +142,7 @@ test_file_dialog_focus_filters_and_names() {
   sleep 1.5
   local pie dialog
   for attempt in cancel open; do
-    xdotool mousemove $((ORB_X + 46)) $((ORB_Y + 46)) click 3
+    xdotool mousemove $ORB_CX $ORB_CY click 3
     wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "the editor did not open"
     pie=$(visible_window "Nimbrel")
     wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]' 5

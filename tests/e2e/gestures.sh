@@ -58,7 +58,8 @@ test_pie_centre_stands_for_the_orb() {
   xdotool mouseup 1
   sleep 1
   shot pie-centre-dragged
-  check "the orb stands where the drag ended" [ "$(geometry "$orb")" = "554 354 92 92" ]
+  check "the orb stands where the drag ended" \
+    [ "$(geometry "$orb")" = "$((600 - ORB_SIZE / 2)) $((400 - ORB_SIZE / 2)) $ORB_SIZE $ORB_SIZE" ]
   check "its place is stored" [ "$(config_value 'round(c["hubs"][0]["x"], 6)')" = 0.46875 ]
   check "no pie is left, at the old place or the new" pie_hidden
   check "SIGTERM ends the program with code 0" stop_program

@@ -15,7 +15,7 @@ put_icon() {  # put_icon <path text> <colour>
 # Opens the pie of "Tools" by resting on its orb and names the colour in the middle of
 # the one entry's icon, straight above the ring's centre.
 pie_icon_colour() {  # pie_icon_colour <screenshot name>
-  xdotool mousemove $((ORB_X + 46)) $((ORB_Y + 46))
+  xdotool mousemove $ORB_CX $ORB_CY
   wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || { fail "the pie did not open"; return; }
   # The page asks for the icon once it has the session; give the answer time to arrive.
   sleep 1

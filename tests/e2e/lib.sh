@@ -4,6 +4,27 @@
 SCREEN_W=1280
 SCREEN_H=800
 
+# The product's constants, from the file the host and the page read (views/product.json):
+# the orb's side, the pie's size, where the pie stands over its orb and where its ring
+# may go, the ring's radius.
+eval "$(python3 - "$(dirname "${BASH_SOURCE[0]}")/../../views/product.json" <<'PY'
+import json, sys
+product = json.load(open(sys.argv[1]))
+pie = product["pie"]
+print(f"ORB_SIZE={product['orb']['size']} PIE_W={pie['width']} PIE_H={pie['height']}")
+print(f"PIE_ORB_FROM_TOP={pie['orbFromTop']} PIE_MARGIN={pie['centreMargin']}")
+print(f"PIE_MARGIN_BOTTOM={pie['centreMarginBottom']} RING_RADIUS={pie['ringRadius']}")
+print(f"SETTINGS_W={product['settings']['width']} SETTINGS_H={product['settings']['height']}")
+PY
+)"
+
+clamp() {  # clamp <value> <low> <high>
+  local value=$1 low=$2 high=$3
+  ((value < low)) && value=$low
+  ((value > high)) && value=$high
+  echo "$value"
+}
+
 fail() {
   echo "    FAIL: $*" >&2
   FAILED=1

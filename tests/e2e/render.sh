@@ -79,7 +79,7 @@ test_orb_glow_inside_its_window() {
   wait_for '[ -n "$(visible_window "Hub 1")" ]' || fail "no orb window"
   sleep 1.5
   shot orb-glow
-  check "the orb window's edges show only the desktop" edges_show_desktop "$OUTPUT/orb-glow.png" $ORB_X $ORB_Y 92 92
+  check "the orb window's edges show only the desktop" edges_show_desktop "$OUTPUT/orb-glow.png" $ORB_X $ORB_Y $ORB_SIZE $ORB_SIZE
   check "SIGTERM ends the program with code 0" stop_program
 }
 
@@ -92,7 +92,7 @@ test_text_scale_one_and_a_half() {
   sleep 1.5
   local orb pie
   orb=$(visible_window "Tools")
-  # 92 × 1.5 = 138 pixels, centred on the same place as at scale 1: (1049, 200).
+  # The orb at 1.5 is 138 pixels, centred on the same place as at scale 1: (1049, 200).
   check "the orb is 138 × 138 at (980, 131)" [ "$(geometry "$orb")" = "980 131 138 138" ]
   shot text-scale-orb
   check "the orb is drawn round in its window" orb_is_drawn_scaled "$OUTPUT/text-scale-orb.png" 980 131 138
@@ -181,9 +181,9 @@ JSON
     shot repaint-middle
     pie=$(visible_window "Nimbrel")
     read -r px py pw ph <<<"$(geometry "$pie")"
-    # The ring's glass ends 178 from its centre, its shadow within 20 more.
+    # The ring's glass ends RING_RADIUS from its centre, its shadow within 22 more.
     diff=$(difference_outside "$OUTPUT/repaint-desktop.png" "$OUTPUT/repaint-middle.png" \
-      "$px" "$py" "$pw" "$ph" 640 $((py + 185)) 200)
+      "$px" "$py" "$pw" "$ph" 640 $((py + PIE_H - PIE_MARGIN_BOTTOM)) $((RING_RADIUS + 22)))
     ((diff > worst)) && worst=$diff
     glide 640 400 900 700 20
     wait_for pie_hidden 3

@@ -54,16 +54,21 @@ sleep 1
 kill -0 $compositor_pid 2>/dev/null || { echo "xcompmgr did not start:" >&2; cat "$OUTPUT/.xcompmgr.log" >&2; exit 1; }
 
 # Where the host puts things on this screen (integer pixels, scale factor 1):
-# "Hub 1" at x 0.82, y 0.25: centre (1049, 200), the 92-pixel orb window at (1003, 154).
-ORB_X=1003 ORB_Y=154 ORB_CX=1049 ORB_CY=200
-# Its pie, 400 × 430, with the orb's centre 200 from the left and 190 from the top,
-# kept on the monitor: (849, 10); the ring's centre is then (200, 185) inside it.
-PIE_X=849 PIE_Y=10 RING_CX=1049 RING_CY=195
+# "Hub 1" at x 0.82, y 0.25: centre (1049, 200), the orb window centred on it.
+ORB_CX=1049 ORB_CY=200
+ORB_X=$((ORB_CX - ORB_SIZE / 2)) ORB_Y=$((ORB_CY - ORB_SIZE / 2))
+# Its pie, with the orb's centre half its width from the left and PIE_ORB_FROM_TOP from
+# the top, kept on the monitor; the ring's centre is kept PIE_MARGIN from the pie's
+# edges and PIE_MARGIN_BOTTOM from its bottom.
+PIE_X=$(clamp $((ORB_CX - PIE_W / 2)) 0 $((SCREEN_W - PIE_W)))
+PIE_Y=$(clamp $((ORB_CY - PIE_ORB_FROM_TOP)) 0 $((SCREEN_H - PIE_H)))
+RING_CX=$((PIE_X + $(clamp $((ORB_CX - PIE_X)) "$PIE_MARGIN" $((PIE_W - PIE_MARGIN)))))
+RING_CY=$((PIE_Y + $(clamp $((ORB_CY - PIE_Y)) "$PIE_MARGIN" $((PIE_H - PIE_MARGIN_BOTTOM)))))
 
 orb_is_drawn() {  # the orb's middle is painted, its corners show the desktop behind
   local png=$1 x=$2 y=$3
   local middle corner background
-  middle=$(pixel "$png" $((x + 46)) $((y + 46)))
+  middle=$(pixel "$png" $((x + ORB_SIZE / 2)) $((y + ORB_SIZE / 2)))
   corner=$(pixel "$png" $((x + 2)) $((y + 2)))
   background=$(pixel "$png" 5 $((SCREEN_H - 5)))
   [ "$corner" = "$background" ] && [ "$middle" != "$background" ]
@@ -80,9 +85,9 @@ test_first_start() {
   check "exactly one hub" [ "$(config_value 'len(c["hubs"])')" = 1 ]
   local orb
   orb=$(visible_window "Hub 1")
-  check "orb at ($ORB_X, $ORB_Y), 92 × 92" [ "$(geometry "$orb")" = "$ORB_X $ORB_Y 92 92" ]
-  check "settings inner size 460 × 680" \
-    [ "$(geometry "$(visible_window "Nimbrel Settings")" | cut -d' ' -f3-)" = "460 680" ]
+  check "orb at ($ORB_X, $ORB_Y), $ORB_SIZE × $ORB_SIZE" [ "$(geometry "$orb")" = "$ORB_X $ORB_Y $ORB_SIZE $ORB_SIZE" ]
+  check "settings inner size $SETTINGS_W × $SETTINGS_H" \
+    [ "$(geometry "$(visible_window "Nimbrel Settings")" | cut -d' ' -f3-)" = "$SETTINGS_W $SETTINGS_H" ]
   sleep 1.5
   shot first-start
   check "the orb is drawn round on the desktop" orb_is_drawn "$OUTPUT/first-start.png" $ORB_X $ORB_Y
@@ -111,11 +116,11 @@ test_hover_opens_pie_and_click_launches() {
   xdotool mousemove $((ORB_X + 4)) $((ORB_Y + 4))
   sleep 0.6
   check "a pointer on the orb's transparent corner opens no pie" [ -z "$(visible_window "Nimbrel")" ]
-  xdotool mousemove $((ORB_X + 46)) $((ORB_Y + 46))
+  xdotool mousemove $ORB_CX $ORB_CY
   wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "the pie did not open"
   local pie
   pie=$(visible_window "Nimbrel")
-  check "pie at ($PIE_X, $PIE_Y), 400 × 430" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y 400 430" ]
+  check "pie at ($PIE_X, $PIE_Y), $PIE_W × $PIE_H" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y $PIE_W $PIE_H" ]
   check "the pie took no focus" [ "$(xdotool getactivewindow 2>/dev/null)" != "$pie" ]
   sleep 0.6
   shot pie-open
@@ -132,7 +137,7 @@ test_hover_opens_pie_and_click_launches() {
   check "the pie closed after the launch" [ -z "$(visible_window "Nimbrel")" ]
   shot pie-closed
   # A right-click opens the pie's editor, which needs the keyboard: it takes the focus.
-  xdotool mousemove $((ORB_X + 46)) $((ORB_Y + 46)) click 3
+  xdotool mousemove $ORB_CX $ORB_CY click 3
   wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "the editor did not open"
   pie=$(visible_window "Nimbrel")
   wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]' 5
@@ -170,7 +175,8 @@ test_drag_moves_orb() {
   xdotool mouseup 1
   sleep 0.5
   shot orb-dragged
-  check "the orb stands centred under the pointer" [ "$(geometry "$orb")" = "554 354 92 92" ]
+  check "the orb stands centred under the pointer" \
+    [ "$(geometry "$orb")" = "$((600 - ORB_SIZE / 2)) $((400 - ORB_SIZE / 2)) $ORB_SIZE $ORB_SIZE" ]
   check "x stored as 600/1280" [ "$(config_value 'round(c["hubs"][0]["x"], 6)')" = 0.46875 ]
   check "y stored as 400/800" [ "$(config_value 'round(c["hubs"][0]["y"], 6)')" = 0.5 ]
   check "monitor 0" [ "$(config_value 'c["hubs"][0]["monitor"]')" = 0 ]
@@ -267,14 +273,14 @@ test_without_compositor() {
     [ "$(pixel "$OUTPUT/no-compositor-pie.png" $RING_CX $((RING_CY - 150)))" != "srgb(0,0,0)" ]
   check "the pie shows nothing outside its ring" \
     [ "$(difference_outside "$OUTPUT/no-compositor.png" "$OUTPUT/no-compositor-pie.png" \
-      $PIE_X $PIE_Y 400 430 $RING_CX $RING_CY 182)" -le 8 ]
+      $PIE_X $PIE_Y $PIE_W $PIE_H $RING_CX $RING_CY $((RING_RADIUS + 4)))" -le 8 ]
   xdotool click 3
   wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$(visible_window "Nimbrel")" ]' 5
   sleep 0.8
   shot no-compositor-editor
   check "the editor shows nothing outside its ring" \
     [ "$(difference_outside "$OUTPUT/no-compositor.png" "$OUTPUT/no-compositor-editor.png" \
-      $PIE_X $PIE_Y 400 430 $RING_CX $RING_CY 182)" -le 8 ]
+      $PIE_X $PIE_Y $PIE_W $PIE_H $RING_CX $RING_CY $((RING_RADIUS + 4)))" -le 8 ]
   check "SIGTERM ends the program with code 0" stop_program
   xcompmgr >"$OUTPUT/.xcompmgr.log" 2>&1 &
   compositor_pid=$!

@@ -22,7 +22,7 @@ test_global_shortcut_opens_pie_and_returns_focus() {
   wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "the shortcut opened no pie"
   local pie
   pie=$(visible_window "Nimbrel")
-  check "the pie opened over the hub's orb" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y 400 430" ]
+  check "the pie opened over the hub's orb" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y $PIE_W $PIE_H" ]
   wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]' 5
   check "the pie has the keyboard focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]
   sleep 0.5

@@ -6,18 +6,26 @@ import { join, extname, normalize, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { bundlePage } from '../../scripts/bundle-page.mjs';
+import product from '../../views/product.json' with { type: 'json' };
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const VIEWS = join(ROOT, 'views');
 // The script the host injects into every page: the page is tested over it, with a fake
 // channel in place of the host's.
 const INJECTED = await readFile(join(ROOT, 'src', 'bridge', 'injected.js'), 'utf8');
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png' };
+// JSON modules load only when served as JSON.
+const TYPES = {
+  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png', '.json': 'application/json',
+};
+
+// The product's constants, as the page and the host read them.
+export { product };
+const { windows: LABEL } = product;
 
 export const WINDOW = {
-  pie: { width: 400, height: 430 },
-  orb: { width: 92, height: 92 },
-  settings: { width: 460, height: 680 },
+  pie: { width: product.pie.width, height: product.pie.height },
+  orb: { width: product.orb.size, height: product.orb.size },
+  settings: { width: product.settings.width, height: product.settings.height },
   main: { width: 100, height: 100 },
 };
 
@@ -158,8 +166,9 @@ function installFakeHost({ setup, injected }) {
 }
 
 function roleOf(label) {
-  if (label === 'pie' || label === 'settings') return label;
-  return label?.startsWith('orb-') ? 'orb' : 'main';
+  if (label === LABEL.pie) return 'pie';
+  if (label === LABEL.settings) return 'settings';
+  return label?.startsWith(LABEL.orbPrefix) ? 'orb' : 'main';
 }
 
 function helpers(page, errors, close) {
@@ -174,7 +183,7 @@ function helpers(page, errors, close) {
     answer: (key, entry) => page.evaluate(([k, e]) => window.__fake.answer(k, e), [key, entry]),
     push: (message) => page.evaluate((m) => window.__fake.push(m), message),
     event: (name, payload) => page.evaluate((m) => window.__fake.push(m), { type: 'event', name, payload }),
-    drop: (phase, paths = [], x = 200, y = 185) =>
+    drop: (phase, paths = [], x = CX, y = CY) =>
       page.evaluate((m) => window.__fake.push(m), { type: 'drop', phase, paths, x, y }),
     settle: (index, outcome) => page.evaluate(([i, o]) => window.__fake.settle(i, o), [index, outcome]),
     tick: (ms) => page.clock.runFor(ms),
@@ -203,7 +212,7 @@ function helpers(page, errors, close) {
 // before the ring is drawn enters nothing and never leaves it.
 async function ready(page, label, answers) {
   await page.waitForFunction(() => document.readyState === 'complete');
-  if (label === 'pie' && answers.get_pie_session?.value) {
+  if (label === LABEL.pie && answers.get_pie_session?.value) {
     await page.waitForSelector('.pie-root:not(.idle)', { state: 'attached', timeout: 5000 });
   }
 }
@@ -265,16 +274,17 @@ export const shortcut = (name, path = `C:\\Apps\\${name}.lnk`, id = `s-${name}-$
   ({ type: 'shortcut', id, name, path, icon: null });
 export const folder = (name, items = [], id = `f-${name}-${++n}`) => ({ type: 'folder', id, name, icon: null, items });
 export const hub = (items = [], name = 'Work', id = 'hub-1') => ({ id, name, x: 0.5, y: 0.5, monitor: 0, items });
+// Pie centre used by the fixtures: where the host puts the ring of an orb away from
+// the screen's edges.
+export const CX = product.pie.width / 2;
+export const CY = product.pie.height - product.pie.centreMarginBottom;
 export const session = (h, extra = {}) => ({
   hub: h, edit: false, dwellMs: 250, accent: '#7EB8D4', screenshot: null,
-  centerX: 200, centerY: 185, width: 400, height: 430, ...extra,
+  centerX: CX, centerY: CY, width: product.pie.width, height: product.pie.height, ...extra,
 });
 export const config = (hubs, extra = {}) => ({ dwellMs: 250, accent: '#7EB8D4', hubs, ...extra });
 
-// Pie centre used by the fixtures, and a point at distance d, `deg` degrees
-// clockwise from straight up.
-export const CX = 200;
-export const CY = 185;
+// A point at distance d, `deg` degrees clockwise from straight up.
 export function at(d, deg, cx = CX, cy = CY) {
   const a = ((deg - 90) * Math.PI) / 180;
   return [cx + d * Math.cos(a), cy + d * Math.sin(a)];

@@ -2,7 +2,7 @@
 // missing host, the item icon with its per-page cache, and the bridge.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { suite, shortcut, folder, hub, session } from './harness.mjs';
+import { suite, shortcut, folder, hub, session, product } from './harness.mjs';
 
 const env = suite({ before, after });
 const contextMenuPrevented = (v) => v.page.evaluate(() => {
@@ -132,6 +132,30 @@ test('the bridge sends camelCase arguments and releases a subscription once', as
       ['set_hub_items', { id: 'h', items: [] }],
       ['get_config', {}],
     ]);
+  });
+});
+
+// The host's table is checked against the same list (tests/bridge/commands_test.cpp).
+test('every command the bridge sends is one in the product\'s list of commands', async () => {
+  await env.with({ label: 'main' }, async (v) => {
+    const sent = await v.page.evaluate(async () => {
+      const bridge = await import('./bridge.js');
+      // Everything else the bridge exports sends a command; called without arguments,
+      // each sends its own once.
+      const notCommands = ['hasHost', 'idleAnimations', 'windowLabel', 'invoke', 'errorText', 'listen', 'onFileDrop',
+        'openFileDialog'];
+      const senders = Object.entries(bridge)
+        .filter(([name, value]) => typeof value === 'function' && !notCommands.includes(name));
+      const names = [];
+      window.__fake.override = (kind, body) => {
+        if (kind === 'invoke') names.push(body.cmd);
+        return Promise.resolve(null);
+      };
+      await Promise.allSettled(senders.map(([, send]) => send()));
+      return { senders: senders.length, names };
+    });
+    assert.equal(sent.names.length, sent.senders);
+    assert.deepEqual(sent.names.filter((name) => !product.commands.includes(name)), []);
   });
 });
 
