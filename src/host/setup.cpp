@@ -40,8 +40,8 @@ Result<void> run_setup(App& app, bool first_run)
     std::vector<std::string> wanted;
     for (const auto& hub : hubs) wanted.push_back(placement::orb_label(hub.id));
     for (const auto& label : app.desktop.window_labels()) {
-        const bool stale =
-            label.rfind(product::windows_orb_prefix, 0) == 0 && std::find(wanted.begin(), wanted.end(), label) == wanted.end();
+        const bool stale = label.rfind(product::windows_orb_prefix, 0) == 0 &&
+                           std::find(wanted.begin(), wanted.end(), label) == wanted.end();
         if (stale) ignore(app.desktop.close_window(label), "a stale orb of a gone hub does nothing");
     }
     for (const auto& hub : hubs) ignore(placement::ensure_orb_window(app, hub), "one orb's trouble spares the others");
