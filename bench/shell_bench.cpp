@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "config/ids.hpp"
+#include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "shell/launching.hpp"
 #include "shell/icons.hpp"
@@ -37,7 +38,7 @@ struct Fixture {
     std::filesystem::path root, cached;
     std::string text_file, missing_file;
     std::uintmax_t cached_size = 0;
-    platform::LinuxServices services;
+    platform::LinuxServices services{{}, platform::gtk::toolkit()};
     state::IconMemo memo;
 };
 
@@ -86,7 +87,7 @@ void first_call(benchmark::State& state, const std::string& path, bool cold)
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(cache_file);
-        auto fresh = cold ? std::make_unique<platform::LinuxServices>() : nullptr;
+        auto fresh = cold ? std::make_unique<platform::LinuxServices>(platform::FileReading{}, platform::gtk::toolkit()) : nullptr;
         platform::Services& services = cold ? *fresh : f.services;
         state.ResumeTiming();
         benchmark::DoNotOptimize(shell::get_icon(services, f.memo, path));
@@ -114,9 +115,9 @@ void BM_GetIconFirstFallback(benchmark::State& state)
 // is started before the timing, as the program starts it once for each worker.
 platform::LinuxServices& services_reading(platform::FileReading::Where where)
 {
-    static platform::LinuxServices here;
+    static platform::LinuxServices here({}, platform::gtk::toolkit());
     static platform::LinuxServices in_reader(
-        {platform::FileReading::Where::reader_process, {NIMBREL_READER}});
+        {platform::FileReading::Where::reader_process, {NIMBREL_READER}}, platform::gtk::toolkit());
     return where == platform::FileReading::Where::here ? here : in_reader;
 }
 

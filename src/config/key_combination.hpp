@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "port/port.hpp"
 #include "support/result.hpp"
 
 namespace nimbrel::config {
@@ -14,14 +15,7 @@ namespace nimbrel::config {
 // End, PageUp, PageDown, Up, Down, Left and Right. A combination needs Ctrl, Alt or Super,
 // except for a function key, which may stand alone or with Shift: a global Shift+letter
 // would take that letter from every program.
-struct KeyCombination {
-    bool ctrl = false;
-    bool alt = false;
-    bool shift = false;
-    bool super = false;
-    std::string key;  // as listed above
-    bool operator==(const KeyCombination&) const = default;
-};
+using platform::KeyCombination;
 
 // Reads a combination in any letter case and modifier order; the error says what is wrong.
 Result<KeyCombination> parse_key_combination(std::string_view text);

@@ -12,8 +12,12 @@ namespace nimbrel::hubs {
 std::vector<platform::KeyBinding> key_bindings_of(const config::AppConfig& config)
 {
     std::vector<platform::KeyBinding> bindings;
-    for (const auto& hub : config.hubs)
-        if (hub.shortcut) bindings.push_back({hub.id, *hub.shortcut});
+    for (const auto& hub : config.hubs) {
+        if (!hub.shortcut) continue;
+        // The file keeps only combinations that read; one that no longer does binds nothing.
+        if (auto combination = config::parse_key_combination(*hub.shortcut))
+            bindings.push_back({hub.id, std::move(*combination)});
+    }
     return bindings;
 }
 
@@ -25,7 +29,7 @@ std::vector<RefusedShortcut> bind_hub_shortcuts(state::App& app, const config::A
     for (std::size_t i = 0; i < bindings.size() && i < results.size(); ++i) {
         if (results[i]) continue;
         Error failure = std::move(results[i]).take_error();
-        failure.text = "The system would not give Nimbrel " + bindings[i].combination + " (" + failure.text +
+        failure.text = "The system would not give Nimbrel " + config::key_combination_text(bindings[i].combination) + " (" + failure.text +
                        "); it may belong to another program";
         refused.push_back({bindings[i].hub_id, std::move(failure)});
     }

@@ -101,10 +101,22 @@ struct WindowSpec {
     InputShape input_shape;  // honoured on transparent windows
 };
 
-// A global key combination in the core's text form ("Ctrl+Alt+W") and the hub it opens.
+// A global key combination as the core reads it from its text form ("Ctrl+Alt+W"):
+// modifiers and one key, named by its place on a US keyboard (config/key_combination.hpp
+// lists the keys), so that every layout and every system means the same keys by it.
+struct KeyCombination {
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+    bool super = false;
+    std::string key;
+    bool operator==(const KeyCombination&) const = default;
+};
+
+// A global key combination and the hub it opens.
 struct KeyBinding {
     std::string hub_id;
-    std::string combination;
+    KeyCombination combination;
     bool operator==(const KeyBinding&) const = default;
 };
 

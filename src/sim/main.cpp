@@ -3,13 +3,14 @@
 #include <iostream>
 #include <string>
 
+#include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "sim/simulator.hpp"
 
 int main()
 {
     std::ios::sync_with_stdio(false);
-    nimbrel::platform::LinuxServices services;
+    nimbrel::platform::LinuxServices services({}, nimbrel::platform::gtk::toolkit());
     nimbrel::sim::Simulator simulator(services);
     std::string line;
     while (std::getline(std::cin, line)) {

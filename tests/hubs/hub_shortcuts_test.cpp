@@ -1,6 +1,7 @@
 #include "hubs/hub_shortcuts.hpp"
 #include "host/host.hpp"
 #include "host/setup.hpp"
+#include "config/key_combination.hpp"
 #include "testing/host_fixture.hpp"
 
 using namespace nimbrel;
@@ -8,6 +9,14 @@ using namespace nimbrel::config;
 using platform::KeyBinding;
 
 namespace {
+
+// A combination as the core hands it to the desktop.
+platform::KeyCombination keys(std::string_view text)
+{
+    auto combination = parse_key_combination(text);
+    EXPECT_TRUE(combination) << text;
+    return combination ? *combination : platform::KeyCombination{};
+}
 
 class HubShortcuts : public nimbrel::testing::HostFixture {
 protected:
@@ -36,7 +45,7 @@ TEST_F(HubShortcuts, SettingOneSavesItsOneSpellingBindsItAndTellsThePages)
     ASSERT_TRUE(answer.ok) << answer.text;
     EXPECT_EQ(saved_shortcut(1), "Ctrl+Alt+W");
     EXPECT_EQ(state.snapshot_config().hubs[1].shortcut, "Ctrl+Alt+W");
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", "Ctrl+Alt+W"}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", keys("Ctrl+Alt+W")}}));
     ASSERT_EQ(event_names(), std::vector<std::string>{"config-updated"});
     EXPECT_EQ(desktop.broadcasts[0].payload_json, answer.text);
 
@@ -48,7 +57,7 @@ TEST_F(HubShortcuts, SettingOneSavesItsOneSpellingBindsItAndTellsThePages)
 TEST_F(HubShortcuts, RefusalsSaveNothingAndLeaveTheBindingsAsTheyWere)
 {
     ASSERT_TRUE(set("a", R"("Ctrl+Alt+W")").ok);
-    desktop.refused_combinations.insert("Ctrl+Alt+K");
+    desktop.refused_combinations.push_back(keys("Ctrl+Alt+K"));
     const std::string file_before = file_text();
     const AppConfig before = state.snapshot_config();
     desktop.broadcasts.clear();
@@ -60,7 +69,7 @@ TEST_F(HubShortcuts, RefusalsSaveNothingAndLeaveTheBindingsAsTheyWere)
     };
     const Case cases[] = {
         {"b", R"("ctrl+alt+w")", "Ctrl+Alt+W already opens the hub \"Hub a\""},
-        {"b", R"("Ctrl+Alt+K")", "The system would not give Nimbrel Ctrl+Alt+K (another program holds Ctrl+Alt+K)"},
+        {"b", R"("Ctrl+Alt+K")", "The system would not give Nimbrel Ctrl+Alt+K (another program holds it)"},
         {"a", R"("Ctrl+Alt+K")", "The system would not give Nimbrel Ctrl+Alt+K"},
         {"b", R"("Shift+Q")", "needs Ctrl, Alt or Super"},
         {"b", "12", "expected a string"},
@@ -72,7 +81,7 @@ TEST_F(HubShortcuts, RefusalsSaveNothingAndLeaveTheBindingsAsTheyWere)
         EXPECT_NE(answer.text.find(each.message), std::string::npos) << answer.text;
         EXPECT_EQ(file_text(), file_before);
         EXPECT_EQ(state.snapshot_config(), before);
-        EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", "Ctrl+Alt+W"}})) << each.shortcut_json;
+        EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+W")}})) << each.shortcut_json;
         EXPECT_TRUE(desktop.broadcasts.empty());
     }
 }
@@ -84,7 +93,7 @@ TEST_F(HubShortcuts, AFailedSaveGivesBackTheOldBindings)
     nimbrel::testing::write_file(root.path() / "Nimbrel", "a file where the folder should be");
     EXPECT_FALSE(set("a", R"("Ctrl+Alt+Q")").ok);
     EXPECT_EQ(state.snapshot_config().hubs[0].shortcut, "Ctrl+Alt+W");
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", "Ctrl+Alt+W"}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+W")}}));
 }
 
 TEST_F(HubShortcuts, APressOpensThatHubsPieWithTheKeyboardFocus)
@@ -94,9 +103,9 @@ TEST_F(HubShortcuts, APressOpensThatHubsPieWithTheKeyboardFocus)
     ASSERT_TRUE(host.start(false));
     desktop.broadcasts.clear();
 
-    EXPECT_FALSE(desktop.press("Super+F4", host));
+    EXPECT_FALSE(desktop.press(keys("Super+F4"), host));
     EXPECT_TRUE(desktop.broadcasts.empty());
-    ASSERT_TRUE(desktop.press("Super+F3", host));
+    ASSERT_TRUE(desktop.press(keys("Super+F3"), host));
     ASSERT_EQ(event_names(), std::vector<std::string>{"pie-session"});
     const auto session = read_json(desktop.broadcasts[0].payload_json).value();
     EXPECT_EQ(session["hub"]["id"], "b");
@@ -115,10 +124,10 @@ TEST_F(HubShortcuts, StartingBindsEveryHubsShortcutAndOneRefusalSparesTheRest)
         config.hubs[2].shortcut = "Ctrl+Alt+C";
         return success();
     });
-    desktop.refused_combinations.insert("Ctrl+Alt+B");
+    desktop.refused_combinations.push_back(keys("Ctrl+Alt+B"));
     host::Host host(state, desktop, services);
     ASSERT_TRUE(host.start(false));
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", "Ctrl+Alt+A"}, {"c", "Ctrl+Alt+C"}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+A")}, {"c", keys("Ctrl+Alt+C")}}));
     EXPECT_EQ(state.snapshot_config().hubs[1].shortcut, "Ctrl+Alt+B") << "kept for a later start";
 }
 
@@ -131,13 +140,13 @@ TEST_F(HubShortcuts, DeletingAHubReleasesItsShortcutAndRestoringGivesItBackUnles
 
     const std::string restore = R"({"index":0,"hub":)" + write_json(to_json(deleted), Layout::compact) + "}";
     ASSERT_TRUE(call("restore_hub", restore).ok);
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", "Ctrl+Alt+A"}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+A")}}));
 
     ASSERT_TRUE(call("delete_hub", R"({"id":"a"})").ok);
     ASSERT_TRUE(set("b", R"("Ctrl+Alt+A")").ok);
     ASSERT_TRUE(call("restore_hub", restore).ok);
     EXPECT_EQ(state.snapshot_config().hubs[0].shortcut, std::nullopt) << "the hub that holds it now keeps it";
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", "Ctrl+Alt+A"}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", keys("Ctrl+Alt+A")}}));
 }
 
 TEST_F(HubShortcuts, AHubWhoseCombinationTheSystemRefusesStandsInNoOtherHubsWay)
@@ -147,12 +156,12 @@ TEST_F(HubShortcuts, AHubWhoseCombinationTheSystemRefusesStandsInNoOtherHubsWay)
         config.hubs[0].shortcut = "Ctrl+Alt+A";
         return success();
     });
-    desktop.refused_combinations.insert("Ctrl+Alt+A");
+    desktop.refused_combinations.push_back(keys("Ctrl+Alt+A"));
 
     const auto set_b = set("b", R"("Ctrl+Alt+B")");
     ASSERT_TRUE(set_b.ok) << set_b.text;
     EXPECT_EQ(saved_shortcut(1), "Ctrl+Alt+B");
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", "Ctrl+Alt+B"}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", keys("Ctrl+Alt+B")}}));
     const auto clear_b = set("b", "null");
     ASSERT_TRUE(clear_b.ok) << clear_b.text;
     EXPECT_EQ(saved_shortcut(1), std::nullopt);
@@ -169,7 +178,7 @@ TEST_F(HubShortcuts, AHubBroughtBackNeverSavesACombinationTheSystemRefuses)
     Hub back = hub("r");
     back.shortcut = "Ctrl+Alt+R";
     const std::string restore = R"({"index":2,"hub":)" + write_json(to_json(back), Layout::compact) + "}";
-    desktop.refused_combinations.insert("Ctrl+Alt+R");
+    desktop.refused_combinations.push_back(keys("Ctrl+Alt+R"));
     const auto answer = call("restore_hub", restore);
     ASSERT_TRUE(answer.ok) << answer.text;
     EXPECT_EQ(saved_shortcut(2), std::nullopt);
@@ -185,5 +194,5 @@ TEST_F(HubShortcuts, AHubBroughtBackNeverSavesACombinationTheSystemRefuses)
     back.shortcut = "alt+ctrl+q";
     ASSERT_TRUE(call("restore_hub", R"({"index":2,"hub":)" + write_json(to_json(back), Layout::compact) + "}").ok);
     EXPECT_EQ(saved_shortcut(2), "Ctrl+Alt+Q");
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"r", "Ctrl+Alt+Q"}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"r", keys("Ctrl+Alt+Q")}}));
 }

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""Fails when a source file includes a header of a higher layer.
+"""Fails when a source file includes a header of a higher layer, or when an OS service
+or a backend reaches into the core past the port.
 
 The layers, bottom to top (docs/architecture.md). A folder may include its own headers
-and those of lower ranks; folders of one rank never include each other.
+and those of lower ranks; folders of one rank never include each other. The services and
+backends above the core meet it only through the port: they include support, the port
+and the services beneath them, and a program's main.cpp also the host it starts.
 """
 import re
 import sys
@@ -24,8 +27,19 @@ RANKS = {
     "platform/fake": 9,
     "platform/gtk": 10,  # backends and the programs built on them
     "platform/win32/desktop": 10,
-    "sim": 10,
+    "sim": 11,  # the developer's program, which borrows the GTK toolkit's icons
 }
+
+# The folders a service or backend may include besides its own.
+THROUGH_THE_PORT = {
+    "platform/posix": {"support", "port"},
+    "platform/win32": {"support", "port"},
+    "platform/linux": {"support", "port", "platform/posix"},
+    "platform/fake": {"support", "port"},
+    "platform/gtk": {"support", "port", "platform/posix", "platform/linux"},
+    "platform/win32/desktop": {"support", "port", "platform/win32"},
+}
+PROGRAM_MAIN_MAY_ALSO = {"host"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -56,6 +70,10 @@ def check(root):
                 continue
             if RANKS[target] >= RANKS[own]:
                 problems.append(f"{source}: includes {included} ({target} is not below {own})")
+            elif own in THROUGH_THE_PORT:
+                allowed = THROUGH_THE_PORT[own] | (PROGRAM_MAIN_MAY_ALSO if path.name == "main.cpp" else set())
+                if target not in allowed:
+                    problems.append(f"{source}: includes {included} ({own} meets the core only through the port)")
     return problems
 
 

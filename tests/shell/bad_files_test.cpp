@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 
+#include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "shell/icons.hpp"
 #include "shell/launching.hpp"
@@ -50,7 +51,7 @@ protected:
     fs::path fifo = files.path() / "icon.png";
     fs::path fifo_entry = files.path() / "piped.desktop";
     fs::path huge_entry = files.path() / "huge.desktop";
-    platform::LinuxServices services;
+    platform::LinuxServices services{{}, platform::gtk::toolkit()};
 };
 
 }  // namespace
@@ -86,7 +87,7 @@ TEST(DesktopEntryNames, AnEntryIsNamedAsTheDesktopShowsIt)
         write_file(files.path() / name, text);
         return (files.path() / name).string();
     };
-    platform::LinuxServices services;
+    platform::LinuxServices services{{}, platform::gtk::toolkit()};
     struct Case {
         std::string path;
         std::optional<std::string> name;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "shell/launching.hpp"
 #include "testing/temp_folder.hpp"
@@ -57,7 +58,7 @@ bool recorded(const std::string& expected)
 class DefaultHandler : public ::testing::Test {
 protected:
     nimbrel::testing::TempFolder folder;
-    platform::LinuxServices services;
+    platform::LinuxServices services{{}, platform::gtk::toolkit()};
 };
 
 }  // namespace

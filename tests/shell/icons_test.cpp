@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/fake/fake_services.hpp"
+#include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "shell/icons.hpp"
 #include "testing/png_reading.hpp"
@@ -41,7 +42,7 @@ public:
 
 private:
     fs::path m_root;
-    platform::LinuxServices m_real;
+    platform::LinuxServices m_real{{}, platform::gtk::toolkit()};
 };
 
 constexpr Rgba accent_square{0x7E, 0xB8, 0xD4, 0xFF};

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/fake/fake_services.hpp"
+#include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "shell/launching.hpp"
 #include "testing/temp_folder.hpp"
@@ -32,7 +33,7 @@ constexpr auto patience = std::chrono::seconds(5);
 class Launching : public ::testing::Test {
 protected:
     nimbrel::testing::TempFolder folder;
-    platform::LinuxServices services;
+    platform::LinuxServices services{{}, platform::gtk::toolkit()};
 
     // A script that records the folder it ran in.
     fs::path script(const std::string& name, const fs::path& marker) const

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "platform/fake/fake_services.hpp"
+#include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "shell/shortcuts.hpp"
 
@@ -58,7 +59,7 @@ TEST(ShortcutName, FollowsTheNameRules)
 TEST(ShortcutMeta, AnswersAShortcutWithTheUntrimmedPathAndAFreshId)
 {
     // The real random source: ids must differ from call to call.
-    platform::LinuxServices services;
+    platform::LinuxServices services{{}, platform::gtk::toolkit()};
     const std::string path = "  C:\\Tools\\notes.old.txt";
     const auto first = shell::shortcut_meta(services, path);
     const auto second = shell::shortcut_meta(services, path);
@@ -77,7 +78,7 @@ TEST(ShortcutMeta, AnswersAShortcutWithTheUntrimmedPathAndAFreshId)
 
 TEST(ShortcutMeta, BlankPathsAreRefused)
 {
-    platform::LinuxServices services;
+    platform::LinuxServices services{{}, platform::gtk::toolkit()};
     // Unicode blanks count: no-break space, em space, line separator.
     for (const char* blank : {"", "   ", "\t\r\n", "\xc2\xa0", "\xe2\x80\x83 \xe2\x80\xa8"})
         EXPECT_EQ(shell::shortcut_meta(services, blank).error(), "Empty path") << "[" << blank << "]";

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "config/key_combination.hpp"
 #include "placement/orb_windows.hpp"
 #include "platform/fake/fake_services.hpp"
 #include "platform/win32/desktop/native.hpp"
@@ -16,6 +17,14 @@
 
 namespace nimbrel::platform::win32::testing {
 namespace {
+
+// A combination as the core hands it to the desktop.
+KeyCombination keys(std::string_view text)
+{
+    auto combination = config::parse_key_combination(text);
+    EXPECT_TRUE(combination) << text;
+    return combination ? *combination : KeyCombination{};
+}
 
 class RecordingHost final : public HostEvents {
 public:
@@ -317,13 +326,15 @@ TEST(HotKeys, CombinationsBecomeModifiersAndTheKeyAtThatPlace)
         {"ctrl+alt+delete", MOD_CONTROL | MOD_ALT, VK_DELETE},
     };
     for (const auto& c : cases) {
-        const auto key = hot_key(c.text);
+        const auto key = hot_key(keys(c.text));
         ASSERT_TRUE(key) << c.text << ": " << key.error();
         EXPECT_EQ(key->modifiers, c.modifiers | MOD_NOREPEAT) << c.text;
         EXPECT_EQ(key->key, c.key) << c.text;
     }
-    for (const char* refused : {"W", "Ctrl+", "Ctrl+Ä", "Shift+A", "Ctrl+F25"})
-        EXPECT_EQ(hot_key(refused).kind(), ErrorKind::invalid_argument) << refused;
+    // The core reads only the keys it knows; a key this table lacks is refused, not guessed.
+    for (const char* refused : {"", "Ä", "Nonsense"})
+        EXPECT_EQ(hot_key(KeyCombination{.ctrl = true, .key = refused}).kind(), ErrorKind::invalid_argument)
+            << refused;
 }
 
 // Presses the keys in order and lets them go in reverse, as a hand on the keyboard would.
@@ -351,7 +362,7 @@ TEST_F(Win32DesktopTest, AWindowFocusedForAKeyHandsTheFocusBackWhenHidden)
     ASSERT_TRUE(desktop.create_window(contract::window_spec("pie", PixelPoint{400, 100}, false)));
 
     host.when_pressed = [&] { ASSERT_TRUE(desktop.focus_window("pie")); };
-    const std::vector<KeyBinding> bindings = {{"hub", "Ctrl+Alt+F11"}};
+    const std::vector<KeyBinding> bindings = {{"hub", keys("Ctrl+Alt+F11")}};
     ASSERT_TRUE(desktop.bind_shortcuts(bindings)[0]);
     press({VK_CONTROL, VK_MENU, VK_F11});
     ASSERT_TRUE(eventually([&] { return ::GetForegroundWindow() == handle("pie"); }));
@@ -363,7 +374,9 @@ TEST_F(Win32DesktopTest, AWindowFocusedForAKeyHandsTheFocusBackWhenHidden)
 TEST_F(Win32DesktopTest, BoundCombinationsReachTheHostAndABadOneSparesTheOthers)
 {
     const std::vector<KeyBinding> bindings = {
-        {"hub-a", "Ctrl+Alt+F9"}, {"hub-b", "Nonsense"}, {"hub-c", "Ctrl+Alt+F10"}};
+        {"hub-a", keys("Ctrl+Alt+F9")},
+        {"hub-b", KeyCombination{.ctrl = true, .alt = true, .key = "Nonsense"}},
+        {"hub-c", keys("Ctrl+Alt+F10")}};
     const auto results = desktop.bind_shortcuts(bindings);
     ASSERT_EQ(results.size(), 3u);
     EXPECT_TRUE(results[0]);
@@ -374,7 +387,7 @@ TEST_F(Win32DesktopTest, BoundCombinationsReachTheHostAndABadOneSparesTheOthers)
     EXPECT_TRUE(eventually([&] { return host.shortcuts == std::vector<std::string>{"hub-c"}; }));
 
     // Rebinding replaces every earlier combination.
-    const std::vector<KeyBinding> only_a = {{"hub-a", "Ctrl+Alt+F9"}};
+    const std::vector<KeyBinding> only_a = {{"hub-a", keys("Ctrl+Alt+F9")}};
     ASSERT_TRUE(desktop.bind_shortcuts(only_a)[0]);
     press({VK_CONTROL, VK_MENU, VK_F10});
     press({VK_CONTROL, VK_MENU, VK_F9});

@@ -376,8 +376,9 @@ std::vector<Result<void>> FakeDesktop::bind_shortcuts(std::span<const KeyBinding
     key_bindings.clear();
     std::vector<Result<void>> results;
     for (const KeyBinding& binding : bindings) {
-        if (refused_combinations.count(binding.combination)) {
-            results.push_back(error(ErrorKind::already_exists, "another program holds " + binding.combination));
+        if (std::find(refused_combinations.begin(), refused_combinations.end(), binding.combination) !=
+            refused_combinations.end()) {
+            results.push_back(error(ErrorKind::already_exists, "another program holds it"));
         } else {
             key_bindings.push_back(binding);
             results.push_back(success());
@@ -386,7 +387,7 @@ std::vector<Result<void>> FakeDesktop::bind_shortcuts(std::span<const KeyBinding
     return results;
 }
 
-bool FakeDesktop::press(std::string_view combination, HostEvents& events) const
+bool FakeDesktop::press(const KeyCombination& combination, HostEvents& events) const
 {
     for (const KeyBinding& binding : key_bindings) {
         if (binding.combination != combination) continue;

@@ -70,7 +70,7 @@ public:
     bool tray_visible = true;  // false: a desktop where the installed tray icon never shows
     std::optional<int> exit_code;
     std::vector<KeyBinding> key_bindings;        // what the last bind_shortcuts holds
-    std::set<std::string> refused_combinations;  // combinations another program holds
+    std::vector<KeyCombination> refused_combinations;  // combinations another program holds
     std::size_t bind_calls = 0;
     // Tasks handed to call_later run only when the test says so, on the test's thread,
     // on a clock of the desktop's own that starts at zero. Runs every task due once the
@@ -80,7 +80,7 @@ public:
     // thread without a delay is.
     bool wait_for_task(std::chrono::milliseconds patience);
     // A press of a combination: reaches `events` only when a hub holds it.
-    bool press(std::string_view combination, HostEvents& events) const;
+    bool press(const KeyCombination& combination, HostEvents& events) const;
 
     bool has_window(std::string_view label) const override;
     std::vector<std::string> window_labels() const override;

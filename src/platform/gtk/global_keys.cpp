@@ -7,7 +7,6 @@
 #include <array>
 #include <map>
 
-#include "config/key_combination.hpp"
 #include "platform/gtk/native.hpp"
 
 namespace nimbrel::platform::gtk {
@@ -72,9 +71,8 @@ bool on_x11()
 
 }  // namespace
 
-Result<std::string> accelerator_for(std::string_view combination)
+Result<std::string> accelerator_for(const KeyCombination& parsed)
 {
-    NIMBREL_TRY(parsed, config::parse_key_combination(combination));
     const KeyPlace* place = nullptr;
     for (const auto& candidate : key_places)
         if (parsed.key == candidate.key) place = &candidate;

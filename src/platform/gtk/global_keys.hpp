@@ -13,10 +13,10 @@
 
 namespace nimbrel::platform::gtk {
 
-// The accelerator Keybinder grabs for a combination in the core's text form
-// ("Ctrl+Alt+W" → "<Ctrl><Alt>w"): the key is looked up by its place on the keyboard,
-// so the keysym is whatever the current layout puts there.
-Result<std::string> accelerator_for(std::string_view combination);
+// The accelerator Keybinder grabs for a combination (Ctrl+Alt+W → "<Ctrl><Alt>w"): the
+// key is looked up by its place on the keyboard, so the keysym is whatever the current
+// layout puts there.
+Result<std::string> accelerator_for(const KeyCombination& combination);
 
 class GlobalKeys {
 public:

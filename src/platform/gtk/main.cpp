@@ -17,10 +17,11 @@
 #include "host/startup.hpp"
 #include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
-#include "platform/posix/single_instance.hpp"
+#include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/file_reader.hpp"
 #include "platform/linux/glib_handles.hpp"
 #include "platform/linux/linux_services.hpp"
+#include "platform/posix/single_instance.hpp"
 
 using namespace nimbrel;
 
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     if (!claim) return fail(claim.error());
     if (claim->handed_over) return 0;
 
-    platform::LinuxServices services(file_reading());
+    platform::LinuxServices services(file_reading(), platform::gtk::toolkit());
     auto loaded = host::load_startup_config(services);
     if (!loaded) return fail(loaded.error());
 

@@ -1,6 +1,5 @@
 // Opening files the way a double-click in the file manager does. No path ever goes
 // through a shell command line: programs get it as their one argument vector entry.
-#include <gdk/gdk.h>
 #include <gio/gdesktopappinfo.h>
 
 #include <memory>
@@ -13,20 +12,16 @@
 namespace nimbrel::platform {
 namespace {
 
-// With an open display, launches carry its startup notification; without one GIO
-// launches plainly. GDK's context belongs to the main loop's thread, so the launch
-// itself happens there, once everything that reads files is done on the caller's.
+// The toolkit's launch context carries its startup notification; without a toolkit GIO
+// launches plainly. The toolkit's context belongs to the main loop's thread, so the
+// launch itself happens there, once everything that reads files is done on the caller's.
 template <typename Launch>
-Result<void> launch_on_main_context(Launch launch)
+Result<void> launch_on_main_context(Toolkit* toolkit, Launch launch)
 {
     Result<void> done = success();
     gio::run_on_main_context([&] {
-        gio::ObjectRef<GAppLaunchContext> context;
-        if (GdkDisplay* display = gdk_display_get_default())
-            context = gio::ObjectRef<GAppLaunchContext>::adopt(
-                G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
-        else
-            context = gio::ObjectRef<GAppLaunchContext>::adopt(g_app_launch_context_new());
+        auto context = toolkit ? toolkit->launch_context()
+                               : gio::ObjectRef<GAppLaunchContext>::adopt(g_app_launch_context_new());
         done = launch(context.get());
     });
     return done;
@@ -34,13 +29,13 @@ Result<void> launch_on_main_context(Launch launch)
 
 // The application that opens files of the facts' content type, as the file manager
 // would pick it; this reads the MIME database, never the file.
-Result<void> open_with_default_handler(const gio::FileFacts& facts)
+Result<void> open_with_default_handler(const gio::FileFacts& facts, Toolkit* toolkit)
 {
     const auto handler =
         gio::ObjectRef<GAppInfo>::adopt(g_app_info_get_default_for_type(facts.content_type.c_str(), FALSE));
     if (!handler) return error(ErrorKind::not_found, "no application opens this file");
     auto file = gio::ObjectRef<GFile>::adopt(g_file_new_for_path(facts.path.c_str()));
-    return launch_on_main_context([&](GAppLaunchContext* context) -> Result<void> {
+    return launch_on_main_context(toolkit, [&](GAppLaunchContext* context) -> Result<void> {
         GList files{file.get(), nullptr, nullptr};
         gio::ErrorSlot launch_failure;
         if (!g_app_info_launch(handler.get(), &files, context, launch_failure.out()))
@@ -50,13 +45,14 @@ Result<void> open_with_default_handler(const gio::FileFacts& facts)
 }
 
 // What starts a desktop entry, from its text read with the facts.
-Result<Services::StartLaunch> desktop_entry_start(const gio::FileFacts& facts)
+Result<Services::StartLaunch> desktop_entry_start(const gio::FileFacts& facts,
+                                                 const std::shared_ptr<Toolkit>& toolkit)
 {
     NIMBREL_TRY(loaded, gio::load_desktop_entry(facts));
     auto entry = std::make_shared<gio::DesktopEntry>(std::move(loaded));
     if (entry->app)
-        return Services::StartLaunch([entry]() -> Result<void> {
-            return launch_on_main_context([&](GAppLaunchContext* context) -> Result<void> {
+        return Services::StartLaunch([entry, toolkit]() -> Result<void> {
+            return launch_on_main_context(toolkit.get(), [&](GAppLaunchContext* context) -> Result<void> {
                 gio::ErrorSlot failure;
                 if (!g_app_info_launch(G_APP_INFO(entry->app.get()), nullptr, context, failure.out()))
                     return error(failure.message("the application did not start"));
@@ -70,8 +66,8 @@ Result<Services::StartLaunch> desktop_entry_start(const gio::FileFacts& facts)
         g_key_file_get_string(entry->keys.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_URL, nullptr));
     if (!type || std::string(type.get()) != G_KEY_FILE_DESKTOP_TYPE_LINK || !url->get() || url->get()[0] == '\0')
         return error("the desktop entry starts nothing");
-    return Services::StartLaunch([url]() -> Result<void> {
-        return launch_on_main_context([&](GAppLaunchContext* context) -> Result<void> {
+    return Services::StartLaunch([url, toolkit]() -> Result<void> {
+        return launch_on_main_context(toolkit.get(), [&](GAppLaunchContext* context) -> Result<void> {
             gio::ErrorSlot failure;
             if (!g_app_info_launch_default_for_uri(url->get(), context, failure.out()))
                 return error(failure.message("no application opens the link"));
@@ -102,14 +98,14 @@ Result<Services::StartLaunch> LinuxServices::prepare_launch(std::string_view pat
     auto facts = std::make_shared<gio::FileFacts>(std::move(read));
     switch (facts->kind) {
         case gio::FileFacts::Kind::desktop_entry:
-            return desktop_entry_start(*facts);
+            return desktop_entry_start(*facts, m_toolkit);
         case gio::FileFacts::Kind::program:
             return StartLaunch([facts] { return run_detached(facts->path); });
         case gio::FileFacts::Kind::folder:
         case gio::FileFacts::Kind::other:
             break;
     }
-    return StartLaunch([facts] { return open_with_default_handler(*facts); });
+    return StartLaunch([facts, toolkit = m_toolkit] { return open_with_default_handler(*facts, toolkit.get()); });
 }
 
 Result<void> LinuxServices::launch(std::string_view path)
@@ -123,7 +119,7 @@ Result<void> LinuxServices::open_folder(const std::filesystem::path& folder)
     // The program's own folder: read here, whatever reads the user's files.
     NIMBREL_TRY(facts, gio::read_file_facts(folder.native()));
     if (facts.kind != gio::FileFacts::Kind::folder) return error("not a folder: " + folder.string());
-    return open_with_default_handler(facts);
+    return open_with_default_handler(facts, m_toolkit.get());
 }
 
 }  // namespace nimbrel::platform

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/toolkit.hpp"
 #include "port/port.hpp"
 
 namespace nimbrel::platform {
@@ -23,11 +24,11 @@ struct FileReading {
 };
 
 // The services of a Linux desktop: the XDG configuration folder, the kernel's random
-// source, icons from the icon theme and opening files the way the file manager does.
-// Icons use GTK, so once a display is open they are asked for on its thread only.
+// source, icons from the toolkit's icon theme and opening files the way the file manager
+// does. Icons are drawn on the main context's thread only.
 class LinuxServices final : public Services {
 public:
-    explicit LinuxServices(FileReading reading = {});
+    explicit LinuxServices(FileReading reading = {}, std::shared_ptr<Toolkit> toolkit = nullptr);
     ~LinuxServices() override;
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;
@@ -44,9 +45,8 @@ private:
     Result<gio::FileFacts> read_facts(std::string_view path);
 
     FileReading m_reading;
-    // GTK state kept between icon extractions (file_icon.cpp).
-    struct IconState;
-    std::unique_ptr<IconState> m_icons;
+    // Shared with the launches this prepares, which may start after the services end.
+    std::shared_ptr<Toolkit> m_toolkit;
 };
 
 }  // namespace nimbrel::platform

@@ -4,7 +4,6 @@
 #include <array>
 #include <utility>
 
-#include "config/key_combination.hpp"
 #include "platform/win32/desktop/native.hpp"
 
 namespace nimbrel::platform::win32 {
@@ -41,11 +40,8 @@ UINT key_at(UINT scan_code, UINT us_key)
 
 }  // namespace
 
-Result<HotKey> hot_key(std::string_view combination)
+Result<HotKey> hot_key(const KeyCombination& parsed)
 {
-    auto read = config::parse_key_combination(combination);
-    if (!read) return error(ErrorKind::invalid_argument, read.error());
-    const config::KeyCombination& parsed = *read;
     HotKey made;
     // Held down, a combination is one press, not a stream of them.
     made.modifiers = MOD_NOREPEAT;

@@ -117,12 +117,12 @@ std::string page_script(std::string_view label);
 double window_scale(HWND window);
 // The window's own region for `shape` (null for the whole window), in its physical pixels.
 HRGN shape_region(const InputShape& shape, double scale);
-// The hot key's modifiers and virtual key for a combination in the core's text form, the
+// The hot key's modifiers and virtual key for a combination, the
 // letter and digit keys found by their place on the keyboard under the current layout.
 struct HotKey {
     UINT modifiers = 0;
     UINT key = 0;
 };
-Result<HotKey> hot_key(std::string_view combination);
+Result<HotKey> hot_key(const KeyCombination& combination);
 
 }  // namespace nimbrel::platform::win32
