@@ -702,13 +702,8 @@ export function mountPie(container) {
   const offDrop = bridge.onFileDrop((drop) => editing.onDrop(drop));
   bridge.getPieSession().then(
     (session) => {
-      // A session event that arrived first is newer than this answer. A page that
-      // starts with a session has come after sessions were shown (made anew while
-      // hidden): the bloom was the first page's.
-      if (!torn && session && !st.session) {
-        bloomed = true;
-        applySession(session);
-      }
+      // A session event that arrived first is newer than this answer.
+      if (!torn && session && !st.session) applySession(session);
     },
     () => {},
   );

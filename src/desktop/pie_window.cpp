@@ -5,7 +5,6 @@
 #include "config/rings.hpp"
 #include "desktop/geometry.hpp"
 #include "desktop/orb_windows.hpp"
-#include "desktop/pie_renewal.hpp"
 #include "support/ignore.hpp"
 
 namespace nimbrel::desktop {
@@ -140,7 +139,6 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state
     session.center_y = std::max(centre_margin, std::min(centre_y, session.height - centre_margin_bottom));
 
     app.state.set_pie_session(session);
-    count_pie_session(app);
     // The ring the page is about to draw, until the page tells what it draws.
     const auto ring = platform::InputShape::disc(session.center_x, session.center_y, ring_radius);
     ignore(desktop.set_drawn_shape(pie_label, ring), "the pie keeps its last shape");
@@ -161,9 +159,8 @@ Result<void> set_pie_shape(state::App& app, platform::InputShape drawn)
 
 void close_pie(state::App& app)
 {
-    if (!app.desktop.has_window(pie_label)) return;
-    ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");
-    renew_pie_page_when_due(app);
+    if (app.desktop.has_window(pie_label))
+        ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");
 }
 
 config::Json get_pie_session(state::App& app)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <type_traits>
@@ -16,13 +15,6 @@ namespace nimbrel::state {
 struct DragEnd {
     std::string hub_id;
     platform::PixelPoint cursor;
-};
-
-// Pie sessions opened since the start, and how many had been when the pie's page was
-// last made.
-struct PiePageCount {
-    std::uint64_t opened = 0;
-    std::uint64_t opened_at_page_start = 0;
 };
 
 // The host's one shared state: the configuration, the last pie session and the icons
@@ -79,25 +71,6 @@ public:
         m_pie_session = std::move(session);
     }
 
-    void count_pie_opening()
-    {
-        std::lock_guard lock(m_session_mutex);
-        ++m_pie_page_count.opened;
-    }
-
-    // The pie's page was made anew: it has shown no session yet.
-    void note_pie_page_start()
-    {
-        std::lock_guard lock(m_session_mutex);
-        m_pie_page_count.opened_at_page_start = m_pie_page_count.opened;
-    }
-
-    PiePageCount pie_page_count() const
-    {
-        std::lock_guard lock(m_session_mutex);
-        return m_pie_page_count;
-    }
-
     std::optional<DragEnd> drag_end() const
     {
         std::lock_guard lock(m_session_mutex);
@@ -120,7 +93,6 @@ private:
     mutable std::mutex m_session_mutex;
     std::optional<state::PieSession> m_pie_session;
     std::optional<DragEnd> m_drag_end;
-    PiePageCount m_pie_page_count;
     IconMemo m_icon_memo;
 };
 

@@ -2,7 +2,6 @@
 #include <iterator>
 #include "bridge/commands.hpp"
 #include "desktop/orb_drag.hpp"
-#include "desktop/pie_renewal.hpp"
 #include "desktop/pie_window.hpp"
 
 #include "testing/host_fixture.hpp"
@@ -26,17 +25,6 @@ protected:
     }
 
     config::Json session() const { return config::read_json(desktop.broadcasts.back().payload_json).value(); }
-
-    // Opens and closes the pie `times` times over hub "a"'s orb, running no task.
-    void open_and_close(std::uint64_t times)
-    {
-        for (std::uint64_t i = 0; i < times; ++i) {
-            ASSERT_TRUE(desktop::open_pie(app, "a", false));
-            desktop::close_pie(app);
-        }
-    }
-
-    long pie_windows_made() const { return std::count(desktop.calls.begin(), desktop.calls.end(), "create_window pie"); }
 };
 
 }  // namespace
@@ -246,64 +234,4 @@ TEST_F(Pie, AnOrbDroppedUnderThePointerWaitsForThePointerToMove)
     EXPECT_TRUE(desktop::open_pie(app, "b", false)) << "another orb's rest, which ends the quiet";
     desktop.set_cursor({600, 400});
     EXPECT_TRUE(desktop::open_pie(app, "a", false));
-}
-
-TEST_F(Pie, AfterItsShareOfSessionsTheHiddenPieGetsAFreshPage)
-{
-    using namespace std::chrono_literals;
-    orb_at({914, 494});
-    orb_at({100, 100}, "b");
-    open_and_close(desktop::pie_sessions_per_page - 1);
-    desktop.run_tasks(desktop::pie_renewal_after_close);
-    EXPECT_EQ(pie_windows_made(), 1) << "not due yet";
-
-    // The last session of the page's share, in the editor over another hub.
-    ASSERT_TRUE(desktop::open_pie(app, "b", true));
-    desktop::close_pie(app);
-    desktop.calls.clear();
-    desktop.run_tasks(desktop::pie_renewal_after_close - 1ms);
-    EXPECT_TRUE(desktop.calls.empty()) << "the close's own work comes first";
-    desktop.run_tasks(1ms);
-    ASSERT_EQ(pie_windows_made(), 1);
-    EXPECT_EQ(desktop.calls.front(), "close_window pie");
-    const auto* fresh = desktop.window("pie");
-    EXPECT_FALSE(fresh->visible);
-    EXPECT_TRUE(fresh->heard.empty());
-    // What the new page asks for at start: the last session, hub and editor as they were.
-    EXPECT_EQ(desktop::get_pie_session(app)["hub"]["id"], "b");
-    EXPECT_EQ(desktop::get_pie_session(app)["edit"], true);
-
-    ASSERT_TRUE(desktop::open_pie(app, "a", false));
-    EXPECT_TRUE(desktop.window("pie")->visible);
-    EXPECT_EQ(desktop.window("pie")->position, (PixelPoint{760, 350}));
-    ASSERT_EQ(desktop.window("pie")->heard.size(), 1u);
-    const auto heard = config::read_json(desktop.window("pie")->heard.back().payload_json).value();
-    EXPECT_EQ(heard["hub"]["id"], "a");
-    EXPECT_EQ(heard["edit"], false);
-    // The count starts over with the new page.
-    desktop::close_pie(app);
-    desktop.run_tasks(desktop::pie_renewal_after_close);
-    EXPECT_EQ(pie_windows_made(), 1);
-}
-
-TEST_F(Pie, ARenewalWaitsWhileThePieIsOpenAndHappensOnce)
-{
-    using namespace std::chrono_literals;
-    orb_at({914, 494});
-    open_and_close(desktop::pie_sessions_per_page);
-    desktop.calls.clear();
-    // Opened again within the delay: the pie is showing when the renewal falls due.
-    desktop.run_tasks(desktop::pie_renewal_after_close / 2);
-    ASSERT_TRUE(desktop::open_pie(app, "a", false));
-    desktop.run_tasks(desktop::pie_renewal_after_close);
-    EXPECT_EQ(pie_windows_made(), 0);
-    EXPECT_TRUE(desktop.window("pie")->visible);
-
-    // Closed twice (the page asks, and the host closes too): one renewal.
-    desktop::close_pie(app);
-    desktop::close_pie(app);
-    desktop.run_tasks(desktop::pie_renewal_after_close);
-    EXPECT_EQ(pie_windows_made(), 1);
-    EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "close_window pie"), 1);
-    EXPECT_FALSE(desktop.window("pie")->visible);
 }

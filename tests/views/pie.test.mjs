@@ -309,19 +309,6 @@ test('sessions: the start answer, later events, idle without a hub, and bloom on
     await v.flush();
     assert.equal(await v.page.textContent('.center-title'), 'Newer');
   });
-  // A page that starts with a session answered comes after sessions were shown (the
-  // host made it anew while hidden): neither that session nor the next blooms.
-  await env.with({ label: 'pie', answers: { get_pie_session: { value: session(hub([A, B], 'Last')) } } }, async (v) => {
-    const blooms = () => v.page.evaluate(() => {
-      const root = document.querySelector('.pie-root');
-      return [root.classList.contains('bloom'), root.getAnimations().filter((a) => a.animationName === 'bloom').length];
-    });
-    assert.equal(await v.page.textContent('.center-title'), 'Last');
-    assert.deepEqual(await blooms(), [false, 0]);
-    await v.event('pie-session', session(hub([A, B, C], 'Next')));
-    assert.equal(await v.page.textContent('.center-title'), 'Next');
-    assert.deepEqual(await blooms(), [false, 0]);
-  });
   // A rejected start leaves the pie idle until an event arrives.
   await env.with({ label: 'pie', answers: { get_pie_session: { reject: 'boom' } } }, async (v) => {
     assert.equal(await v.page.getAttribute('.pie-root', 'class'), 'pie-root idle');
