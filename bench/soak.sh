@@ -11,7 +11,10 @@
 #   bench/soak.sh [build-folder] [openings] [settings-trips]      (defaults: build, 500, 20)
 #   bench/soak.sh [build-folder] week      a week of use: 3,000 openings and 60 round trips
 # Prints one table row per sample, the growth per opening over the last two thirds and
-# the size at the end against the size after 300 openings.
+# the size at the end against the size after 300 openings. PSS splits each shared page
+# among the processes mapping it, so other programs using the same libraries (another
+# Nimbrel, another WebKit program) starting or ending move it by tens of megabytes; the
+# private column, what no other process shares, is immune to that.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -63,9 +66,12 @@ def wait(predicate, limit):
         time.sleep(0.03)
     return False
 
-def quiet_pss(pid):
+private_mb = {}  # by sample: what no other process shares, which another program's start or end cannot move
+
+def quiet_pss(pid, opened=0):
     xdotool("mousemove", "640", "780")
     time.sleep(5)
+    private_mb[opened] = sum(pss_kib_by_role(pid, PRIVATE).values()) / 1024
     return pss_mb(pid)
 
 env = dict(os.environ, NIMBREL_TEST_SCRIPT=driver)
@@ -103,33 +109,33 @@ try:
                 if wait(lambda: not visible("Nimbrel Settings"), 2):
                     break
         if opened and (opened % sample_every == 0 or opened in sample_at) and samples[-1][0] != opened:
-            samples.append((opened, quiet_pss(program.pid)))
-            own = {k: v / 1024 for k, v in pss_kib_by_role(program.pid, PRIVATE).items()}
-            print(f"{opened} openings: {samples[-1][1][0]:.1f} MB; private: " +
-                  ", ".join(f"{k} {v:.1f}" for k, v in sorted(own.items())), file=sys.stderr, flush=True)
+            samples.append((opened, quiet_pss(program.pid, opened)))
+            print(f"{opened} openings: {samples[-1][1][0]:.1f} MB, {private_mb[opened]:.1f} MB private",
+                  file=sys.stderr, flush=True)
     elapsed = time.monotonic() - started
     with open(config_path) as f:
         edits = json.load(f)["hubs"][-1]["name"]
     fresh = samples[0][1][0]
     print(f"{opened} pie openings ({missed} hovers missed), {trips} settings round trips, "
           f"last hub named '{edits}', {elapsed:.0f} s")
-    print("| pie openings | PSS of the process tree | against fresh | by process |")
-    print("|---|---|---|---|")
+    print("| pie openings | PSS of the process tree | against fresh | by process | private |")
+    print("|---|---|---|---|---|")
     for n, (mb, parts) in samples:
         by = ", ".join(f"{k} {v:.0f}" for k, v in sorted(parts.items()))
-        print(f"| {n} | {mb:.1f} MB | {mb / fresh:.2f}× | {by} |")
-    def growth_kb(since):
-        """The least-squares slope of the tree's PSS over the samples from `since` on."""
+        print(f"| {n} | {mb:.1f} MB | {mb / fresh:.2f}× | {by} | {private_mb[n]:.1f} MB |")
+    def growth_kb(since, private=False):
+        """The least-squares slope of the tree's PSS (or private memory) over the samples
+        from `since` on."""
         part = [s for s in samples if s[0] >= since]
         if len(part) < 2:
             return None
-        xs, ys = [s[0] for s in part], [s[1][0] for s in part]
+        xs, ys = [s[0] for s in part], [private_mb[s[0]] if private else s[1][0] for s in part]
         mx, my = statistics.mean(xs), statistics.mean(ys)
         return sum((a - mx) * (b - my) for a, b in zip(xs, ys)) / sum((a - mx) ** 2 for a in xs) * 1024
     for label, since in (("second half", openings // 2), ("last two thirds", openings // 3)):
-        kb = growth_kb(since)
+        kb, own = growth_kb(since), growth_kb(since, private=True)
         if kb is not None:
-            print(f"growth over the {label}: {kb:.1f} KB per opening")
+            print(f"growth over the {label}: {kb:.1f} KB per opening ({own:.1f} KB private)")
     at_300 = [s[1][0] for s in samples if s[0] == 300]
     if at_300 and samples[-1][0] > 300:
         print(f"end against 300 openings: {samples[-1][1][0] / at_300[0]:.2f}×")
