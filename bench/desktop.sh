@@ -1,11 +1,12 @@
 # The benches' desktop, sourced by each bench: a private Xvfb of 1280 × 800 with openbox
 # and xcompmgr, as a user's desktop has, and everything stopped when the bench ends.
 #   start_bench_desktop FIRST-DISPLAY-NUMBER     sets DISPLAY and pids
+#     (NIMBREL_BENCH_DISPLAY=N takes display :N instead, for a session given its own numbers)
 #   use_fresh_home                               a fresh home for the program, in $home
 source "$root/tests/e2e/session-bus.sh"
 
 start_bench_desktop() {
-  local display_number=$(($1 + RANDOM % 50))
+  local display_number=${NIMBREL_BENCH_DISPLAY:-$(($1 + RANDOM % 50))}
   while [ -e "/tmp/.X11-unix/X$display_number" ]; do display_number=$((display_number + 1)); done
   export DISPLAY=:$display_number
   Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
@@ -14,7 +15,8 @@ start_bench_desktop() {
   trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; [ -n "$home" ] && rm -rf "$home"' EXIT
   for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 & pids+=($!)
-  xcompmgr >/dev/null 2>&1 & pids+=($!)
+  # NIMBREL_BENCH_COMPOSITOR=none: no compositing manager, so the pie draws on the software path.
+  [ "${NIMBREL_BENCH_COMPOSITOR:-}" = none ] || { xcompmgr >/dev/null 2>&1 & pids+=($!); }
   sleep 1
 }
 

@@ -30,13 +30,14 @@ def descendants(pid):
     return found
 
 
-def pss_kib_by_role(pid):
-    """PSS of the tree in KiB, by role."""
+def pss_kib_by_role(pid, fields=("Pss:",)):
+    """PSS of the tree in KiB, by role; or the sum of other fields of smaps_rollup
+    (("Private_Clean:", "Private_Dirty:") for what no other process shares)."""
     by = {}
     for p, name in descendants(pid):
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
-                kib = sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+                kib = sum(int(line.split()[1]) for line in f if line.startswith(fields))
         except OSError:
             continue
         by[role(name)] = by.get(role(name), 0) + kib

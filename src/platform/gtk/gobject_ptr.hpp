@@ -30,5 +30,7 @@ using CairoRegionPtr = Handle<cairo_region_t*, cairo_region_destroy>;
 using TargetListPtr = Handle<GtkTargetList*, gtk_target_list_unref>;
 using UserScriptPtr = Handle<WebKitUserScript*, webkit_user_script_unref>;
 using UserStyleSheetPtr = Handle<WebKitUserStyleSheet*, webkit_user_style_sheet_unref>;
+// Held with a full reference (g_variant_ref_sink), never a floating one.
+using VariantPtr = Handle<GVariant*, g_variant_unref>;
 
 }  // namespace nimbrel::platform::gtk

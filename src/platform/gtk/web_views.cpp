@@ -135,9 +135,20 @@ void deliver_to_view(WebKitWebView* view, const std::string& message_json)
 {
     // Only the program's own page hears the host.
     if (!is_own_page(webkit_web_view_get_uri(view))) return;
-    const std::string script = "window.__nimbrel && window.__nimbrel.deliver(" + message_json + ");";
-    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    // One body for every message, the message its argument. A script of its own per
+    // message (the message written into its text) is compiled and kept by the engine for
+    // as long as the web process lives: 2.7 KB per message (bench/message-memory.sh),
+    // which every page paid for every broadcast, for good.
+    static constexpr char body[] = "window.__nimbrel && window.__nimbrel.deliver(JSON.parse(message));";
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    // A string argument must be UTF-8: a byte that is not (a file name may hold one)
+    // arrives as U+FFFD.
+    const GCharPtr text(g_utf8_make_valid(message_json.data(), static_cast<gssize>(message_json.size())));
+    g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_string(text.get()));
+    const VariantPtr message(g_variant_ref_sink(g_variant_builder_end(&arguments)));
+    webkit_web_view_call_async_javascript_function(view, body, -1, message.get(), nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr);
 }
 
 }  // namespace nimbrel::platform::gtk

@@ -169,6 +169,21 @@ TEST_F(GtkDesktopTest, BroadcastReachesEveryPageAndTheTransportCannotBeReplaced)
     for (const auto& r : events.with("after-rewrite")) EXPECT_EQ(r["data"]["same"], true);
 }
 
+TEST_F(GtkDesktopTest, EveryMessageArrivesInOrderWhateverItsText)
+{
+    ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
+    ASSERT_TRUE(spin_until([&] { return !events.with("ready").empty(); }));
+    // Quotes, a script's end and a line separator inside strings, a byte that is not
+    // UTF-8 (a file name can hold one), and one message after another.
+    const char* payloads[] = {R"({"name":"a \"b\" </script>   c"})", "{\"name\":\"caf\xff\"}", "[1,2,3]"};
+    for (const char* payload : payloads) ASSERT_TRUE(desktop->broadcast("text", payload).ok());
+    ASSERT_TRUE(spin_until([&] { return events.with("delivered").size() == 3; }));
+    const auto got = events.with("delivered");
+    EXPECT_EQ(got[0]["data"]["payload"]["name"], "a \"b\" </script> \u2028 c");
+    EXPECT_EQ(got[1]["data"]["payload"]["name"], "caf\ufffd");
+    EXPECT_EQ(got[2]["data"]["payload"], json::parse("[1,2,3]"));
+}
+
 TEST_F(GtkDesktopTest, OnlyTheTopDocumentIsHeardAndADeepRequestIsRefusedWhole)
 {
     ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
