@@ -104,8 +104,9 @@ Result<Json> open_pie(state::App& app, const Arguments& args)
         const auto known = state::opened_by_from_text(*opener);
         if (!known)
             return error(
+                ErrorKind::invalid_argument,
                 "invalid args `openedBy` for command `open_pie`: expected pointer, touch, pen or keyboard, found \"" +
-                excerpt(*opener) + "\"");
+                    excerpt(*opener) + "\"");
         opened_by = *known;
     }
     return answer(placement::open_pie(app, id, edit, opened_by));
