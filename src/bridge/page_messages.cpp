@@ -126,7 +126,7 @@ std::string drop_message(const platform::FileDrop& drop)
 {
     Json message = Json::object();
     message["type"] = "drop";
-    message["phase"] = phase_name(drop.phase);
+    message["phase"] = std::string(phase_name(drop.phase));
     if (drop.phase == platform::DropPhase::enter || drop.phase == platform::DropPhase::drop) {
         Json paths = Json::array();
         for (const auto& path : drop.paths) paths.push_back(repaired_utf8(path));
