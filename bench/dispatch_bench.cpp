@@ -4,6 +4,7 @@
 
 #include "bridge/background_calls.hpp"
 #include "bridge/commands.hpp"
+#include "bridge/protocol.hpp"
 #include "config/json_form.hpp"
 #include "placement/orb_windows.hpp"
 #include "platform/fake/fake_desktop.hpp"
@@ -46,7 +47,7 @@ struct Desk {
             R"({"id":"hub","items":)" + config::write_json(config::to_json(full_tree()), config::Layout::compact) + "}";
         // The icon's cache file, written long ago as nearly every one was: one written
         // this moment is read again until it has been still for a few seconds.
-        (void)bridge::dispatch(*app, "get_icon", icon_args);
+        (void)bridge::dispatch(*app, "get_icon", config::read_json(icon_args).value());
         std::filesystem::last_write_time(root / "Nimbrel" / "icons" / (platform::sha256_hex(icon_path) + ".png"),
                                          std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     }
@@ -65,11 +66,14 @@ Desk& desk()
     return instance;
 }
 
-void run(benchmark::State& state, const char* name, const std::string& args)
+// A call as the protocol makes it: its arguments read, the command run, its answer written.
+void run(benchmark::State& state, const char* name, const std::string& args_json)
 {
     auto& d = desk();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bridge::dispatch(*d.app, name, args));
+        const auto args = config::read_json(args_json);
+        const auto answer = bridge::dispatch(*d.app, name, *args);
+        benchmark::DoNotOptimize(answer ? config::write_json(*answer, config::Layout::compact) : answer.error());
         d.desktop.broadcasts.clear();
         d.desktop.calls.clear();
     }
@@ -103,12 +107,13 @@ void BM_IconInTheBackground(benchmark::State& state)
 {
     using namespace std::chrono_literals;
     auto& d = desk();
-    bridge::PageProtocol protocol(d.desktop, [](std::string_view, std::string_view) { return bridge::Answer{}; });
+    bridge::PageProtocol protocol(
+        d.desktop, [](std::string_view, const config::Json&) { return Result<config::Json>(config::Json(nullptr)); });
     bridge::BackgroundCalls calls(d.desktop, {*d.services, d.state->icon_memo()}, {});
     const bridge::Command& command = *bridge::find_command("get_icon");
     for (auto _ : state) {
         std::string reply;
-        calls.start(command, icon_args, protocol.answer_later("orb-hub", 1, reply));
+        calls.start(command, config::read_json(icon_args).value(), protocol.answer_later("orb-hub", 1, reply));
         while (d.desktop.deliveries.empty()) {
             d.desktop.wait_for_task(1s);
             d.desktop.run_tasks();

@@ -36,14 +36,15 @@ Result<const config::Json*> Arguments::find(const char* key) const
 {
     const auto it = m_object.is_object() ? m_object.find(key) : m_object.end();
     if (it == m_object.end())
-        return error("invalid args `" + std::string(key) + "` for command `" + m_command + "`: command " + m_command +
-                     " missing required key " + key);
+        return error(ErrorKind::invalid_argument, "invalid args `" + std::string(key) + "` for command `" + m_command +
+                                                      "`: command " + m_command + " missing required key " + key);
     return &*it;
 }
 
 Error Arguments::mismatch(const char* key, const std::string& description) const
 {
-    return error("invalid args `" + std::string(key) + "` for command `" + m_command + "`: " + description);
+    return error(ErrorKind::invalid_argument,
+                 "invalid args `" + std::string(key) + "` for command `" + m_command + "`: " + description);
 }
 
 Result<std::string> Arguments::text(const char* key) const
@@ -125,8 +126,7 @@ Result<platform::InputShape> Arguments::shape_parts(const char* discs_key, const
 {
     platform::InputShape shape = platform::InputShape::nothing();
     // Each part is an object of finite, non-negative numbers under the given names.
-    const auto read_parts = [&](const char* key, std::initializer_list<const char*> names,
-                                auto&& add) -> Result<void> {
+    const auto read_parts = [&](const char* key, std::initializer_list<const char*> names, auto&& add) -> Result<void> {
         NIMBREL_TRY(value, find(key));
         if (!value->is_array()) return mismatch(key, "expected an array, found " + describe(*value));
         if (value->size() > most_shape_parts)
@@ -137,18 +137,20 @@ Result<platform::InputShape> Arguments::shape_parts(const char* discs_key, const
             for (const char* name : names) {
                 const auto it = part.is_object() ? part.find(name) : part.end();
                 if (it == part.end() || !it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < 0)
-                    return mismatch(key, std::string("expected parts with a finite number `") + name +
-                                             "` of 0 or more");
+                    return mismatch(key,
+                                    std::string("expected parts with a finite number `") + name + "` of 0 or more");
                 numbers.push_back(it->get<double>());
             }
             add(numbers);
         }
         return success();
     };
-    NIMBREL_CHECK(read_parts(discs_key, {"x", "y", "r"},
-                             [&](const auto& n) { shape.discs.push_back({n[0], n[1], n[2]}); }));
-    NIMBREL_CHECK(read_parts(rects_key, {"x", "y", "width", "height"},
-                             [&](const auto& n) { shape.rects.push_back({n[0], n[1], n[2], n[3]}); }));
+    NIMBREL_CHECK(read_parts(discs_key, {"x", "y", "r"}, [&](const auto& n) {
+        shape.discs.push_back({n[0], n[1], n[2]});
+    }));
+    NIMBREL_CHECK(read_parts(rects_key, {"x", "y", "width", "height"}, [&](const auto& n) {
+        shape.rects.push_back({n[0], n[1], n[2], n[3]});
+    }));
     return shape;
 }
 

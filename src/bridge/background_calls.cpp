@@ -6,7 +6,6 @@
 #include <set>
 #include <thread>
 
-#include "config/json_text.hpp"
 #include "support/utf8.hpp"
 
 namespace nimbrel::bridge {
@@ -14,10 +13,10 @@ namespace nimbrel::bridge {
 namespace {
 
 // The path a call reads; every command that runs anywhere takes one.
-std::string path_argument(std::string_view args_json)
+std::string path_argument(const config::Json& args)
 {
-    if (const auto args = config::read_json(args_json); args && args->is_object())
-        if (const auto given = args->find("path"); given != args->end() && given->is_string())
+    if (args.is_object())
+        if (const auto given = args.find("path"); given != args.end() && given->is_string())
             return given->get<std::string>();
     return {};
 }
@@ -38,7 +37,7 @@ struct BackgroundCalls::Job {
     explicit Job(LaterAnswer given) : answer(std::move(given)) {}
 
     const Command* command = nullptr;
-    std::string args;
+    config::Json args;
     std::string path;
     std::string late_text;
     LaterAnswer answer;
@@ -92,7 +91,7 @@ void BackgroundCalls::run(const std::shared_ptr<Shared>& shared, const std::shar
         job->awaited = Awaited::claimed;
         return true;
     };
-    Answer given = dispatch_anywhere(*job->command, where, job->args);
+    Result<config::Json> given = dispatch_anywhere(*job->command, where, job->args);
 
     std::lock_guard lock(shared->mutex);
     --shared->running;
@@ -104,10 +103,10 @@ void BackgroundCalls::run(const std::shared_ptr<Shared>& shared, const std::shar
     if (shared->open) {
         shared->desktop->call_later({}, [job, given = std::move(given)] {
             if (job->answer.answered()) return;
-            if (given.ok)
-                job->answer.resolve(given.text);
+            if (given)
+                job->answer.resolve(*given);
             else
-                job->answer.reject(given.text);
+                job->answer.reject(given.error());
         });
     }
     shared->finished.notify_all();
@@ -158,9 +157,9 @@ void BackgroundCalls::on_time_limit(const std::shared_ptr<Shared>& shared, const
     job->answer.reject(job->late_text);
 }
 
-std::string took_too_long(const Command& command, std::string_view args_json)
+std::string took_too_long(const Command& command, const config::Json& args)
 {
-    const std::string path = excerpt(path_argument(args_json));
+    const std::string path = excerpt(path_argument(args));
     // A launch fails with one text whatever the cause.
     if (std::string_view(command.name) == "launch_path") return "Could not launch " + path;
     return "Reading " + path + " took too long";
@@ -183,13 +182,13 @@ BackgroundCalls::~BackgroundCalls()
     m_shared->wake.notify_all();
 }
 
-void BackgroundCalls::start(const Command& command, std::string args_json, LaterAnswer answer)
+void BackgroundCalls::start(const Command& command, config::Json args, LaterAnswer answer)
 {
     auto job = std::make_shared<Job>(std::move(answer));
     job->command = &command;
-    job->path = path_argument(args_json);
-    job->late_text = took_too_long(command, args_json);
-    job->args = std::move(args_json);
+    job->path = path_argument(args);
+    job->late_text = took_too_long(command, args);
+    job->args = std::move(args);
     {
         std::lock_guard lock(m_shared->mutex);
         // A path whose last call hangs would only hang again.

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "bridge/commands.hpp"
-#include "bridge/protocol.hpp"
+#include "bridge/later_answer.hpp"
 
 namespace nimbrel::bridge {
 
@@ -42,7 +42,7 @@ public:
     BackgroundCalls& operator=(const BackgroundCalls&) = delete;
 
     // Queues `command` (one with `run_anywhere`) and answers through `answer`.
-    void start(const Command& command, std::string args_json, LaterAnswer answer);
+    void start(const Command& command, config::Json args, LaterAnswer answer);
 
 private:
     struct Shared;
@@ -54,6 +54,6 @@ private:
 };
 
 // What the page hears when a call ran out of time or could not start.
-std::string took_too_long(const Command& command, std::string_view args_json);
+std::string took_too_long(const Command& command, const config::Json& args);
 
 }  // namespace nimbrel::bridge

@@ -104,8 +104,9 @@ Result<Json> open_pie(state::App& app, const Arguments& args)
         const auto known = state::opened_by_from_text(*opener);
         if (!known)
             return error(
+                ErrorKind::invalid_argument,
                 "invalid args `openedBy` for command `open_pie`: expected pointer, touch, pen or keyboard, found \"" +
-                excerpt(*opener) + "\"");
+                    excerpt(*opener) + "\"");
         opened_by = *known;
     }
     return answer(placement::open_pie(app, id, edit, opened_by));
@@ -256,32 +257,17 @@ const Command* find_command(std::string_view name)
     return command == commands.end() ? nullptr : &*command;
 }
 
-namespace {
-
-template <typename Run>
-Answer run_with_arguments(const Command& command, std::string_view args_json, Run run)
-{
-    const auto args = config::read_json(args_json.empty() ? std::string_view("{}") : args_json);
-    if (!args) return {false, "invalid args for command `" + std::string(command.name) + "`: " + args.error()};
-    const Result<Json> result = run(Arguments(command.name, *args));
-    if (!result) return {false, result.error()};
-    return {true, config::write_json(*result, config::Layout::compact)};
-}
-
-}  // namespace
-
-Answer dispatch(state::App& app, std::string_view name, std::string_view args_json)
+Result<Json> dispatch(state::App& app, std::string_view name, const Json& args)
 {
     const Command* command = find_command(name);
-    if (!command) return {false, "Command " + std::string(name) + " not found"};
-    if (command->run_anywhere) return dispatch_anywhere(*command, {app.services, app.state.icon_memo()}, args_json);
-    return run_with_arguments(*command, args_json, [&](const Arguments& args) { return command->run(app, args); });
+    if (!command) return error(ErrorKind::not_found, "Command " + std::string(name) + " not found");
+    if (command->run_anywhere) return dispatch_anywhere(*command, {app.services, app.state.icon_memo()}, args);
+    return command->run(app, Arguments(command->name, args));
 }
 
-Answer dispatch_anywhere(const Command& command, const Anywhere& where, std::string_view args_json)
+Result<Json> dispatch_anywhere(const Command& command, const Anywhere& where, const Json& args)
 {
-    return run_with_arguments(command, args_json,
-                              [&](const Arguments& args) { return command.run_anywhere(where, args); });
+    return command.run_anywhere(where, Arguments(command.name, args));
 }
 
 }  // namespace nimbrel::bridge

@@ -33,15 +33,10 @@ std::span<const Command> command_table();
 // The command of that exact name, or none.
 const Command* find_command(std::string_view name);
 
-struct Answer {
-    bool ok = false;
-    std::string text;  // the answer's compact JSON, or the error text
-};
-
 // Runs one call to completion: the command by its exact name, its arguments read in
 // order, one answer. A rejected argument leaves everything as it was.
-Answer dispatch(state::App& app, std::string_view name, std::string_view args_json);
+Result<config::Json> dispatch(state::App& app, std::string_view name, const config::Json& args);
 // The same for a command that runs anywhere, on the calling thread.
-Answer dispatch_anywhere(const Command& command, const Anywhere& where, std::string_view args_json);
+Result<config::Json> dispatch_anywhere(const Command& command, const Anywhere& where, const config::Json& args);
 
 }  // namespace nimbrel::bridge

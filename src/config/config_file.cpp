@@ -104,7 +104,12 @@ AppConfig repaired(AppConfig config)
 Result<fs::path> config_folder(platform::Services& services)
 {
     auto root = services.user_data_root();
-    if (!root) return error(no_data_root_text);
+    if (!root) {
+        // The user is told what the folder is for; the system's kind stays with it.
+        Error failure = std::move(root).take_error();
+        failure.text = no_data_root_text;
+        return failure;
+    }
     const fs::path folder = *root / product_folder;
     NIMBREL_CHECK(create_folder(folder));
     return folder;
@@ -137,7 +142,7 @@ LoadedFile load_config_file(platform::Services& services)
     }
     const auto text = read_whole_file(*path);
     auto parsed = text ? parse_config_file(*text) : Result<AppConfig>(error(ErrorKind::io, "the file cannot be read"));
-    Result<void> usable = parsed ? validate_rings(parsed->hubs) : Result<void>(error(parsed.error()));
+    Result<void> usable = parsed ? validate_rings(parsed->hubs) : Result<void>(parsed.failure());
     if (!usable) {
         SetAsideFile unusable{plain_reason(usable.error()), {}, Standing::still_in_place, *path};
         ignore(keep_aside_before_saving(unusable), "saves wait for it and try again");

@@ -53,8 +53,8 @@ public:
         auto value = require(key);
         if (!value) return std::move(value).take_error();
         if (!(*value)->is_number_unsigned() || (*value)->get<std::uint64_t>() > maximum)
-            return error(m_where + "\"" + key + "\" must be a whole number from 0 to " + std::to_string(maximum) +
-                         " without fraction or exponent");
+            return error(ErrorKind::invalid_data, m_where + "\"" + key + "\" must be a whole number from 0 to " +
+                                                      std::to_string(maximum) + " without fraction or exponent");
         return (*value)->get<std::uint64_t>();
     }
 

@@ -67,7 +67,7 @@ std::vector<std::string_view> split(std::string_view text)
 Result<KeyCombination> parse_key_combination(std::string_view text)
 {
     const std::string quoted = "\"" + excerpt(text) + "\"";
-    if (text.empty()) return error("A shortcut cannot be empty");
+    if (text.empty()) return error(ErrorKind::invalid_argument, "A shortcut cannot be empty");
     const auto parts = split(text);
     KeyCombination combination;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -79,20 +79,24 @@ Result<KeyCombination> parse_key_combination(std::string_view text)
                                        : nullptr;
         if (!flag) {
             if (known_key(parts[i]).empty() || parts[i].empty())
-                return error("Shortcut " + quoted + ": \"" + excerpt(parts[i]) +
-                             "\" is not a modifier (Ctrl, Alt, Shift or Super)");
-            return error("Shortcut " + quoted + " has more than one key; write the modifiers first and one key last");
+                return error(ErrorKind::invalid_argument, "Shortcut " + quoted + ": \"" + excerpt(parts[i]) +
+                                                              "\" is not a modifier (Ctrl, Alt, Shift or Super)");
+            return error(ErrorKind::invalid_argument,
+                         "Shortcut " + quoted + " has more than one key; write the modifiers first and one key last");
         }
-        if (*flag) return error("Shortcut " + quoted + " names " + excerpt(parts[i]) + " twice");
+        if (*flag)
+            return error(ErrorKind::invalid_argument, "Shortcut " + quoted + " names " + excerpt(parts[i]) + " twice");
         *flag = true;
     }
     combination.key = known_key(parts.back());
     if (combination.key.empty())
-        return error("Shortcut " + quoted + " ends in \"" + excerpt(parts.back()) +
-                     "\", which is not a key a shortcut can use (A-Z, 0-9, F1-F24, Space, Enter, Tab, Insert, "
-                     "Delete, Home, End, PageUp, PageDown, Up, Down, Left, Right)");
+        return error(ErrorKind::invalid_argument,
+                     "Shortcut " + quoted + " ends in \"" + excerpt(parts.back()) +
+                         "\", which is not a key a shortcut can use (A-Z, 0-9, F1-F24, Space, Enter, Tab, Insert, "
+                         "Delete, Home, End, PageUp, PageDown, Up, Down, Left, Right)");
     if (!combination.ctrl && !combination.alt && !combination.super && !is_function_key(combination.key))
-        return error("Shortcut " + quoted + " needs Ctrl, Alt or Super, or a function key");
+        return error(ErrorKind::invalid_argument,
+                     "Shortcut " + quoted + " needs Ctrl, Alt or Super, or a function key");
     return combination;
 }
 

@@ -1,6 +1,8 @@
 #include "host/host.hpp"
 
 #include "bridge/commands.hpp"
+#include "bridge/injected_script.hpp"
+#include "bridge/page_messages.hpp"
 #include "placement/settings_window.hpp"
 #include "host/setup.hpp"
 #include "hubs/hub_shortcuts.hpp"
@@ -33,7 +35,10 @@ Host::Host(AppState& state, platform::Desktop& desktop, platform::Services& serv
       m_desktop(desktop),
       m_services(services),
       m_protocol(desktop,
-                 [this](std::string_view name, std::string_view args_json) { return on_command(name, args_json); }),
+                 [this](std::string_view name, const config::Json& args) {
+                     App app{m_state, m_desktop, m_services};
+                     return bridge::dispatch(app, name, args);
+                 }),
       m_background(desktop, {services, state.icon_memo()}, {})
 {
     m_protocol.run_in_background(&m_background);
@@ -46,15 +51,25 @@ Result<void> Host::start(bool first_run)
     return run_setup(app, first_run);
 }
 
-bridge::Answer Host::on_command(std::string_view name, std::string_view args_json)
-{
-    App app{m_state, m_desktop, m_services};
-    return bridge::dispatch(app, name, args_json);
-}
-
 std::string Host::on_page_message(const platform::PageMessage& message)
 {
     return m_protocol.handle(message);
+}
+
+void Host::on_file_drop(std::string_view label, const platform::FileDrop& drop)
+{
+    ignore(m_desktop.deliver(label, bridge::drop_message(drop)), "a window closed during the drag hears nothing");
+}
+
+std::string Host::page_script(std::string_view label, std::string_view channel,
+                              const platform::PageFacts& facts) const
+{
+    return bridge::injected_script(label, channel, facts);
+}
+
+std::string Host::event_message(std::string_view name, std::string_view payload_json) const
+{
+    return bridge::event_message(name, payload_json);
 }
 
 void Host::on_tray_item(std::string_view item_id)

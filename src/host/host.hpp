@@ -21,10 +21,11 @@ public:
     // when the main window or the tray cannot be made.
     Result<void> start(bool first_run);
 
-    // One command by name, as a page's invoke runs it.
-    bridge::Answer on_command(std::string_view name, std::string_view args_json);
-
     std::string on_page_message(const platform::PageMessage& message) override;
+    void on_file_drop(std::string_view label, const platform::FileDrop& drop) override;
+    std::string page_script(std::string_view label, std::string_view channel,
+                            const platform::PageFacts& facts) const override;
+    std::string event_message(std::string_view name, std::string_view payload_json) const override;
     void on_tray_item(std::string_view item_id) override;
     void on_tray_secondary_activation() override;
     void on_second_start() override;

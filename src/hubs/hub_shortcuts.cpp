@@ -3,8 +3,8 @@
 #include "config/config_file.hpp"
 #include "config/key_combination.hpp"
 #include "config/rings.hpp"
-#include "placement/pie_window.hpp"
 #include "hubs/hub_operations.hpp"
+#include "placement/pie_window.hpp"
 #include "support/ignore.hpp"
 
 namespace nimbrel::hubs {
@@ -50,7 +50,8 @@ Result<config::AppConfig> set_hub_shortcut(state::App& app, std::string_view hub
         if (combination) {
             for (const auto& other : config.hubs) {
                 if (other.id != hub->id && other.shortcut == combination)
-                    return error(*combination + " already opens the hub \"" + other.name + "\"");
+                    return error(ErrorKind::already_exists,
+                                 *combination + " already opens the hub \"" + other.name + "\"");
             }
         }
         hub->shortcut = combination;

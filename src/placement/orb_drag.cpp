@@ -6,6 +6,7 @@
 #include "config/rings.hpp"
 #include "placement/geometry.hpp"
 #include "placement/orb_windows.hpp"
+#include "port/window_errors.hpp"
 #include "support/ignore.hpp"
 
 namespace nimbrel::placement {
@@ -36,7 +37,7 @@ Result<void> drag_orb(state::App& app, std::string_view hub_id)
     // Runs on every pointer move of a drag: no configuration, no file, one measurement.
     NIMBREL_TRY(cursor, app.desktop.cursor_position());
     const std::string label = orb_label(hub_id);
-    if (!app.desktop.has_window(label)) return error("missing orb");
+    if (!app.desktop.has_window(label)) return platform::missing_window(label);
     const std::int64_t size = orb_size(app.desktop, label);
     const auto corner = clamp_to_virtual_screen(app.desktop, cursor.x - size / 2, cursor.y - size / 2, size, size);
     ignore(app.desktop.raise_and_move(label, corner), "the next pointer move tries again");
@@ -46,7 +47,7 @@ Result<void> drag_orb(state::App& app, std::string_view hub_id)
 Result<void> finish_orb_drag(state::App& app, std::string_view hub_id, DraggedFrom from)
 {
     const std::string label = orb_label(hub_id);
-    if (!app.desktop.has_window(label)) return error("missing orb");
+    if (!app.desktop.has_window(label)) return platform::missing_window(label);
     NIMBREL_TRY(position, app.desktop.outer_position(label));
     NIMBREL_TRY(size, app.desktop.outer_size(label));
     NIMBREL_TRY(monitors, app.desktop.monitors());
@@ -57,7 +58,7 @@ Result<void> finish_orb_drag(state::App& app, std::string_view hub_id, DraggedFr
     if (!found) {
         // Off every monitor: measured against the primary, stored as monitor 0.
         const auto primary = app.desktop.primary_monitor();
-        if (!primary || !*primary) return error("No monitor");
+        if (!primary || !*primary) return error(ErrorKind::not_found, "No monitor");
         found = FoundMonitor{**primary, 0};
     }
     const auto& m = found->bounds;

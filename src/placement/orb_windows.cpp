@@ -1,6 +1,7 @@
 #include "placement/orb_windows.hpp"
 
 #include "placement/geometry.hpp"
+#include "port/window_errors.hpp"
 #include "support/ignore.hpp"
 
 namespace nimbrel::placement {
@@ -26,7 +27,7 @@ void name_orb(state::App& app, const config::Hub& hub)
 Result<void> place_orb(state::App& app, const config::Hub& hub)
 {
     const std::string label = orb_label(hub.id);
-    if (!app.desktop.has_window(label)) return error("orb missing");
+    if (!app.desktop.has_window(label)) return platform::missing_window(label);
     NIMBREL_TRY(monitors, app.desktop.monitors());
     platform::MonitorBounds monitor;
     if (hub.monitor < monitors.size()) {
@@ -34,7 +35,7 @@ Result<void> place_orb(state::App& app, const config::Hub& hub)
     } else {
         // A monitor that has gone away: the same fractions of the primary one.
         const auto primary = app.desktop.primary_monitor();
-        if (!primary || !*primary) return error("No monitor");
+        if (!primary || !*primary) return error(ErrorKind::not_found, "No monitor");
         monitor = **primary;
     }
     const std::int64_t size = orb_size(app.desktop, label);
@@ -66,8 +67,8 @@ Result<void> ensure_orb_window(state::App& app, const config::Hub& hub)
     NIMBREL_CHECK(app.desktop.create_window(window_spec));
     // Where transparency cannot be drawn, only the solid disc shows: the halo around it
     // would be drawn on black.
-    ignore(app.desktop.set_drawn_shape(label, platform::InputShape::disc(orb_logical_size / 2.0,
-                                                                         orb_logical_size / 2.0, orb_drawn_radius)),
+    ignore(app.desktop.set_drawn_shape(
+               label, platform::InputShape::disc(orb_logical_size / 2.0, orb_logical_size / 2.0, orb_drawn_radius)),
            "the orb shows its whole round window");
     NIMBREL_CHECK(place_orb(app, hub));
     app.desktop.apply_tool_window_style(label);

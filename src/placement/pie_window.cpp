@@ -5,6 +5,7 @@
 #include "config/rings.hpp"
 #include "placement/geometry.hpp"
 #include "placement/orb_windows.hpp"
+#include "port/window_errors.hpp"
 #include "support/ignore.hpp"
 #include "support/product.hpp"
 
@@ -115,7 +116,7 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state
 
     const config::AppConfig config = app.state.snapshot_config();
     NIMBREL_TRY(hub, config::find_hub(config.hubs, hub_id));
-    if (!desktop.has_window(pie_label)) return error("Pie window missing");
+    if (!desktop.has_window(pie_label)) return platform::missing_window(pie_label);
     NIMBREL_TRY(inner, desktop.inner_size(pie_label));
     const double scale_now = scale_or_one(desktop, pie_label);
     state::PieSession session;
@@ -152,7 +153,7 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state
 
 Result<void> set_pie_shape(state::App& app, platform::InputShape drawn)
 {
-    if (!app.desktop.has_window(pie_label)) return error(ErrorKind::not_found, "Pie window missing");
+    if (!app.desktop.has_window(pie_label)) return platform::missing_window(pie_label);
     const auto session = app.state.pie_session();
     if (!session) return success();  // nothing is shown before the first session
     NIMBREL_CHECK(app.desktop.set_drawn_shape(pie_label, drawn));

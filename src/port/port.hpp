@@ -155,13 +155,39 @@ struct PageMessage {
     std::string_view text;
 };
 
-// What the desktop reports back to the host. Backends call these on the thread that
+// Files dragged over a window, as its page is told of them: enter (with the paths),
+// over…, then drop (with the paths) or leave.
+enum class DropPhase { enter, over, drop, leave };
+struct FileDrop {
+    DropPhase phase = DropPhase::leave;
+    std::vector<std::string> paths;  // on enter and drop
+    double x = 0, y = 0;             // the page's pixels
+};
+
+// Whether a backend's renderer runs animations that go on while nothing happens (the
+// orbs' glow) cleanly; one that smears or overworks them has the page hold them still.
+enum class IdleAnimations { run, held };
+// What a page knows of the backend it runs on.
+struct PageFacts {
+    IdleAnimations idle_animations = IdleAnimations::run;
+};
+
+// What the desktop reports back to the host, and the texts the host forms for pages:
+// a backend carries them and writes none itself. Backends call these on the thread that
 // owns the windows, one at a time.
 class HostEvents {
 public:
     virtual ~HostEvents() = default;
     // A page's request; answers the reply text the backend hands back to that page.
     virtual std::string on_page_message(const PageMessage& message) = 0;
+    // Files dragged over the window `label`; its page hears of it through `Desktop::deliver`.
+    virtual void on_file_drop(std::string_view label, const FileDrop& drop) = 0;
+    // The script a window's page gets before its own (docs/transport.md), with the
+    // backend's channel, a JavaScript function `(deliver) => post`, in its slot.
+    virtual std::string page_script(std::string_view label, std::string_view channel,
+                                    const PageFacts& facts) const = 0;
+    // What every page is told of the event `name` when the host broadcasts it.
+    virtual std::string event_message(std::string_view name, std::string_view payload_json) const = 0;
     virtual void on_tray_item(std::string_view item_id) = 0;
     // A double-click on the icon, or what a tray offers in its place.
     virtual void on_tray_secondary_activation() = 0;

@@ -24,7 +24,7 @@ Result<void> launch_path(platform::Services& services, std::string_view path,
     auto start = services.prepare_launch(path);
     if (!start) return could_not_launch(std::move(start).take_error(), path);
     // A call the page was told has failed never acts after all.
-    if (!claim_answer()) return could_not_launch(error("the answer was given already"), path);
+    if (!claim_answer()) return could_not_launch(error(ErrorKind::failed, "the answer was given already"), path);
     auto launched = (*start)();
     if (!launched) return could_not_launch(std::move(launched).take_error(), path);
     return success();

@@ -1,5 +1,6 @@
 #include "sim/simulator.hpp"
 
+#include "bridge/commands.hpp"
 #include "config/json_form.hpp"
 #include "host/startup.hpp"
 
@@ -49,9 +50,10 @@ std::vector<std::string> Simulator::handle_line(std::string_view line)
             answer = err_line("error while running Nimbrel: " + started.error());
         } else {
             const auto args = request->find("args");
-            const std::string args_json = args == request->end() ? "{}" : line_of(*args);
-            const auto reply = m_host->on_command(call->get<std::string>(), args_json);
-            answer = reply.ok ? "{\"ok\":" + reply.text + "}" : err_line(reply.text);
+            state::App app{*m_state, m_desktop, m_services};
+            const auto reply =
+                bridge::dispatch(app, call->get<std::string>(), args == request->end() ? Json::object() : *args);
+            answer = reply ? ok_line(*reply) : err_line(reply.error());
         }
     } else if (const auto sim = request->find("sim"); sim != request->end() && sim->is_string()) {
         answer = handle_sim(*request);

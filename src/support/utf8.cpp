@@ -57,6 +57,28 @@ bool is_valid_utf8(std::string_view text)
     return true;
 }
 
+std::string repaired_utf8(std::string_view text)
+{
+    if (is_valid_utf8(text)) return std::string(text);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80         ? 1
+                                   : lead >> 5 == 0x6  ? 2
+                                   : lead >> 4 == 0xE  ? 3
+                                   : lead >> 3 == 0x1E ? 4
+                                                       : 0;
+        if (length && i + length <= text.size() && is_valid_utf8(text.substr(i, length))) {
+            out.append(text, i, length);
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::string trim_unicode_space(std::string_view text)
 {
     std::size_t begin = 0;

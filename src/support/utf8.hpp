@@ -14,6 +14,10 @@ std::string take_scalars(std::string_view text, std::size_t count);
 
 bool is_valid_utf8(std::string_view text);
 
+// `text` with every byte that is not part of valid UTF-8 shown as U+FFFD, so that a path
+// or a system's message in another encoding spoils one character, not a whole message.
+std::string repaired_utf8(std::string_view text);
+
 // A path from its UTF-8 text, on every system (a plain string is the ANSI code page's on Windows).
 inline std::filesystem::path path_from_utf8(std::string_view text)
 {

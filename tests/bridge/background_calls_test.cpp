@@ -116,7 +116,8 @@ protected:
         }
     }
 
-    bridge::PageProtocol protocol{desktop, [](std::string_view, std::string_view) { return bridge::Answer{}; }};
+    bridge::PageProtocol protocol{
+        desktop, [](std::string_view, const config::Json&) { return Result<config::Json>(config::Json(nullptr)); }};
 };
 
 TEST_F(Background, FileAndShellCommandsAnswerLaterThroughTheWindowsThread)

@@ -91,7 +91,7 @@ TEST_F(Commands, SettingsWindowIsMadeOnceAndOnlyHiddenWhenClosed)
     platform::FakeDesktop broken;
     broken.fail("create_window");
     state::App bare{state, broken, services};
-    EXPECT_EQ(bridge::dispatch(bare, "open_settings", "{}").text, "create_window failed");
+    EXPECT_EQ(nimbrel::testing::run_command(bare, "open_settings", "{}").text, "create_window failed");
 }
 
 // The page's list of commands (views/product.json) and the host's table name the same
@@ -147,7 +147,7 @@ TEST_F(Commands, HostInfoTellsThePlatformTheTrayAndASetAsideFile)
                               config::Standing::kept_aside, "/home/u/.config/Nimbrel/config.json"};
     state::AppState started(config::AppConfig{}, kept);
     state::App with_file{started, desktop, services};
-    EXPECT_EQ(bridge::dispatch(with_file, "get_host_info", "{}").text,
+    EXPECT_EQ(nimbrel::testing::run_command(with_file, "get_host_info", "{}").text,
               R"({"platform":")" + os_name +
                   R"(","trayShown":false,"setAside":{"reason":"parse error at line 2, column 1",)"
                   R"("path":"/home/u/.config/Nimbrel/config.unusable-1.json","standing":"keptAside"}})");

@@ -1,6 +1,8 @@
 // The page protocol on the scripted desktop: requests as a page sends them, answers as
 // the injected script reads them, through the real host and its command table.
 #include "bridge/protocol.hpp"
+
+#include "bridge/injected_script.hpp"
 #include "host/host.hpp"
 #include "testing/host_fixture.hpp"
 
@@ -84,12 +86,12 @@ TEST_F(Protocol, OnlyTheProgramsOwnTopDocumentIsHeard)
     EXPECT_EQ(desktop.exit_code, 0);
 }
 
-TEST_F(Protocol, ArgumentsGoOnAsTheTextThatArrived)
+TEST_F(Protocol, ArgumentsGoOnAsTheValueThatArrived)
 {
     std::vector<std::string> seen;
-    bridge::PageProtocol protocol(desktop, [&](std::string_view, std::string_view args) {
-        seen.emplace_back(args);
-        return bridge::Answer{true, "null"};
+    bridge::PageProtocol protocol(desktop, [&](std::string_view, const Json& args) {
+        seen.push_back(config::write_json(args, config::Layout::compact));
+        return Result<Json>(Json(nullptr));
     });
     const auto run = [&](std::string_view request) {
         return protocol.handle({"pie", "nimbrel://app/", true, request});
@@ -98,8 +100,7 @@ TEST_F(Protocol, ArgumentsGoOnAsTheTextThatArrived)
         const char* request;
         const char* args;
     } cases[] = {
-        {R"({"id":1,"kind":"invoke","body":{"cmd":"x","args":{"b" : 1.10, "a":"}\"{"}}})",
-         R"({"b" : 1.10, "a":"}\"{"})"},
+        {R"({"id":1,"kind":"invoke","body":{"cmd":"x","args":{"b" : 1.10, "a":"}\"{"}}})", R"({"b":1.1,"a":"}\"{"})"},
         {R"({"kind":"invoke","body":{"args":[1,[2]],"cmd":"x"},"id":2})", "[1,[2]]"},
         {R"( { "body" : { "cmd" : "x" , "args" : "text" } , "kind" : "invoke" } )", R"("text")"},
         // A key written with escapes is the same key.
@@ -119,7 +120,7 @@ TEST_F(Protocol, ArgumentsGoOnAsTheTextThatArrived)
 TEST_F(Protocol, TheDialogAnswersLaterThroughTheWindowThatAsked)
 {
     set_hubs({hub("a")});
-    ASSERT_TRUE(the_host.on_command("open_pie", R"({"id":"a","edit":true})").ok);
+    ASSERT_TRUE(call("open_pie", R"({"id":"a","edit":true})").ok);
     const auto ask = [&](int id, bool multiple) {
         return answer(
             R"({"id":)" + std::to_string(id) + R"(,"kind":"dialog","body":{"options":{"multiple":)" +
@@ -201,17 +202,39 @@ TEST(ProtocolMessages, EventsDropsAndTheScriptAreFormedOneWay)
     EXPECT_EQ(bridge::event_message("config-updated", R"({"a":1})"),
               R"({"type":"event","name":"config-updated","payload":{"a":1}})");
     EXPECT_EQ(bridge::event_message("x", ""), R"({"type":"event","name":"x","payload":null})");
+    // Paths go with enter and drop only, whatever the backend saw.
+    using platform::DropPhase;
     const std::vector<std::string> paths{"/a \"b\"", "/c\xfe"};
-    EXPECT_EQ(bridge::drop_message({"enter", &paths, 12, 30.5}),
-              R"({"type":"drop","phase":"enter","paths":["/a \"b\"","/c�"],"x":12.0,"y":30.5})");
-    EXPECT_EQ(bridge::drop_message({"leave", nullptr, 0, 0}), R"({"type":"drop","phase":"leave","x":0.0,"y":0.0})");
+    const struct {
+        platform::FileDrop drop;
+        const char* message;
+    } drops[] = {
+        {{DropPhase::enter, paths, 12, 30.5},
+         R"({"type":"drop","phase":"enter","paths":["/a \"b\"","/c�"],"x":12.0,"y":30.5})"},
+        {{DropPhase::over, paths, 1, 2}, R"({"type":"drop","phase":"over","x":1.0,"y":2.0})"},
+        {{DropPhase::drop, {}, 1, 2}, R"({"type":"drop","phase":"drop","paths":[],"x":1.0,"y":2.0})"},
+        {{DropPhase::leave, {}, 0, 0}, R"({"type":"drop","phase":"leave","x":0.0,"y":0.0})"},
+    };
+    for (const auto& d : drops) EXPECT_EQ(bridge::drop_message(d.drop), d.message);
 
-    const std::string script =
-        bridge::injected_script("orb-\"1\"", "(deliver) => (text) => {}", {.idle_animations = true});
+    const std::string script = bridge::injected_script("orb-\"1\"", "(deliver) => (text) => {}", {});
     EXPECT_NE(script.find(R"(})("orb-\"1\"", (deliver) => (text) => {}, {"idleAnimations":true});)"),
               std::string::npos);
-    EXPECT_EQ(bridge::error_answer(R"({"id":42,"kind":)", "gone"),
-              R"({"type":"answer","id":42,"ok":false,"error":"gone"})");
+    const std::string held = bridge::injected_script("x", "c", {.idle_animations = platform::IdleAnimations::held});
+    EXPECT_NE(held.find(R"({"idleAnimations":false})"), std::string::npos);
+
+    // An id is found at the start of a request too broken to read, and only there.
+    const struct {
+        const char* request;
+        std::optional<std::uint64_t> id;
+    } ids[] = {
+        {R"({"id":42,"kind":)", 42},     {R"({"id":42})", 42},
+        {R"({"id":4x2})", std::nullopt}, {R"({"kind":"x","id":42})", std::nullopt},
+        {R"( {"id":42})", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : ids) EXPECT_EQ(bridge::leading_id(c.request), c.id) << c.request;
+    EXPECT_EQ(bridge::error_answer(bridge::leading_id(R"({"id":42,"kind":)"), "gone \xff"),
+              R"({"type":"answer","id":42,"ok":false,"error":"gone �"})");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 class HubOperations : public nimbrel::testing::HostFixture {
 protected:
     // Each successful change sends exactly one `config-updated`, carrying what it answered.
-    void expect_one_update_matching(const bridge::Answer& answer)
+    void expect_one_update_matching(const nimbrel::testing::Answer& answer)
     {
         ASSERT_TRUE(answer.ok) << answer.text;
         ASSERT_EQ(event_names(), std::vector<std::string>{"config-updated"});
@@ -33,7 +33,7 @@ protected:
         return write_json(to_json(ring), Layout::compact);
     }
 
-    bridge::Answer set_items(const std::string& id, const std::string& ring)
+    nimbrel::testing::Answer set_items(const std::string& id, const std::string& ring)
     {
         return call("set_hub_items", R"({"id":")" + id + R"(","items":)" + ring + "}");
     }

@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(save_config(services, state.snapshot_config()));
     }
 
-    bridge::Answer set(const std::string& id, const std::string& shortcut_json)
+    nimbrel::testing::Answer set(const std::string& id, const std::string& shortcut_json)
     {
         return call("set_hub_shortcut", R"({"id":")" + id + R"(","shortcut":)" + shortcut_json + "}");
     }

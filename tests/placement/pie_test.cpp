@@ -190,7 +190,7 @@ TEST_F(Pie, AShapeIsReadStrictly)
 {
     orb_at({914, 494});
     ASSERT_TRUE(placement::open_pie(app, "a", false));
-    const auto call = [&](const char* args) { return bridge::dispatch(app, "set_pie_shape", args); };
+    const auto call = [&](const char* args) { return nimbrel::testing::run_command(app, "set_pie_shape", args); };
     EXPECT_TRUE(call(R"({"discs":[{"x":200,"y":185,"r":178}],"rects":[]})").ok);
     std::string many = R"({"discs":[)";
     for (int i = 0; i < 17; ++i) many += std::string(i ? "," : "") + R"({"x":1,"y":1,"r":1})";

@@ -1,6 +1,7 @@
 #include "placement/geometry.hpp"
 #include "placement/orb_drag.hpp"
 #include "placement/orb_windows.hpp"
+#include "port/window_errors.hpp"
 #include "testing/host_fixture.hpp"
 
 using namespace nimbrel;
@@ -83,7 +84,7 @@ TEST_F(Placement, FailuresLeaveTheNewWindowOffScreenAndUnstyled)
     no_primary.set_monitors({{{0, 0, 800, 600}, 1.0}}, std::nullopt);
     state::App bare{state, no_primary, services};
     EXPECT_EQ(placement::ensure_orb_window(bare, hub("b", 0.5, 0.5, 1)).error(), "No monitor");
-    EXPECT_EQ(placement::place_orb(app, hub("nobody")).error(), "orb missing");
+    EXPECT_EQ(placement::place_orb(app, hub("nobody")).failure(), platform::missing_window("orb-nobody"));
 }
 
 TEST_F(Placement, DraggingFollowsTheCursorAndStoresFractions)
@@ -135,8 +136,9 @@ TEST_F(Placement, ADragEndingOnTheSecondMonitorStoresItsIndexAndFractions)
 TEST_F(Placement, DragFailuresAnswerTheirTexts)
 {
     set_hubs({hub("a")});
-    EXPECT_EQ(placement::drag_orb(app, "a").error(), "missing orb");
-    EXPECT_EQ(placement::finish_orb_drag(app, "a").error(), "missing orb");
+    // A missing window is told as every desktop tells it, kind and all.
+    EXPECT_EQ(placement::drag_orb(app, "a").failure(), platform::missing_window("orb-a"));
+    EXPECT_EQ(placement::finish_orb_drag(app, "a").failure(), platform::missing_window("orb-a"));
     ASSERT_TRUE(placement::ensure_orb_window(app, hub("ghost")));
     EXPECT_EQ(placement::finish_orb_drag(app, "ghost").error(), "Unknown hub ghost");
     desktop.fail("cursor_position");

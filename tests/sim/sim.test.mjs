@@ -91,7 +91,7 @@ test('a drag moves the orb under the cursor and stores fractions without an even
       { sim: 'fail', op: 'cursor_position' },
       { call: 'drag_orb', args: { id } },
     ], folder);
-    assert.deepEqual(out[2], { err: 'missing orb' });
+    assert.deepEqual(out[2], { err: 'window orb-ID not found' });
     assert.deepEqual(run.out.slice(0, 3), [{ ok: null }, { ok: null }, { ok: null }]);
     const orb = windowsOf(run.out[3])[`orb-${id}`];
     assert.deepEqual([orb.x, orb.y], [954, 554]);

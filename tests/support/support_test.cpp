@@ -25,6 +25,23 @@ TEST(Utf8, TrimsUnicodeWhiteSpaceAndCountsScalarValues)
     EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // surrogate
 }
 
+TEST(Utf8, RepairShowsEachBadByteAsOneReplacementAndKeepsTheRest)
+{
+    const std::string bad = "\xEF\xBF\xBD";
+    const struct {
+        std::string given, repaired;
+    } cases[] = {
+        {"/home/u/Grüße", "/home/u/Grüße"},
+        {"/c\xff.lnk", "/c" + bad + ".lnk"},
+        {"\xC3", bad},                                       // a sequence cut at the end
+        {"\xE2\x9C", bad + bad},                             // each byte of a cut sequence
+        {"\xC0\xAF", bad + bad},                             // overlong
+        {"\xED\xA0\x80x", bad + bad + bad + "x"},            // surrogate
+        {"\xF0\x9F\x98\x80\x80", "\xF0\x9F\x98\x80" + bad},  // a stray continuation after a whole one
+    };
+    for (const auto& c : cases) EXPECT_EQ(repaired_utf8(c.given), c.repaired) << c.given;
+}
+
 TEST(Utf8, AnExcerptCutsLongTextAtACharacterWithAnEllipsis)
 {
     const std::string ellipsis = "\xE2\x80\xA6";

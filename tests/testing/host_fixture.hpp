@@ -13,6 +13,24 @@
 
 namespace nimbrel::testing {
 
+// A command's answer as the page reads it: its compact JSON, or the error's text.
+struct Answer {
+    bool ok = false;
+    std::string text;
+    ErrorKind kind = ErrorKind::failed;  // of an error
+};
+
+// Runs one command with arguments written as JSON, as a page's invoke runs it.
+inline Answer run_command(state::App& app, std::string_view name, std::string_view args_json)
+{
+    const auto args = config::read_json(args_json);
+    EXPECT_TRUE(args) << "arguments a page could not send: " << args_json;
+    if (!args) return {};
+    const auto result = bridge::dispatch(app, name, *args);
+    if (!result) return {false, result.error(), result.kind()};
+    return {true, config::write_json(*result, config::Layout::compact)};
+}
+
 // The real host on the scripted desktop, with its data folder in a temporary folder.
 class HostFixture : public ::testing::Test {
 protected:
@@ -47,10 +65,7 @@ protected:
         desktop.set_monitors(std::move(monitors), primary);
     }
 
-    bridge::Answer call(std::string_view name, std::string_view args = "{}")
-    {
-        return bridge::dispatch(app, name, args);
-    }
+    Answer call(std::string_view name, std::string_view args = "{}") { return run_command(app, name, args); }
 
     platform::PixelPoint position_of(const std::string& label) const { return desktop.window(label)->position; }
 

@@ -17,6 +17,7 @@
 
 #include "platform/desktop_contract.hpp"
 #include "platform/win32/desktop/win32_desktop.hpp"
+#include "testing/host_stand_in.hpp"
 #include "win32/fake_page_views.hpp"
 
 namespace nimbrel::platform::win32::testing {
@@ -45,6 +46,8 @@ template <int ScaleTenths>
 class Win32Harness {
 public:
     static constexpr const char* name = ScaleTenths == 10 ? "Scale1" : "Scale1_5";
+
+    Win32Harness() { m_desktop.set_events(m_host); }
 
     std::optional<std::string> skip_reason() const
     {
@@ -91,6 +94,8 @@ public:
     }
 
 private:
+    // The host's texts for pages; declared first, so it outlives the desktop.
+    nimbrel::doubles::HostStandIn m_host;
     FakePageViews m_views;
     Win32Desktop m_desktop{m_views, L"Nimbrel.Test." + std::to_wstring(::GetCurrentProcessId())};
 };

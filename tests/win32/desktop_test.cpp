@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "bridge/injected_script.hpp"
+#include "bridge/page_messages.hpp"
 #include "config/key_combination.hpp"
 #include "placement/orb_windows.hpp"
 #include "platform/fake/fake_services.hpp"
@@ -34,6 +36,18 @@ public:
                             std::string(message.text)});
         return R"({"answer":")" + std::string(message.label) + "\"}";
     }
+    void on_file_drop(std::string_view label, const FileDrop& drop) override
+    {
+        drops.push_back({std::string(label), drop});
+    }
+    std::string page_script(std::string_view label, std::string_view channel, const PageFacts& facts) const override
+    {
+        return bridge::injected_script(label, channel, facts);
+    }
+    std::string event_message(std::string_view name, std::string_view payload_json) const override
+    {
+        return bridge::event_message(name, payload_json);
+    }
     void on_tray_item(std::string_view id) override { tray_items.emplace_back(id); }
     void on_tray_secondary_activation() override { ++secondary; }
     void on_second_start() override { ++second_starts; }
@@ -50,6 +64,7 @@ public:
         std::string text;
     };
     std::vector<Message> messages;
+    std::vector<std::pair<std::string, FileDrop>> drops;
     std::vector<std::string> tray_items, shortcuts;
     int secondary = 0, second_starts = 0;
 };
@@ -245,22 +260,25 @@ TEST_F(Win32DesktopTest, PagesTalkToTheHostThroughTheirViews)
     EXPECT_EQ(host.messages[0].text, R"({"id":1,"cmd":"list"})");
     EXPECT_EQ(view->posted.back(), R"({"answer":"orb-x"})");
 
-    // Drops reach the page in its own pixels, with paths on enter and drop only.
+    // Drops reach the host in the page's own pixels, with paths on enter and drop only.
     const std::vector<std::string> paths = {"C:\\Users\\me\\Desktop\\Grüße.lnk"};
     const LONG px = static_cast<LONG>(std::lround(60 * scale())), py = static_cast<LONG>(std::lround(30 * scale()));
     view->events.on_drop(DropPhase::enter, paths, POINT{px, py});
-    view->events.on_drop(DropPhase::over, {}, POINT{px, py});
+    view->events.on_drop(DropPhase::over, paths, POINT{px, py});
     view->events.on_drop(DropPhase::drop, paths, POINT{px, py});
-    ASSERT_GE(view->posted.size(), 3u);
-    const auto last = [&](std::size_t back) { return nlohmann::json::parse(view->posted[view->posted.size() - back]); };
-    EXPECT_EQ(last(3)["phase"], "enter");
-    EXPECT_EQ(last(3)["paths"][0], paths[0]);
-    EXPECT_NEAR(last(3)["x"].get<double>(), 60, 0.01);
-    EXPECT_NEAR(last(3)["y"].get<double>(), 30, 0.01);
-    EXPECT_EQ(last(2)["phase"], "over");
-    EXPECT_FALSE(last(2).contains("paths"));
-    EXPECT_EQ(last(1)["phase"], "drop");
-    EXPECT_EQ(last(1)["paths"], nlohmann::json(paths));
+    ASSERT_EQ(host.drops.size(), 3u);
+    const struct {
+        DropPhase phase;
+        std::vector<std::string> paths;
+    } told[] = {{DropPhase::enter, paths}, {DropPhase::over, {}}, {DropPhase::drop, paths}};
+    for (std::size_t i = 0; i < std::size(told); ++i) {
+        const auto& [label, drop] = host.drops[i];
+        EXPECT_EQ(label, "orb-x");
+        EXPECT_EQ(drop.phase, told[i].phase);
+        EXPECT_EQ(drop.paths, told[i].paths);
+        EXPECT_NEAR(drop.x, 60, 0.01);
+        EXPECT_NEAR(drop.y, 30, 0.01);
+    }
 }
 
 TEST_F(Win32DesktopTest, AViewThatArrivesAfterItsWindowClosedIsLetGo)

@@ -11,7 +11,7 @@ bool DropSequence::motion(int x, int y, std::vector<DropMessage>& out)
         m_asked = true;
         return true;
     }
-    if (m_entered) out.push_back({"over", std::nullopt, x, y});
+    if (m_entered) out.push_back({DropPhase::over, std::nullopt, x, y});
     return false;
 }
 
@@ -19,7 +19,7 @@ void DropSequence::paths_arrived(std::vector<std::string> paths, std::vector<Dro
 {
     if (!m_asked || m_entered || m_dropping) return;
     m_entered = true;
-    out.push_back({"enter", std::move(paths), m_x, m_y});
+    out.push_back({DropPhase::enter, std::move(paths), m_x, m_y});
 }
 
 void DropSequence::leave()
@@ -33,7 +33,7 @@ void DropSequence::leave_settled(std::vector<DropMessage>& out)
     const bool told = m_entered;
     const int x = m_x, y = m_y;
     reset();
-    if (told) out.push_back({"leave", std::nullopt, x, y});
+    if (told) out.push_back({DropPhase::leave, std::nullopt, x, y});
 }
 
 void DropSequence::drop(int x, int y)
@@ -47,8 +47,8 @@ void DropSequence::drop(int x, int y)
 void DropSequence::dropped(std::vector<std::string> paths, std::vector<DropMessage>& out)
 {
     if (!m_dropping) return;
-    if (!m_entered) out.push_back({"enter", paths, m_x, m_y});
-    out.push_back({"drop", std::move(paths), m_x, m_y});
+    if (!m_entered) out.push_back({DropPhase::enter, paths, m_x, m_y});
+    out.push_back({DropPhase::drop, std::move(paths), m_x, m_y});
     reset();
 }
 

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "port/port.hpp"
+
 namespace nimbrel::platform::gtk {
 
 struct DropMessage {
-    std::string phase;                              // "enter", "over", "drop", "leave"
+    DropPhase phase = DropPhase::leave;
     std::optional<std::vector<std::string>> paths;  // on enter and drop
     int x = 0, y = 0;
     bool operator==(const DropMessage&) const = default;

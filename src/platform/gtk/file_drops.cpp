@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "bridge/protocol.hpp"
 #include "platform/gtk/native.hpp"
 
 namespace nimbrel::platform::gtk {
@@ -22,11 +21,15 @@ GdkAtom uri_list_target(GtkWidget* widget, GdkDragContext* context)
     return gtk_drag_dest_find_target(widget, context, wanted.get());
 }
 
-void tell(WindowEntry& entry, const std::vector<DropMessage>& messages)
+// The host forms what the page is told.
+void tell(WindowEntry& entry, std::vector<DropMessage>& messages)
 {
-    for (const auto& m : messages)
-        deliver_to_page(entry,
-                        bridge::drop_message({m.phase, m.paths ? &*m.paths : nullptr, double(m.x), double(m.y)}));
+    HostEvents* events = entry.owner->events;
+    if (!events) return;
+    const std::string& label = entry.window_spec.label;
+    for (auto& m : messages)
+        events->on_file_drop(label, {m.phase, m.paths ? std::move(*m.paths) : std::vector<std::string>{}, double(m.x),
+                                     double(m.y)});
 }
 
 std::vector<std::string> paths_of(GtkSelectionData* data)

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bridge/protocol.hpp"
 #include "platform/linux/autostart.hpp"
 #include "platform/gtk/global_keys.hpp"
 #include "platform/gtk/instance_server.hpp"
@@ -479,7 +478,9 @@ Result<void> GtkDesktop::set_drawn_shape(std::string_view label, std::optional<I
 
 Result<void> GtkDesktop::broadcast(std::string_view event, std::string_view payload_json)
 {
-    const std::string message = bridge::event_message(event, payload_json);
+    // The host forms what pages hear; without one no page has the script to hear it.
+    if (!m->events) return success();
+    const std::string message = m->events->event_message(event, payload_json);
     for (auto& [label, entry] : m->windows) deliver_to_page(*entry, message);
     return success();
 }

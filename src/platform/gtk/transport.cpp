@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "bridge/protocol.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/test_page_script.hpp"
 
@@ -49,9 +48,11 @@ gboolean on_request(WebKitUserContentManager* content, JSCValue* message, WebKit
     GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : g_strdup(""));
     const auto received = strip_frame_key(text.get(), entry->frame_key);
     HostEvents* events = entry->owner->events;
-    send(reply, message,
-         events ? events->on_page_message({label, document, received.top_frame, received.text})
-                : bridge::error_answer(received.text, "The host is not listening"));
+    if (!events) {
+        webkit_script_message_reply_return_error_message(reply, "The host is not listening");
+        return TRUE;
+    }
+    send(reply, message, events->on_page_message({label, document, received.top_frame, received.text}));
     return TRUE;
 }
 
@@ -74,13 +75,11 @@ std::string new_frame_key()
     return key;
 }
 
-std::string transport_script(std::string_view label, std::string_view frame_key)
+std::string channel_script(std::string_view frame_key)
 {
     std::string channel(channel_template);
     channel.replace(channel.find("@KEY@"), 5, "\"" + std::string(frame_key) + "\"");
-    // With acceleration off the orbs' endless glow leaves smears and keeps every orb
-    // repainting (see docs/performance.md); the page holds such animations still here.
-    return bridge::injected_script(label, channel, {.idle_animations = false});
+    return channel;
 }
 
 Received strip_frame_key(std::string_view message, std::string_view frame_key)
@@ -89,15 +88,20 @@ Received strip_frame_key(std::string_view message, std::string_view frame_key)
     return {message.substr(frame_key.size()), true};
 }
 
-void install_transport(GtkDesktop::Native&, WindowEntry& entry)
+void install_transport(GtkDesktop::Native& native, WindowEntry& entry)
 {
     WebKitUserContentManager* content = entry.content.get();
     static const char* const own_page[] = {"nimbrel://app/*", nullptr};
     entry.frame_key = new_frame_key();
-    const std::string source = transport_script(entry.window_spec.label, entry.frame_key);
-    auto script = UserScriptPtr(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page, nullptr));
-    webkit_user_content_manager_add_script(content, script.get());
+    // The script is the host's; a desktop that has none yet gives its pages no way to call.
+    if (native.events) {
+        const std::string source =
+            native.events->page_script(entry.window_spec.label, channel_script(entry.frame_key), page_facts);
+        auto script = UserScriptPtr(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, own_page,
+                                                           nullptr));
+        webkit_user_content_manager_add_script(content, script.get());
+    }
     if (const auto extra = test_page_script()) {
         auto added = UserScriptPtr(webkit_user_script_new(extra->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, own_page, nullptr));

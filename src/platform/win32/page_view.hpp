@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "port/port.hpp"
 #include "support/result.hpp"
 
 namespace nimbrel::platform::win32 {
@@ -24,8 +25,6 @@ struct PageViewSetup {
     bool transparent = false;            // background alpha 0: the desktop shows through
     bool file_drops = false;             // report files dragged onto the view
 };
-
-enum class DropPhase { enter, over, drop, leave };
 
 struct PageViewEvents {
     // A message from the view's top document at the program's origin, its text as sent.

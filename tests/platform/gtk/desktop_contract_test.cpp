@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "bridge/protocol.hpp"
 #include "main_loop.hpp"
 #include "platform/desktop_contract.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "testing/host_stand_in.hpp"
 #include "toplevels.hpp"
 #include "support/handle.hpp"
 
@@ -24,22 +24,15 @@ bool display_ready = false;
 using gtk::spin_until;
 using gtk::toplevel;
 
-struct Reports final : HostEvents {
+struct Reports final : nimbrel::doubles::HostStandIn {
     std::vector<json> received;
-    std::unique_ptr<bridge::PageProtocol> protocol;
 
-    std::string on_page_message(const PageMessage& message) override { return protocol->handle(message); }
-
-    bridge::Answer on_command(std::string_view name, std::string_view args_json)
+    Result<config::Json> on_command(std::string_view name, const config::Json& args)
     {
-        if (name != "report") return {false, "Command " + std::string(name) + " not found"};
-        received.push_back(json::parse(args_json));
-        return {true, "null"};
+        if (name != "report") return error("Command " + std::string(name) + " not found");
+        received.push_back(json::parse(args.dump()));
+        return config::Json(nullptr);
     }
-    void on_tray_item(std::string_view) override {}
-    void on_tray_secondary_activation() override {}
-    void on_shortcut_pressed(std::string_view) override {}
-    void on_second_start() override {}
 
     std::size_t count(std::string_view what, std::string_view label) const
     {
@@ -56,14 +49,14 @@ public:
     {
         if (!display_ready) return;
         m_desktop = std::make_unique<gtk::GtkDesktop>();
-        m_reports.protocol = std::make_unique<bridge::PageProtocol>(
-            *m_desktop,
-            [this](std::string_view name, std::string_view args) { return m_reports.on_command(name, args); });
+        m_reports.attach(*m_desktop, [this](std::string_view name, const config::Json& args) {
+            return m_reports.on_command(name, args);
+        });
         m_desktop->set_events(m_reports);
     }
     ~GtkHarness()
     {
-        m_reports.protocol.reset();
+        m_reports.detach();
         m_desktop.reset();
         spin_until([] { return false; }, 50);
     }

@@ -43,7 +43,8 @@ std::string play(const std::string& events)
     std::ostringstream told;
     for (const auto& a : asked) told << a << ' ';
     for (const auto& m : out) {
-        told << m.phase << '@' << m.x << ',' << m.y;
+        constexpr const char* names[] = {"enter", "over", "drop", "leave"};
+        told << names[static_cast<int>(m.phase)] << '@' << m.x << ',' << m.y;
         if (m.paths) told << '[' << m.paths->size() << ']';
         told << ' ';
     }

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge/protocol.hpp"
 #include "main_loop.hpp"
 #include "port/assets.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "testing/host_stand_in.hpp"
 #include "toplevels.hpp"
 #include "support/handle.hpp"
 
@@ -35,28 +35,21 @@ namespace {
 
 bool display_ready = false;
 
-struct Recorder final : HostEvents {
+struct Recorder final : nimbrel::doubles::HostStandIn {
     std::vector<json> reports;
     std::vector<std::string> commands;
-    std::unique_ptr<bridge::PageProtocol> protocol;
 
-    std::string on_page_message(const PageMessage& message) override { return protocol->handle(message); }
-
-    bridge::Answer on_command(std::string_view name, std::string_view args_json)
+    Result<config::Json> on_command(std::string_view name, const config::Json& args)
     {
         commands.emplace_back(name);
         if (name == "report") {
-            reports.push_back(json::parse(args_json));
-            return {true, "null"};
+            reports.push_back(json::parse(args.dump()));
+            return config::Json(nullptr);
         }
-        if (name == "echo") return {true, std::string(args_json)};
-        if (name == "fail") return {false, "Unknown hub x"};
-        return {false, "Command " + std::string(name) + " not found"};
+        if (name == "echo") return args;
+        if (name == "fail") return error("Unknown hub x");
+        return error("Command " + std::string(name) + " not found");
     }
-    void on_tray_item(std::string_view) override {}
-    void on_tray_secondary_activation() override {}
-    void on_second_start() override {}
-    void on_shortcut_pressed(std::string_view) override {}
 
     std::vector<json> with(std::string_view what, std::string_view label = {}) const
     {
@@ -108,13 +101,14 @@ protected:
     {
         if (!display_ready) GTEST_SKIP() << "no X display (run under xvfb-run)";
         desktop = std::make_unique<gtk::GtkDesktop>();
-        events.protocol = std::make_unique<bridge::PageProtocol>(
-            *desktop, [this](std::string_view name, std::string_view args) { return events.on_command(name, args); });
+        events.attach(*desktop, [this](std::string_view name, const config::Json& args) {
+            return events.on_command(name, args);
+        });
         desktop->set_events(events);
     }
     void TearDown() override
     {
-        events.protocol.reset();
+        events.detach();
         desktop.reset();
         spin_for(50);
     }

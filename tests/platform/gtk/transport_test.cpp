@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge/injected_script.hpp"
+
 using namespace nimbrel::platform::gtk;
 
 namespace {
 
 TEST(Transport, ScriptCarriesTheLabelAsAJavaScriptStringAndTheWindowsKey)
 {
-    const auto script = transport_script("orb-1</script>\"'\\", "0123abcd");
+    const auto script = nimbrel::bridge::injected_script("orb-1</script>\"'\\", channel_script("0123abcd"), page_facts);
     EXPECT_NE(script.find(R"(})("orb-1</script>\"'\\", )"), std::string::npos);
     EXPECT_NE(script.find(R"(const key = "0123abcd";)"), std::string::npos);
     // Every slot is filled; the orbs' glow rests on this renderer.

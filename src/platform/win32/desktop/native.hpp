@@ -110,9 +110,6 @@ struct Win32Desktop::Native {
 Error last_os_error();
 Error os_error(DWORD code);
 
-// The script that defines window.__nimbrel for the window labelled `label`.
-std::string page_script(std::string_view label);
-
 // The window's scale: its DPI over 96.
 double window_scale(HWND window);
 // The window's own region for `shape` (null for the whole window), in its physical pixels.

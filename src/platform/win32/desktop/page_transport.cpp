@@ -1,9 +1,8 @@
-// The page's way to the host inside a web view: the shared injected script with this
+// The page's way to the host inside a web view: the host's injected script with this
 // backend's channel, the page's messages to the host and the host's to the page, and
-// files dragged over a window. What the bytes mean is the core's (bridge/protocol.hpp).
+// files dragged over a window. What the bytes mean is the core's (HostEvents).
 #include <cmath>
 
-#include "bridge/protocol.hpp"
 #include "platform/win32/desktop/native.hpp"
 #include "platform/win32/text.hpp"
 #include "support/ignore.hpp"
@@ -19,33 +18,15 @@ constexpr std::string_view channel = R"JS((deliver) => {
   return (text) => chrome.webview.postMessage(text);
 })JS";
 
-std::string_view phase_name(DropPhase phase)
-{
-    switch (phase) {
-        case DropPhase::enter:
-            return "enter";
-        case DropPhase::over:
-            return "over";
-        case DropPhase::drop:
-            return "drop";
-        case DropPhase::leave:
-            return "leave";
-    }
-    return "leave";
-}
-
 }  // namespace
-
-std::string page_script(std::string_view label)
-{
-    return bridge::injected_script(label, channel);
-}
 
 void Win32Desktop::Native::make_page_view(WindowEntry& entry)
 {
     PageViewSetup setup;
     setup.address = std::wstring(page_start_address);
-    setup.document_start_script = page_script(entry.window_spec.label);
+    // The script is the host's; a desktop that has none yet gives its pages no way to call.
+    if (this->events)
+        setup.document_start_script = this->events->page_script(entry.window_spec.label, channel, PageFacts{});
     setup.transparent = entry.window_spec.transparent;
     setup.file_drops = entry.window_spec.file_drops;
 
@@ -62,18 +43,19 @@ void Win32Desktop::Native::make_page_view(WindowEntry& entry)
         if (!found) return;
         const std::string label = found->window_spec.label;
         const std::string document = narrow(page_start_address);
-        const std::string answer = self->events ? self->events->on_page_message({label, document, true, text})
-                                                : bridge::error_answer(text, "The host is not listening");
+        if (!self->events) return;
+        const std::string answer = self->events->on_page_message({label, document, true, text});
         if (WindowEntry* still = self->find(sender)) self->post_to_page(*still, answer);
     };
     events.on_drop = [this, window](DropPhase phase, const std::vector<std::string>& paths, POINT point) {
         WindowEntry* found = find(window);
-        if (!found) return;
+        if (!found || !this->events) return;
         // The page measures in its own pixels.
         const double scale = window_scale(window);
         const bool with_paths = phase == DropPhase::enter || phase == DropPhase::drop;
-        post_to_page(*found, bridge::drop_message(
-                                 {phase_name(phase), with_paths ? &paths : nullptr, point.x / scale, point.y / scale}));
+        this->events->on_file_drop(
+            found->window_spec.label,
+            {phase, with_paths ? paths : std::vector<std::string>{}, point.x / scale, point.y / scale});
     };
     views->create(window, std::move(setup), std::move(events), [this, window](Result<std::unique_ptr<PageView>> made) {
         WindowEntry* found = find(window);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <utility>
 
-#include "bridge/protocol.hpp"
 #include "platform/win32/desktop/native.hpp"
 #include "platform/win32/run_at_sign_in.hpp"
 #include "platform/win32/text.hpp"
@@ -497,7 +496,9 @@ Result<void> Win32Desktop::set_input_shape(std::string_view label, const InputSh
 
 Result<void> Win32Desktop::broadcast(std::string_view event, std::string_view payload_json)
 {
-    const std::string message = bridge::event_message(event, payload_json);
+    // The host forms what pages hear; without one no page has the script to hear it.
+    if (!m->events) return success();
+    const std::string message = m->events->event_message(event, payload_json);
     for (auto& [label, entry] : m->windows) m->post_to_page(*entry, message);
     return success();
 }

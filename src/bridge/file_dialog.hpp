@@ -1,0 +1,19 @@
+#pragma once
+
+// The page's "dialog" request: what it asks of the open dialog, and what it is answered.
+
+#include <string>
+#include <vector>
+
+#include "config/json_text.hpp"
+#include "port/port.hpp"
+
+namespace nimbrel::bridge {
+
+// The options of a request's body; anything it leaves out takes its default.
+platform::FileDialogOptions dialog_options(const config::Json& body);
+
+// Cancelled: null; else one path, or every path when the page asked for several.
+config::Json chosen_paths(const std::vector<std::string>& chosen, bool multiple);
+
+}  // namespace nimbrel::bridge

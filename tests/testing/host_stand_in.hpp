@@ -1,0 +1,59 @@
+#pragma once
+
+// The host as a backend test needs it: the texts the core forms for pages and, once
+// attached to a desktop, the core's page protocol with the test's own commands in
+// place of the program's.
+
+#include <functional>
+#include <memory>
+
+#include "bridge/injected_script.hpp"
+#include "bridge/page_messages.hpp"
+#include "bridge/protocol.hpp"
+#include "port/port.hpp"
+
+namespace nimbrel::doubles {
+
+class HostStandIn : public platform::HostEvents {
+public:
+    // Hears `desktop`'s pages and runs their commands with `run`.
+    void attach(platform::Desktop& desktop, bridge::PageProtocol::Invoke run)
+    {
+        m_desktop = &desktop;
+        m_protocol = std::make_unique<bridge::PageProtocol>(desktop, std::move(run));
+    }
+    void detach()
+    {
+        m_protocol.reset();
+        m_desktop = nullptr;
+    }
+
+    std::string on_page_message(const platform::PageMessage& message) override
+    {
+        if (!m_protocol) return bridge::error_answer(bridge::leading_id(message.text), "This test runs no commands");
+        return m_protocol->handle(message);
+    }
+    void on_file_drop(std::string_view label, const platform::FileDrop& drop) override
+    {
+        if (m_desktop) (void)m_desktop->deliver(label, bridge::drop_message(drop));
+    }
+    std::string page_script(std::string_view label, std::string_view channel,
+                            const platform::PageFacts& facts) const override
+    {
+        return bridge::injected_script(label, channel, facts);
+    }
+    std::string event_message(std::string_view name, std::string_view payload_json) const override
+    {
+        return bridge::event_message(name, payload_json);
+    }
+    void on_tray_item(std::string_view) override {}
+    void on_tray_secondary_activation() override {}
+    void on_second_start() override {}
+    void on_shortcut_pressed(std::string_view) override {}
+
+private:
+    platform::Desktop* m_desktop = nullptr;
+    std::unique_ptr<bridge::PageProtocol> m_protocol;
+};
+
+}  // namespace nimbrel::doubles
