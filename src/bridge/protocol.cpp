@@ -11,13 +11,6 @@ namespace {
 
 using config::Json;
 
-const Json* member(const Json& object, const char* key)
-{
-    if (!object.is_object()) return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
 std::string answer_of(RequestId id, const Result<Json>& result)
 {
     return result ? value_answer(id, *result) : error_answer(id, result.error());
@@ -62,13 +55,13 @@ std::string PageProtocol::handle(const platform::PageMessage& message)
     if (!read) return error_answer(leading_id(message.text), "A request must be JSON: " + read.error());
     const Json& request = *read;
     RequestId id;
-    if (const Json* given = member(request, "id"); given && given->is_number_unsigned())
+    if (const Json* given = config::find_member(request, "id"); given && given->is_number_unsigned())
         id = given->get<std::uint64_t>();
-    const Json* kind = member(request, "kind");
+    const Json* kind = config::find_member(request, "kind");
     if (!kind || !kind->is_string()) return error_answer(id, "A request needs a kind");
     const std::string& what = kind->get_ref<const std::string&>();
     static const Json no_body;
-    const Json* body = member(request, "body");
+    const Json* body = config::find_member(request, "body");
     if (!body) body = &no_body;
 
     if (what == "invoke") return answer_invoke(message.label, id, *body);
@@ -79,10 +72,10 @@ std::string PageProtocol::handle(const platform::PageMessage& message)
 
 std::string PageProtocol::answer_invoke(std::string_view label, RequestId id, const Json& body)
 {
-    const Json* command = member(body, "cmd");
+    const Json* command = config::find_member(body, "cmd");
     if (!command || !command->is_string()) return error_answer(id, "An invoke needs a cmd");
     static const Json no_arguments = Json::object();
-    const Json* args = member(body, "args");
+    const Json* args = config::find_member(body, "args");
     if (!args || args->is_null()) args = &no_arguments;
     const std::string& name = command->get_ref<const std::string&>();
     if (const Command* slow = m_background ? find_command(name) : nullptr; slow && slow->run_anywhere) {
@@ -111,7 +104,7 @@ std::string PageProtocol::answer_dialog(std::string_view label, RequestId id, co
 
 std::string PageProtocol::answer_autostart(RequestId id, const Json& body)
 {
-    const Json* action = member(body, "action");
+    const Json* action = config::find_member(body, "action");
     if (!action || !action->is_string()) return error_answer(id, "autostart needs an action");
     const std::string& what = action->get_ref<const std::string&>();
     if (what == "query") {

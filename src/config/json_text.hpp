@@ -26,4 +26,12 @@ void write_json_string(std::string& out, std::string_view text);
 inline constexpr std::size_t max_json_depth = 512;
 Result<Json> read_json(std::string_view text);
 
+// The value under `key` when `object` is an object that has it; null otherwise.
+inline const Json* find_member(const Json& object, const char* key)
+{
+    if (!object.is_object()) return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
 }  // namespace nimbrel::config
