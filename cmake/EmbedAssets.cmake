@@ -6,6 +6,8 @@
 # The same file runs in script mode (cmake -P) to write the source at build time, so
 # a changed page file rebuilds the table without re-running the configure step.
 
+include("${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake")
+
 function(nimbrel_embed_assets target folder)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false "${folder}/*")
   _nimbrel_embed_table(${target} "${folder}" "${files}")
@@ -41,7 +43,7 @@ function(_nimbrel_embed_table target folder files)
     OUTPUT "${output}"
     COMMAND "${CMAKE_COMMAND}" "-DASSET_FOLDER=${folder}" "-DASSET_OUTPUT=${output}"
             -P "${PROJECT_SOURCE_DIR}/cmake/EmbedAssets.cmake"
-    DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/EmbedAssets.cmake"
+    DEPENDS ${files} "${PROJECT_SOURCE_DIR}/cmake/EmbedAssets.cmake" "${PROJECT_SOURCE_DIR}/cmake/WriteIfChanged.cmake"
     COMMENT "Embedding the page files of ${folder}"
     VERBATIM)
   add_library(${target} STATIC "${output}")
@@ -128,12 +130,6 @@ const Asset* find_asset(std::string_view path)
 
 }  // namespace nimbrel::platform
 ")
-  # Write only on change, so an untouched page does not relink the program.
-  set(old "")
-  if(EXISTS "${ASSET_OUTPUT}")
-    file(READ "${ASSET_OUTPUT}" old)
-  endif()
-  if(NOT old STREQUAL source)
-    file(WRITE "${ASSET_OUTPUT}" "${source}")
-  endif()
+  # An untouched page does not relink the program.
+  nimbrel_write_if_changed("${ASSET_OUTPUT}" "${source}")
 endif()

@@ -8,6 +8,8 @@
 # a `std::array<std::string_view, N>`. The page imports the JSON itself; the page tests
 # and the end-to-end scripts read it too. A changed file re-runs the configure step.
 
+include("${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake")
+
 function(_nimbrel_snake_case text out)
   string(REGEX REPLACE "([A-Z])" "_\\1" text "${text}")
   string(TOLOWER "${text}" text)
@@ -74,12 +76,5 @@ namespace nimbrel::product {
 ${body}
 }  // namespace nimbrel::product
 ")
-  # Written only on change, so a configure step that changes nothing rebuilds nothing.
-  set(old "")
-  if(EXISTS "${header_path}")
-    file(READ "${header_path}" old)
-  endif()
-  if(NOT old STREQUAL header)
-    file(WRITE "${header_path}" "${header}")
-  endif()
+  nimbrel_write_if_changed("${header_path}" "${header}")
 endfunction()
