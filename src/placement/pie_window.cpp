@@ -63,6 +63,8 @@ Result<void> ensure_pie_window(state::App& app)
     window_spec.visible = false;
     window_spec.always_on_top = true;
     window_spec.file_drops = true;
+    // A pie opened from the keyboard over another program leaves it as it found it.
+    window_spec.focus_return = platform::FocusReturn::after_key_press;
     window_spec.input_shape = platform::InputShape::disc(pie_width / 2, 185, pie_reach);
     NIMBREL_CHECK(app.desktop.create_window(window_spec));
     ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");

@@ -64,7 +64,7 @@ void Win32Desktop::Native::make_page_view(WindowEntry& entry)
         const std::string document = narrow(page_start_address);
         const std::string answer = self->events ? self->events->on_page_message({label, document, true, text})
                                                 : bridge::error_answer(text, "The host is not listening");
-        if (WindowEntry* still = self->find(sender)) self->post_to_page(*still, answer);
+        if (WindowEntry* still = self->find(sender)) self->windows.deliver(*still, answer);
     };
     events.on_drop = [this, window](DropPhase phase, const std::vector<std::string>& paths, POINT point) {
         WindowEntry* found = find(window);
@@ -72,8 +72,8 @@ void Win32Desktop::Native::make_page_view(WindowEntry& entry)
         // The page measures in its own pixels.
         const double scale = window_scale(window);
         const bool with_paths = phase == DropPhase::enter || phase == DropPhase::drop;
-        post_to_page(*found, bridge::drop_message(
-                                 {phase_name(phase), with_paths ? &paths : nullptr, point.x / scale, point.y / scale}));
+        windows.deliver(*found, bridge::drop_message({phase_name(phase), with_paths ? &paths : nullptr,
+                                                      point.x / scale, point.y / scale}));
     };
     views->create(window, std::move(setup), std::move(events), [this, window](Result<std::unique_ptr<PageView>> made) {
         WindowEntry* found = find(window);
@@ -82,17 +82,13 @@ void Win32Desktop::Native::make_page_view(WindowEntry& entry)
         RECT bounds{};
         ::GetClientRect(window, &bounds);
         found->view->set_bounds(bounds);
-        auto waiting = std::move(found->waiting);
-        for (auto& message : waiting) ignore(found->view->post(message), "a page that cannot take a message");
+        windows.page_ready(*found);
     });
 }
 
-void Win32Desktop::Native::post_to_page(WindowEntry& entry, std::string message)
+void post_to_view(WindowEntry& entry, const std::string& message)
 {
-    if (entry.view)
-        ignore(entry.view->post(message), "a page that cannot take a message");
-    else
-        entry.waiting.push_back(std::move(message));
+    if (entry.view) ignore(entry.view->post(message), "a page that cannot take a message");
 }
 
 }  // namespace nimbrel::platform::win32
