@@ -72,8 +72,9 @@ Result<void> ensure_pie_window(state::App& app)
     return success();
 }
 
-Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state::OpenedBy opened_by)
+Result<void> open_pie(state::App& app, std::string_view hub_id, PieMode mode, state::OpenedBy opened_by)
 {
+    const bool edit = mode == PieMode::edit;
     NIMBREL_CHECK(config::find_hub(app.state.snapshot_config().hubs, hub_id));
     // An orb dropped under the pointer (dragged from its open pie, whose page cannot tell
     // the orb's) gets the pointer's enter but no rest: it waits for the pointer to move.

@@ -101,7 +101,7 @@ TEST_F(Setup, APieOpenedBeforeItsWindowWasMadeMakesItAndKeepsItOpen)
     set_hubs({hub("a")});
     ASSERT_TRUE(the_host.start(false));
     ASSERT_FALSE(desktop.has_window("pie"));
-    ASSERT_TRUE(placement::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", placement::PieMode::use));
     EXPECT_TRUE(desktop.window("pie")->visible);
     desktop.run_tasks(host::pie_window_after_start);
     EXPECT_TRUE(desktop.window("pie")->visible);
