@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace nimbrel::platform {
 namespace {
@@ -98,6 +99,7 @@ Result<void> FakeDesktop::create_window(const WindowSpec& window_spec)
     created.visible = window_spec.visible;
     created.topmost = window_spec.always_on_top;
     created.focused = window_spec.take_focus && window_spec.visible;
+    m_focused_elsewhere = m_focused_elsewhere && !created.focused;
     created.input_shape = window_spec.input_shape;
     m_windows.add(window_spec.label, std::move(made));
     if (m_page_loading == PageLoading::at_once) m_windows.page_ready(created);
@@ -114,6 +116,11 @@ Result<void> FakeDesktop::show_window(std::string_view label)
 Result<void> FakeDesktop::hide_window(std::string_view label)
 {
     NIMBREL_TRY(found, begin("hide_window", label));
+    // Opened by a key combination over another program: that program gets its focus back.
+    if (std::exchange(found->returns_focus, false) && found->focused && m_elsewhere_at_press) {
+        m_focused_elsewhere = true;
+        m_elsewhere_at_press = false;
+    }
     found->visible = false;
     found->focused = false;
     return success();
@@ -123,6 +130,8 @@ Result<void> FakeDesktop::focus_window(std::string_view label)
 {
     NIMBREL_TRY(found, begin("focus_window", label));
     m_windows.for_each([](Window& other) { other.focused = false; });
+    m_focused_elsewhere = false;
+    found->returns_focus = m_pressing && found->window_spec.focus_return == FocusReturn::after_key_press;
     // Focusing a hidden window shows it, as on every real desktop.
     found->visible = true;
     found->focused = true;
@@ -300,6 +309,7 @@ void FakeDesktop::choose_files(std::string_view label, const FileDialogOptions& 
 {
     calls.push_back("choose_files " + std::string(label));
     if (failing("choose_files")) return done(error("choose_files failed"));
+    if (auto found = m_windows.get(label); !found) return done(std::move(found).take_error());
     dialogs.push_back({std::string(label), options, std::move(done)});
 }
 
@@ -391,14 +401,25 @@ std::vector<Result<void>> FakeDesktop::bind_shortcuts(std::span<const KeyBinding
     return results;
 }
 
-bool FakeDesktop::press(std::string_view combination, HostEvents& events) const
+bool FakeDesktop::press(std::string_view combination, HostEvents& events)
 {
     for (const KeyBinding& binding : key_bindings) {
         if (binding.combination != combination) continue;
-        events.on_shortcut_pressed(binding.hub_id);
+        // A second press while a window of ours has the focus keeps what the first found.
+        if (m_focused_elsewhere) m_elsewhere_at_press = true;
+        m_pressing = true;
+        const std::string hub_id = binding.hub_id;  // the host may rebind from here
+        events.on_shortcut_pressed(hub_id);
+        m_pressing = false;
         return true;
     }
     return false;
+}
+
+void FakeDesktop::focus_elsewhere()
+{
+    m_windows.for_each([](Window& window) { window.focused = false; });
+    m_focused_elsewhere = true;
 }
 
 }  // namespace nimbrel::platform

@@ -28,6 +28,7 @@ public:
         bool topmost = false;
         bool focused = false;
         bool tool_window = false;
+        bool returns_focus = false;  // focused for a key press: hiding it hands the focus back
         std::vector<Broadcast> heard;         // every event its page received, in order
         std::vector<std::string> delivered;  // every message handed to its page alone, in order
         InputShape input_shape;
@@ -87,7 +88,10 @@ public:
     // thread without a delay is.
     bool wait_for_task(std::chrono::milliseconds patience);
     // A press of a combination: reaches `events` only when a hub holds it.
-    bool press(std::string_view combination, HostEvents& events) const;
+    bool press(std::string_view combination, HostEvents& events);
+    // Another program's window takes the focus from every window of ours.
+    void focus_elsewhere();
+    bool focused_elsewhere() const { return m_focused_elsewhere; }
 
     bool has_window(std::string_view label) const override;
     std::vector<std::string> window_labels() const override;
@@ -145,6 +149,9 @@ private:
         hand_to_page(window, message);
     }};
     PageLoading m_page_loading = PageLoading::at_once;
+    bool m_focused_elsewhere = false;
+    bool m_pressing = false;
+    bool m_elsewhere_at_press = false;
     std::vector<Monitor> m_monitors;
     std::optional<std::size_t> m_primary;
     PixelPoint m_cursor;

@@ -2,17 +2,24 @@
 // under xvfb-run; with GDK_DPI_SCALE=1.5 for the scaled run). Pages are the probe page,
 // which reports each event it hears to a recording stand-in for the host.
 #include <gtk/gtk.h>
+#include <signal.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "bridge/protocol.hpp"
+#include "config/key_combination.hpp"
 #include "main_loop.hpp"
 #include "platform/desktop_contract.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "toplevels.hpp"
 #include "support/handle.hpp"
+
+// Last: Xlib's macros (None, Bool) would break the test framework's headers.
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 
 namespace nimbrel::platform::contract {
 namespace {
@@ -38,8 +45,12 @@ struct Reports final : HostEvents {
     }
     void on_tray_item(std::string_view) override {}
     void on_tray_secondary_activation() override {}
-    void on_shortcut_pressed(std::string_view) override {}
+    void on_shortcut_pressed(std::string_view hub_id) override
+    {
+        if (pressed) pressed(hub_id);
+    }
     void on_second_start() override {}
+    std::function<void(std::string_view)> pressed;
 
     std::size_t count(std::string_view what, std::string_view label) const
     {
@@ -48,6 +59,45 @@ struct Reports final : HostEvents {
         return found;
     }
 };
+
+// A window manager for the span of one test: handing the focus to another program's
+// window is the window manager's work on X11.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        const gchar* argv[] = {"openbox", nullptr};
+        if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &m_pid,
+                           nullptr))
+            return;
+        // GDK asks again at most every 15 s whether a window manager runs.
+        m_running = spin_until(
+            [] {
+                return gdk_x11_screen_supports_net_wm_hint(gdk_screen_get_default(),
+                                                           gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+            },
+            20000);
+    }
+    ~WindowManager()
+    {
+        if (!m_pid) return;
+        ::kill(m_pid, SIGTERM);
+        g_spawn_close_pid(m_pid);
+    }
+    bool running() const { return m_running; }
+
+private:
+    GPid m_pid = 0;
+    bool m_running = false;
+};
+
+// The X keysym of a key named as the core names it ("F11", "W", "7").
+KeySym keysym_of(const std::string& key)
+{
+    std::string name = key;
+    if (name.size() == 1) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    return XStringToKeysym(name.c_str());
+}
 
 class GtkHarness {
 public:
@@ -65,6 +115,7 @@ public:
     {
         m_reports.protocol.reset();
         m_desktop.reset();
+        if (m_other) gtk_widget_destroy(m_other);
         spin_until([] { return false; }, 50);
     }
     std::optional<std::string> skip_reason() const
@@ -107,10 +158,57 @@ public:
                 heard.push_back({r["data"]["name"].get<std::string>(), r["data"]["payload"].dump()});
         return heard;
     }
+    std::vector<std::string> delivered(std::string_view label)
+    {
+        std::vector<std::string> delivered;
+        for (const auto& r : m_reports.received)
+            if (r.value("what", "") == "delivered" && r.value("label", "") == label &&
+                r["data"].value("type", "") != "event")
+                delivered.push_back(r["data"].dump());
+        return delivered;
+    }
+    void request_close(std::string_view label)
+    {
+        if (GtkWindow* window = toplevel(label)) gtk_window_close(window);
+    }
+    void when_pressed(std::function<void(std::string_view)> pressed) { m_reports.pressed = std::move(pressed); }
+    // Through the X server's test extension, as a keyboard would.
+    bool press(std::string_view combination)
+    {
+        const auto parsed = config::parse_key_combination(combination);
+        if (!parsed) return false;
+        std::vector<KeySym> keys;
+        if (parsed->ctrl) keys.push_back(XK_Control_L);
+        if (parsed->alt) keys.push_back(XK_Alt_L);
+        if (parsed->shift) keys.push_back(XK_Shift_L);
+        if (parsed->super) keys.push_back(XK_Super_L);
+        keys.push_back(keysym_of(parsed->key));
+        Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+        for (KeySym key : keys)
+            if (!XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), True, CurrentTime)) return false;
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            if (!XTestFakeKeyEvent(x, XKeysymToKeycode(x, *it), False, CurrentTime)) return false;
+        XFlush(x);
+        return true;
+    }
+    std::optional<std::string> focus_elsewhere()
+    {
+        m_window_manager = std::make_unique<WindowManager>();
+        if (!m_window_manager->running()) return "no window manager (openbox) could be started";
+        m_other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(m_other), "another program");
+        gtk_window_set_default_size(GTK_WINDOW(m_other), 300, 200);
+        gtk_widget_show(m_other);
+        gtk_window_present_with_time(GTK_WINDOW(m_other), gdk_x11_get_server_time(gtk_widget_get_window(m_other)));
+        return std::nullopt;
+    }
+    bool focused_elsewhere() { return m_other && gtk_window_is_active(GTK_WINDOW(m_other)); }
 
 private:
     Reports m_reports;
     std::unique_ptr<gtk::GtkDesktop> m_desktop;
+    std::unique_ptr<WindowManager> m_window_manager;  // stopped once every window is gone
+    GtkWidget* m_other = nullptr;
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(X11, DesktopContract, testing::Types<GtkHarness>, HarnessName);

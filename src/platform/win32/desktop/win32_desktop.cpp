@@ -460,6 +460,12 @@ Result<void> Win32Desktop::set_input_shape(std::string_view label, const InputSh
     return success();
 }
 
+Result<void> Win32Desktop::set_drawn_shape(std::string_view label, std::optional<InputShape>)
+{
+    NIMBREL_CHECK(m->windows.get(label));
+    return success();
+}
+
 Result<void> Win32Desktop::broadcast(std::string_view event, std::string_view payload_json)
 {
     m->windows.broadcast(bridge::event_message(event, payload_json));
