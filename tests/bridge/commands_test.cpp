@@ -1,7 +1,7 @@
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
-using Commands = nimbrel::testing::HostFixture;
+using Commands = nimbrel::testing::CoreFixture;
 
 TEST_F(Commands, UnknownNamesAreRejectedWithTheirName)
 {

@@ -2,14 +2,14 @@
 // the injected script reads them, through the real host and its command table.
 #include "bridge/protocol.hpp"
 #include "host/host.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 using config::Json;
 
 namespace {
 
-class Protocol : public nimbrel::testing::HostFixture {
+class Protocol : public nimbrel::testing::CoreFixture {
 protected:
     host::Host the_host{state, desktop, services};
 

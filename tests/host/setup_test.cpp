@@ -3,13 +3,13 @@
 #include "placement/pie_window.hpp"
 #include "host/host.hpp"
 #include "host/setup.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 
 namespace {
 
-class Setup : public nimbrel::testing::HostFixture {
+class Setup : public nimbrel::testing::CoreFixture {
 protected:
     host::Host the_host{state, desktop, services};
 

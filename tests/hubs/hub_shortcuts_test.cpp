@@ -1,7 +1,7 @@
 #include "hubs/hub_shortcuts.hpp"
 #include "host/host.hpp"
 #include "host/setup.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 using namespace nimbrel::config;
@@ -9,7 +9,7 @@ using platform::KeyBinding;
 
 namespace {
 
-class HubShortcuts : public nimbrel::testing::HostFixture {
+class HubShortcuts : public nimbrel::testing::CoreFixture {
 protected:
     void SetUp() override
     {

@@ -4,7 +4,7 @@
 #include "placement/orb_drag.hpp"
 #include "placement/pie_window.hpp"
 
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 using platform::PixelPoint;
@@ -12,7 +12,7 @@ using placement::PieMode;
 
 namespace {
 
-class Pie : public nimbrel::testing::HostFixture {
+class Pie : public nimbrel::testing::CoreFixture {
 protected:
     void SetUp() override { set_hubs({hub("a"), hub("b", 0.25, 0.25)}); }
 

@@ -1,11 +1,11 @@
 #include "placement/geometry.hpp"
 #include "placement/orb_drag.hpp"
 #include "placement/orb_windows.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 using platform::PixelPoint;
-using Placement = nimbrel::testing::HostFixture;
+using Placement = nimbrel::testing::CoreFixture;
 
 TEST(PixelConversion, TruncatesOrRoundsWithSaturation)
 {
