@@ -7,8 +7,8 @@
 #include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
-using platform::PixelPoint;
 using placement::PieMode;
+using platform::PixelPoint;
 
 namespace {
 

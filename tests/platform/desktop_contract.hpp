@@ -37,10 +37,10 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -507,11 +507,12 @@ TYPED_TEST_P(DesktopContract, AWindowFocusedForAKeyHandsTheFocusBackWhenHidden)
         pressed.emplace_back(hub_id);
         EXPECT_TRUE(desktop.focus_window("alpha"));
     });
-    const std::vector<KeyBinding> bindings = {{"hub-a", "Ctrl+Alt+F11"}};
+    // Not a function key: with Ctrl+Alt those switch consoles on X servers.
+    const std::vector<KeyBinding> bindings = {{"hub-a", "Ctrl+Alt+K"}};
     const auto bound = desktop.bind_shortcuts(bindings);
     ASSERT_EQ(bound.size(), 1u);
     ASSERT_TRUE(bound[0]) << bound[0].error();
-    ASSERT_TRUE(h.press("Ctrl+Alt+F11"));
+    ASSERT_TRUE(h.press("Ctrl+Alt+K"));
     ASSERT_TRUE(this->eventually([&] { return h.focused("alpha"); }));
     EXPECT_EQ(pressed, std::vector<std::string>{"hub-a"});
     EXPECT_FALSE(h.focused_elsewhere());

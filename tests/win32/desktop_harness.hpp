@@ -137,9 +137,8 @@ public:
     }
     std::optional<std::string> focus_elsewhere()
     {
-        m_other = OwnedWindow(::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                                100, 500, 300, 200, nullptr, nullptr, ::GetModuleHandleW(nullptr),
-                                                nullptr));
+        m_other = OwnedWindow(::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                                500, 300, 200, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
         if (!m_other) return "no window of another program could be made";
         ::SetForegroundWindow(m_other.get());
         return std::nullopt;

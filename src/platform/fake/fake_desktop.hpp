@@ -28,8 +28,8 @@ public:
         bool topmost = false;
         bool focused = false;
         bool tool_window = false;
-        bool returns_focus = false;  // focused for a key press: hiding it hands the focus back
-        std::vector<Broadcast> heard;         // every event its page received, in order
+        bool returns_focus = false;          // focused for a key press: hiding it hands the focus back
+        std::vector<Broadcast> heard;        // every event its page received, in order
         std::vector<std::string> delivered;  // every message handed to its page alone, in order
         InputShape input_shape;
         std::optional<InputShape> drawn_shape;
@@ -145,9 +145,8 @@ private:
     };
     void hand_to_page(Window& window, const ToPage& message);
 
-    WindowTable<Window, ToPage> m_windows{[this](Window& window, const ToPage& message) {
-        hand_to_page(window, message);
-    }};
+    WindowTable<Window, ToPage> m_windows{
+        [this](Window& window, const ToPage& message) { hand_to_page(window, message); }};
     PageLoading m_page_loading = PageLoading::at_once;
     bool m_focused_elsewhere = false;
     bool m_pressing = false;

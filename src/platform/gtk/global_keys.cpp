@@ -127,8 +127,9 @@ struct GlobalKeys::Native {
         const Window xid = gdk_x11_window_get_xid(active.get());
         // A second press while a window that hands the focus back has it keeps the
         // window the first one found.
-        const bool ours = desktop.windows.find_if(
-            [&](const WindowEntry& entry) { return returns_focus(entry) && xid_of(entry) == xid; });
+        const bool ours = desktop.windows.find_if([&](const WindowEntry& entry) {
+            return returns_focus(entry) && xid_of(entry) == xid;
+        }) != nullptr;
         if (xid != 0 && !ours) return_to = xid;
     }
 

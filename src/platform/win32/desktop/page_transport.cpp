@@ -72,8 +72,8 @@ void Win32Desktop::Native::make_page_view(WindowEntry& entry)
         // The page measures in its own pixels.
         const double scale = window_scale(window);
         const bool with_paths = phase == DropPhase::enter || phase == DropPhase::drop;
-        windows.deliver(*found, bridge::drop_message({phase_name(phase), with_paths ? &paths : nullptr,
-                                                      point.x / scale, point.y / scale}));
+        windows.deliver(*found, bridge::drop_message({phase_name(phase), with_paths ? &paths : nullptr, point.x / scale,
+                                                      point.y / scale}));
     };
     views->create(window, std::move(setup), std::move(events), [this, window](Result<std::unique_ptr<PageView>> made) {
         WindowEntry* found = find(window);
