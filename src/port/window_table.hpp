@@ -5,6 +5,7 @@
 // answers about a missing or taken label, closing, listing and tearing down, and what
 // happens to a message sent before a page can hear it are the same on every desktop.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,11 @@ namespace nimbrel::platform {
 // Whether a window's page can hear messages now. One that cannot yet (its view is still
 // being made, or its document is loading) has them kept, in order, until it can.
 enum class PageState { loading, ready };
+
+// A page that never becomes ready (one that never speaks to the host, where that is
+// the backend's sign) keeps only this many of the latest messages, so a long session
+// cannot pile them up.
+inline constexpr std::size_t max_waiting_messages = 256;
 
 // `Entry` is what the backend keeps of a window, `Message` what it hands a page (the
 // text of a message, or a test's record of one).
@@ -184,10 +190,12 @@ private:
 
     void deliver_to(Slot& slot, Message message)
     {
-        if (slot.page == PageState::ready)
+        if (slot.page == PageState::ready) {
             m_send_to_page(*slot.entry, message);
-        else
-            slot.waiting.push_back(std::move(message));
+            return;
+        }
+        if (slot.waiting.size() == max_waiting_messages) slot.waiting.erase(slot.waiting.begin());
+        slot.waiting.push_back(std::move(message));
     }
 
     std::map<std::string, Slot, std::less<>> m_slots;

@@ -49,6 +49,8 @@ gboolean on_request(WebKitUserContentManager* content, JSCValue* message, WebKit
     GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : g_strdup(""));
     const auto received = strip_frame_key(text.get(), entry->frame_key);
     HostEvents* events = entry->owner->events;
+    // The page's own scripts are running: what it was sent while it loaded goes now.
+    if (received.top_frame) entry->owner->windows.page_ready(*entry);
     send(reply, message,
          events ? events->on_page_message({label, document, received.top_frame, received.text})
                 : bridge::error_answer(received.text, "The host is not listening"));

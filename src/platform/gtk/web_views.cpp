@@ -70,15 +70,12 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
     return TRUE;  // the page shows its own menus; the web view's is never wanted
 }
 
-// The page hears the host once its document, and the scripts that listen, have loaded;
-// what it is sent before waits for that.
+// A document that starts loading hears nothing until it first speaks to the host
+// (transport.cpp): WebKit's own end of the load came before the page's scripts listened.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data)
 {
     auto& entry = *static_cast<WindowEntry*>(data);
-    if (load_event == WEBKIT_LOAD_STARTED)
-        entry.owner->windows.page_loading(entry);
-    else if (load_event == WEBKIT_LOAD_FINISHED)
-        entry.owner->windows.page_ready(entry);
+    if (load_event == WEBKIT_LOAD_STARTED) entry.owner->windows.page_loading(entry);
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer)

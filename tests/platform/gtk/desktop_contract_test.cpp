@@ -200,6 +200,8 @@ public:
         gtk_window_set_default_size(GTK_WINDOW(m_other), 300, 200);
         gtk_widget_show(m_other);
         gtk_window_present_with_time(GTK_WINDOW(m_other), gdk_x11_get_server_time(gtk_widget_get_window(m_other)));
+        if (!spin_until([&] { return focused_elsewhere(); }, 5000))
+            return "the window manager gave another program's window no focus";
         return std::nullopt;
     }
     bool focused_elsewhere() { return m_other && gtk_window_is_active(GTK_WINDOW(m_other)); }
