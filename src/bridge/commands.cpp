@@ -109,7 +109,7 @@ Result<Json> open_pie(state::App& app, const Arguments& args)
                     excerpt(*opener) + "\"");
         opened_by = *known;
     }
-    return answer(placement::open_pie(app, id, edit, opened_by));
+    return answer(placement::open_pie(app, id, edit ? placement::PieMode::edit : placement::PieMode::use, opened_by));
 }
 
 Result<Json> close_pie(state::App& app, const Arguments&)

@@ -50,7 +50,8 @@ Result<Hub> create_hub(state::App& app)
     }));
     NIMBREL_CHECK(placement::ensure_orb_window(app, hub));
     ignore(notify_config_updated(app, app.state.snapshot_config()), "the hub is saved and shown");
-    ignore(placement::open_pie(app, hub.id, true), "the new hub stands; its editor is a convenience");
+    ignore(placement::open_pie(app, hub.id, placement::PieMode::edit),
+           "the new hub stands; its editor is a convenience");
     return hub;
 }
 

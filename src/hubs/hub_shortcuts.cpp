@@ -72,7 +72,7 @@ Result<config::AppConfig> set_hub_shortcut(state::App& app, std::string_view hub
 
 Result<void> open_pie_by_shortcut(state::App& app, std::string_view hub_id)
 {
-    return placement::open_pie(app, hub_id, false, state::OpenedBy::keyboard);
+    return placement::open_pie(app, hub_id, placement::PieMode::use, state::OpenedBy::keyboard);
 }
 
 }  // namespace nimbrel::hubs

@@ -66,6 +66,8 @@ Result<void> ensure_pie_window(state::App& app)
     window_spec.visible = false;
     window_spec.always_on_top = true;
     window_spec.file_drops = true;
+    // A pie opened from the keyboard over another program leaves it as it found it.
+    window_spec.focus_return = platform::FocusReturn::after_key_press;
     window_spec.input_shape = platform::InputShape::disc(pie_width / 2, pie_height - centre_margin_bottom, pie_reach);
     NIMBREL_CHECK(app.desktop.create_window(window_spec));
     ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");
@@ -73,8 +75,9 @@ Result<void> ensure_pie_window(state::App& app)
     return success();
 }
 
-Result<void> open_pie(state::App& app, std::string_view hub_id, bool edit, state::OpenedBy opened_by)
+Result<void> open_pie(state::App& app, std::string_view hub_id, PieMode mode, state::OpenedBy opened_by)
 {
+    const bool edit = mode == PieMode::edit;
     NIMBREL_CHECK(config::find_hub(app.state.snapshot_config().hubs, hub_id));
     // An orb dropped under the pointer (dragged from its open pie, whose page cannot tell
     // the orb's) gets the pointer's enter but no rest: it waits for the pointer to move.

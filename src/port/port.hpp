@@ -75,6 +75,14 @@ struct InputShape {
     bool operator==(const InputShape&) const = default;
 };
 
+// What a window does with the focus when it is hidden.
+enum class FocusReturn {
+    none,
+    // Focused in answer to a global key combination, it hands the focus back to the
+    // window that had it at the press (another program's) once it is hidden.
+    after_key_press,
+};
+
 // How a window is made. Sizes and the initial position are logical pixels.
 struct WindowSpec {
     std::string label;
@@ -91,6 +99,7 @@ struct WindowSpec {
     bool taskbar_button = false;
     bool file_drops = false;   // report files dragged onto the window to its page
     bool close_hides = false;  // a close request hides the window instead
+    FocusReturn focus_return = FocusReturn::none;
     // Draw through the compositing path: a transparent window whose page changes often
     // must be cleared between frames, which only that path does.
     bool clean_repaints = false;

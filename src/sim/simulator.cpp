@@ -110,7 +110,8 @@ std::string Simulator::handle_sim(const Json& request)
 Json Simulator::windows() const
 {
     Json list = Json::array();
-    for (const auto& [label, window] : m_desktop.windows()) {
+    for (const auto& label : m_desktop.window_labels()) {
+        const auto& window = *m_desktop.window(label);
         Json entry = Json::object();
         entry["label"] = label;
         entry["x"] = window.position.x;

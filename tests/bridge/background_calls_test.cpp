@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "host/host.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 using namespace std::chrono_literals;
@@ -89,7 +89,7 @@ private:
     std::vector<std::string> m_launched;
 };
 
-class Background : public nimbrel::testing::HostFixture {
+class Background : public nimbrel::testing::CoreFixture {
 protected:
     void SetUp() override
     {

@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "support/product.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
-using Commands = nimbrel::testing::HostFixture;
+using Commands = nimbrel::testing::CoreFixture;
 
 TEST_F(Commands, UnknownNamesAreRejectedWithTheirName)
 {

@@ -4,14 +4,14 @@
 
 #include "bridge/injected_script.hpp"
 #include "host/host.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 using config::Json;
 
 namespace {
 
-class Protocol : public nimbrel::testing::HostFixture {
+class Protocol : public nimbrel::testing::CoreFixture {
 protected:
     host::Host the_host{state, desktop, services};
 

@@ -3,13 +3,13 @@
 #include "placement/pie_window.hpp"
 #include "host/host.hpp"
 #include "host/setup.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 
 namespace {
 
-class Setup : public nimbrel::testing::HostFixture {
+class Setup : public nimbrel::testing::CoreFixture {
 protected:
     host::Host the_host{state, desktop, services};
 
@@ -101,7 +101,7 @@ TEST_F(Setup, APieOpenedBeforeItsWindowWasMadeMakesItAndKeepsItOpen)
     set_hubs({hub("a")});
     ASSERT_TRUE(the_host.start(false));
     ASSERT_FALSE(desktop.has_window("pie"));
-    ASSERT_TRUE(placement::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", placement::PieMode::use));
     EXPECT_TRUE(desktop.window("pie")->visible);
     desktop.run_tasks(host::pie_window_after_start);
     EXPECT_TRUE(desktop.window("pie")->visible);

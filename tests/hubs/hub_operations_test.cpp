@@ -1,14 +1,14 @@
 #include "hubs/hub_operations.hpp"
 #include "placement/orb_windows.hpp"
 #include "config/rings.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 using namespace nimbrel::config;
 
 namespace {
 
-class HubOperations : public nimbrel::testing::HostFixture {
+class HubOperations : public nimbrel::testing::CoreFixture {
 protected:
     // Each successful change sends exactly one `config-updated`, carrying what it answered.
     void expect_one_update_matching(const nimbrel::testing::Answer& answer)

@@ -2,7 +2,7 @@
 #include "host/host.hpp"
 #include "host/setup.hpp"
 #include "config/key_combination.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 using namespace nimbrel::config;
@@ -18,7 +18,7 @@ platform::KeyCombination keys(std::string_view text)
     return combination ? *combination : platform::KeyCombination{};
 }
 
-class HubShortcuts : public nimbrel::testing::HostFixture {
+class HubShortcuts : public nimbrel::testing::CoreFixture {
 protected:
     void SetUp() override
     {

@@ -4,14 +4,15 @@
 #include "placement/orb_drag.hpp"
 #include "placement/pie_window.hpp"
 
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
+using placement::PieMode;
 using platform::PixelPoint;
 
 namespace {
 
-class Pie : public nimbrel::testing::HostFixture {
+class Pie : public nimbrel::testing::CoreFixture {
 protected:
     void SetUp() override { set_hubs({hub("a"), hub("b", 0.25, 0.25)}); }
 
@@ -47,7 +48,7 @@ TEST_F(Pie, OpensOverTheOrbInsideItsMonitor)
         set_monitors({{{0, 0, 1920, 1080}, c.scale}});
         if (desktop.has_window("orb-a")) ASSERT_TRUE(desktop.close_window("orb-a"));  // made anew at this scale
         orb_at(c.orb);
-        ASSERT_TRUE(placement::open_pie(app, "a", false)) << c.what;
+        ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use)) << c.what;
         const auto* pie = desktop.window("pie");
         EXPECT_EQ(pie->position, c.pie) << c.what;
         EXPECT_EQ(pie->size, (platform::PixelSize{static_cast<std::uint32_t>(400 * c.scale),
@@ -64,7 +65,7 @@ TEST_F(Pie, OpensOverTheOrbInsideItsMonitor)
 TEST_F(Pie, TheSessionHasItsKeysInOrder)
 {
     orb_at({914, 494});
-    ASSERT_TRUE(placement::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use));
     EXPECT_EQ(desktop.broadcasts.back().event, "pie-session");
     EXPECT_EQ(desktop.broadcasts.back().payload_json,
               R"({"hub":{"id":"a","name":"Hub a","x":0.5,"y":0.5,"monitor":0,"items":[]},"edit":false,)"
@@ -78,14 +79,14 @@ TEST_F(Pie, WindowWorkComesInOrderAndFocusOnlyWhenEditing)
 {
     orb_at({914, 494});
     desktop.calls.clear();
-    ASSERT_TRUE(placement::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use));
     const std::vector<std::string> expected{
         "create_window pie",     "hide_window pie",        "apply_tool_window_style pie",
         "set_always_on_top pie", "set_outer_position pie", "set_logical_inner_size pie",
         "show_window pie"};
     EXPECT_EQ(desktop.calls, expected);
     EXPECT_FALSE(desktop.window("pie")->focused);
-    ASSERT_TRUE(placement::open_pie(app, "a", true));
+    ASSERT_TRUE(placement::open_pie(app, "a", PieMode::edit));
     EXPECT_EQ(desktop.calls.back(), "focus_window pie");
     EXPECT_TRUE(desktop.window("pie")->focused);
 }
@@ -104,7 +105,7 @@ TEST_F(Pie, AFingerAPenOrTheKeysTakeTheFocusAndTheSessionSaysWhich)
     };
     for (const auto& c : cases) {
         desktop.calls.clear();
-        ASSERT_TRUE(placement::open_pie(app, "a", false, c.by));
+        ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use, c.by));
         const bool focused =
             std::find(desktop.calls.begin(), desktop.calls.end(), "focus_window pie") != desktop.calls.end();
         EXPECT_EQ(focused, c.written != nullptr) << (c.written ? c.written : "pointer");
@@ -122,10 +123,10 @@ TEST_F(Pie, AFingerAPenOrTheKeysTakeTheFocusAndTheSessionSaysWhich)
 
 TEST_F(Pie, UnknownHubsAndMissingOrbs)
 {
-    EXPECT_EQ(placement::open_pie(app, "zzz", false).error(), "Unknown hub zzz");
+    EXPECT_EQ(placement::open_pie(app, "zzz", PieMode::use).error(), "Unknown hub zzz");
     EXPECT_FALSE(desktop.has_window("pie")) << "nothing shown or moved";
 
-    ASSERT_TRUE(placement::open_pie(app, "b", false));  // no orb window for "b"
+    ASSERT_TRUE(placement::open_pie(app, "b", PieMode::use));  // no orb window for "b"
     EXPECT_EQ(desktop.window("pie")->position, (PixelPoint{0, 0}));
     EXPECT_EQ(session()["centerX"].get<double>(), 200.0);
     EXPECT_EQ(session()["centerY"].get<double>(), 185.0);
@@ -137,8 +138,8 @@ TEST_F(Pie, MovesBetweenOrbsAndKeepsTheLastSessionWhenClosed)
     placement::close_pie(app);  // before the window exists
     orb_at({914, 494});
     orb_at({100, 100}, "b");
-    ASSERT_TRUE(placement::open_pie(app, "a", false));
-    ASSERT_TRUE(placement::open_pie(app, "b", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use));
+    ASSERT_TRUE(placement::open_pie(app, "b", PieMode::use));
     EXPECT_EQ(desktop.broadcasts.size(), 2u);
     EXPECT_EQ(desktop.window("pie")->position, (PixelPoint{0, 0}));
     placement::close_pie(app);
@@ -149,22 +150,22 @@ TEST_F(Pie, MovesBetweenOrbsAndKeepsTheLastSessionWhenClosed)
 TEST_F(Pie, FailuresAfterShowingKeepTheLastSession)
 {
     orb_at({914, 494});
-    ASSERT_TRUE(placement::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use));
     desktop.fail("inner_size");
-    EXPECT_EQ(placement::open_pie(app, "b", false).error(), "inner_size failed");
+    EXPECT_EQ(placement::open_pie(app, "b", PieMode::use).error(), "inner_size failed");
     EXPECT_EQ(placement::get_pie_session(app)["hub"]["id"], "a");
 
     platform::FakeDesktop broken;
     broken.fail("create_window");
     state::App bare{state, broken, services};
-    EXPECT_EQ(placement::open_pie(bare, "a", false).error(), "create_window failed");
+    EXPECT_EQ(placement::open_pie(bare, "a", PieMode::use).error(), "create_window failed");
 }
 
 TEST_F(Pie, ShowsWhatItsPageDrawsAndCatchesThePointerThereAndWithinReach)
 {
     using platform::InputShape;
     orb_at({914, 494});
-    ASSERT_TRUE(placement::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use));
     const auto* pie = desktop.window("pie");
     EXPECT_EQ(pie->drawn_shape, InputShape::disc(200, 185, 178)) << "the ring, until the page says more";
     EXPECT_EQ(pie->input_shape.discs.back(), (platform::ShapeDisc{200, 185, 196})) << "view mode: within reach";
@@ -177,7 +178,7 @@ TEST_F(Pie, ShowsWhatItsPageDrawsAndCatchesThePointerThereAndWithinReach)
     EXPECT_EQ(pie->input_shape.discs.size(), 2u);
 
     // The editor catches the pointer only where it draws: its corners let clicks through.
-    ASSERT_TRUE(placement::open_pie(app, "a", true));
+    ASSERT_TRUE(placement::open_pie(app, "a", PieMode::edit));
     EXPECT_EQ(pie->input_shape, InputShape::disc(200, 185, 178));
     drawn.rects.push_back({210, 200, 172, 130});  // an entry's menu
     ASSERT_TRUE(placement::set_pie_shape(app, drawn));
@@ -189,7 +190,7 @@ TEST_F(Pie, ShowsWhatItsPageDrawsAndCatchesThePointerThereAndWithinReach)
 TEST_F(Pie, AShapeIsReadStrictly)
 {
     orb_at({914, 494});
-    ASSERT_TRUE(placement::open_pie(app, "a", false));
+    ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use));
     const auto call = [&](const char* args) { return nimbrel::testing::run_command(app, "set_pie_shape", args); };
     EXPECT_TRUE(call(R"({"discs":[{"x":200,"y":185,"r":178}],"rects":[]})").ok);
     std::string many = R"({"discs":[)";
@@ -218,20 +219,20 @@ TEST_F(Pie, AnOrbDroppedUnderThePointerWaitsForThePointerToMove)
     desktop.set_cursor({600, 400});
     ASSERT_TRUE(placement::drag_orb(app, "a"));
     ASSERT_TRUE(placement::finish_orb_drag(app, "a", placement::DraggedFrom::pie));
-    EXPECT_FALSE(placement::open_pie(app, "a", false)) << "the pointer's enter as the orb lands is no rest";
-    EXPECT_TRUE(placement::open_pie(app, "a", true)) << "a right-click still opens the editor";
-    EXPECT_TRUE(placement::open_pie(app, "a", false)) << "the pointer left and came back to the same pixel";
+    EXPECT_FALSE(placement::open_pie(app, "a", PieMode::use)) << "the pointer's enter as the orb lands is no rest";
+    EXPECT_TRUE(placement::open_pie(app, "a", PieMode::edit)) << "a right-click still opens the editor";
+    EXPECT_TRUE(placement::open_pie(app, "a", PieMode::use)) << "the pointer left and came back to the same pixel";
 
     // The orb's own page keeps the quiet after a drag of the orb itself.
     ASSERT_TRUE(placement::finish_orb_drag(app, "a", placement::DraggedFrom::orb));
-    EXPECT_TRUE(placement::open_pie(app, "a", false));
+    EXPECT_TRUE(placement::open_pie(app, "a", PieMode::use));
 
     ASSERT_TRUE(placement::finish_orb_drag(app, "a", placement::DraggedFrom::pie));
     desktop.set_cursor({601, 400});
-    EXPECT_TRUE(placement::open_pie(app, "a", false)) << "the pointer moved";
+    EXPECT_TRUE(placement::open_pie(app, "a", PieMode::use)) << "the pointer moved";
     ASSERT_TRUE(placement::finish_orb_drag(app, "a", placement::DraggedFrom::pie));
-    EXPECT_TRUE(placement::open_pie(app, "a", false, state::OpenedBy::keyboard)) << "keys are no rest";
-    EXPECT_TRUE(placement::open_pie(app, "b", false)) << "another orb's rest, which ends the quiet";
+    EXPECT_TRUE(placement::open_pie(app, "a", PieMode::use, state::OpenedBy::keyboard)) << "keys are no rest";
+    EXPECT_TRUE(placement::open_pie(app, "b", PieMode::use)) << "another orb's rest, which ends the quiet";
     desktop.set_cursor({600, 400});
-    EXPECT_TRUE(placement::open_pie(app, "a", false));
+    EXPECT_TRUE(placement::open_pie(app, "a", PieMode::use));
 }

@@ -2,11 +2,11 @@
 #include "placement/orb_drag.hpp"
 #include "placement/orb_windows.hpp"
 #include "port/window_errors.hpp"
-#include "testing/host_fixture.hpp"
+#include "testing/core_fixture.hpp"
 
 using namespace nimbrel;
 using platform::PixelPoint;
-using Placement = nimbrel::testing::HostFixture;
+using Placement = nimbrel::testing::CoreFixture;
 
 TEST(PixelConversion, TruncatesOrRoundsWithSaturation)
 {

@@ -16,6 +16,18 @@
 //                                       true once those windows' pages hear events
 //   std::vector<Heard> heard(std::string_view label);
 //                                       the events that window's page has received
+//   std::vector<std::string> delivered(std::string_view label);
+//                                       the other messages handed to that page, as JSON
+//   void request_close(std::string_view label);
+//                                       the user's close button (or the system's close)
+//   void when_pressed(std::function<void(std::string_view hub_id)> pressed);
+//                                       what the host does when a bound combination is pressed
+//   bool press(const KeyCombination& combination);
+//                                       presses the keys as a hand would (false: it cannot)
+//   std::optional<std::string> focus_elsewhere();
+//                                       another program's window takes the focus; a reason
+//                                       when that cannot be arranged here
+//   bool focused_elsewhere();           whether that window has the focus
 //
 // Sizes go in in logical pixels and come out in physical ones; errors are compared by
 // kind, never by text, so each backend may word them its own way.
@@ -24,10 +36,14 @@
 
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "port/port.hpp"
 
@@ -164,6 +180,17 @@ TYPED_TEST_P(DesktopContract, EveryOperationOnAMissingLabelAnswersNotFound)
         {"outer_position", [&] { return measured(desktop.outer_position("absent")); }},
         {"outer_size", [&] { return measured(desktop.outer_size("absent")); }},
         {"inner_size", [&] { return measured(desktop.inner_size("absent")); }},
+        {"set_title", [&] { return desktop.set_title("absent", "Absent"); }},
+        {"set_input_shape", [&] { return desktop.set_input_shape("absent", InputShape::nothing()); }},
+        {"set_drawn_shape", [&] { return desktop.set_drawn_shape("absent", std::nullopt); }},
+        {"deliver", [&] { return desktop.deliver("absent", R"({"type":"contract"})"); }},
+        {"choose_files",
+         [&] {
+             std::optional<Result<std::vector<std::string>>> chosen;
+             desktop.choose_files("absent", {}, [&](Result<std::vector<std::string>> paths) { chosen = paths; });
+             if (!chosen) return Result<void>(error("choose_files did not answer at once"));
+             return measured(*chosen);
+         }},
         // A label that differs only in case or by a prefix is another label.
         {"show_window of ALPHA", [&] { return desktop.show_window("ALPHA"); }},
         {"inner_size of alph", [&] { return measured(desktop.inner_size("alph")); }},
@@ -359,9 +386,149 @@ TYPED_TEST_P(DesktopContract, ABroadcastReachesEveryPageOnce)
     EXPECT_TRUE(desktop.broadcast("contract-third", "1"));
 }
 
+// What a page is sent before it can hear is kept, in order, and handed to it once it
+// can; a window closed before then takes its messages with it.
+TYPED_TEST_P(DesktopContract, MessagesBeforeAPageIsReadyAreKeptAndDelivered)
+{
+    auto& desktop = this->desktop();
+    auto& h = this->harness;
+    const std::vector<std::string> direct = {R"({"type":"contract","n":1})", R"({"type":"contract","n":2,"text":"ü"})"};
+    ASSERT_TRUE(desktop.create_window(window_spec("alpha")));
+    ASSERT_TRUE(desktop.create_window(window_spec("beta", PixelPoint{200, 60}, false)));
+    ASSERT_TRUE(desktop.deliver("alpha", direct[0]));
+    ASSERT_TRUE(desktop.broadcast("contract-early", R"({"n":1})"));
+    ASSERT_TRUE(desktop.deliver("alpha", direct[1]));
+    ASSERT_TRUE(desktop.broadcast("contract-early", R"({"n":2})"));
+    ASSERT_TRUE(desktop.create_window(window_spec("gamma", PixelPoint{400, 60})));
+    ASSERT_TRUE(desktop.deliver("gamma", direct[0]));
+    ASSERT_TRUE(desktop.close_window("gamma"));
+    ASSERT_TRUE(h.pages_ready({"alpha", "beta"}));
+
+    const std::vector<Heard> early{{"contract-early", R"({"n":1})"}, {"contract-early", R"({"n":2})"}};
+    EXPECT_TRUE(this->eventually([&] { return h.heard("alpha").size() == 2 && h.heard("beta").size() == 2; }));
+    EXPECT_EQ(h.heard("alpha"), early);
+    EXPECT_EQ(h.heard("beta"), early) << "a hidden window's page hears too";
+    EXPECT_TRUE(this->eventually([&] { return h.delivered("alpha").size() == 2; }));
+    const auto delivered = h.delivered("alpha");
+    ASSERT_EQ(delivered.size(), 2u);
+    for (std::size_t i = 0; i < direct.size(); ++i)
+        EXPECT_EQ(nlohmann::json::parse(delivered[i]), nlohmann::json::parse(direct[i])) << i;
+    EXPECT_TRUE(h.delivered("beta").empty());
+
+    // A ready page hears at once, and nothing twice.
+    ASSERT_TRUE(desktop.deliver("beta", direct[1]));
+    EXPECT_TRUE(this->eventually([&] { return h.delivered("beta").size() == 1; }));
+    EXPECT_EQ(h.delivered("alpha").size(), 2u);
+    EXPECT_EQ(h.heard("alpha"), early);
+    // The label of the window closed early names a new window, whose page hears only its own.
+    ASSERT_TRUE(desktop.create_window(window_spec("gamma", PixelPoint{400, 60})));
+    ASSERT_TRUE(h.pages_ready({"gamma"}));
+    ASSERT_TRUE(desktop.broadcast("contract-late", "3"));
+    EXPECT_TRUE(this->eventually([&] { return h.heard("gamma").size() == 1; }));
+    EXPECT_EQ(h.heard("gamma"), (std::vector<Heard>{{"contract-late", "3"}}));
+    EXPECT_TRUE(h.delivered("gamma").empty());
+}
+
+// Work handed over from any thread runs on the windows' thread, in the order it falls due.
+TYPED_TEST_P(DesktopContract, WorkFromAnotherThreadRunsOnTheWindowsThreadInTimeOrder)
+{
+    auto& desktop = this->desktop();
+    const auto windows_thread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::string> ran;
+    bool elsewhere = false;
+    const auto task = [&](std::string name) {
+        return [&, name] {
+            std::lock_guard lock(mutex);
+            ran.push_back(name);
+            elsewhere = elsewhere || std::this_thread::get_id() != windows_thread;
+        };
+    };
+    std::thread other([&] {
+        desktop.call_later(std::chrono::milliseconds(120), task("late"));
+        desktop.call_later(std::chrono::milliseconds(0), task("now"));
+        desktop.call_later(std::chrono::milliseconds(40), task("soon"));
+    });
+    other.join();
+    EXPECT_TRUE(this->eventually([&] {
+        std::lock_guard lock(mutex);
+        return ran.size() == 3;
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(ran, (std::vector<std::string>{"now", "soon", "late"}));
+    EXPECT_FALSE(elsewhere) << "a task ran on another thread";
+}
+
+// The user's close button ends a window, unless the window was made to hide instead;
+// either way the table answers for it as it now is.
+TYPED_TEST_P(DesktopContract, ACloseRequestHidesOnlyWhereAsked)
+{
+    auto& desktop = this->desktop();
+    auto& h = this->harness;
+    auto hides = window_spec("alpha");
+    hides.decorations = true;
+    hides.close_hides = true;
+    auto ends = window_spec("beta", PixelPoint{300, 60});
+    ends.decorations = true;
+    ASSERT_TRUE(desktop.create_window(hides));
+    ASSERT_TRUE(desktop.create_window(ends));
+    ASSERT_TRUE(this->eventually([&] { return h.visible("alpha") && h.visible("beta"); }));
+
+    h.request_close("alpha");
+    h.request_close("beta");
+    EXPECT_TRUE(this->eventually([&] { return !desktop.has_window("beta"); })) << "not closed";
+    EXPECT_TRUE(this->eventually([&] { return !h.visible("alpha"); })) << "not hidden";
+    EXPECT_TRUE(desktop.has_window("alpha"));
+    EXPECT_EQ(desktop.window_labels(), std::vector<std::string>{"alpha"});
+    EXPECT_TRUE(fails_with(desktop.show_window("beta"), ErrorKind::not_found));
+
+    // The hidden one comes back as it was; the closed one's label is free again.
+    ASSERT_TRUE(desktop.show_window("alpha"));
+    EXPECT_TRUE(this->eventually([&] { return h.visible("alpha"); }));
+    EXPECT_TRUE(desktop.create_window(ends));
+    EXPECT_EQ(desktop.window_labels(), (std::vector<std::string>{"alpha", "beta"}));
+}
+
+// A window that hands the focus back, focused for a key combination over another
+// program, gives that program the focus again once it is hidden. Last: a desktop may
+// need a window manager for it, which the other cases run without.
+TYPED_TEST_P(DesktopContract, AWindowFocusedForAKeyHandsTheFocusBackWhenHidden)
+{
+    auto& desktop = this->desktop();
+    auto& h = this->harness;
+    if (auto reason = h.focus_elsewhere()) GTEST_SKIP() << *reason;
+    ASSERT_TRUE(this->eventually([&] { return h.focused_elsewhere(); }));
+    auto returning = window_spec("alpha", PixelPoint{400, 100}, false);
+    returning.focus_return = FocusReturn::after_key_press;
+    ASSERT_TRUE(desktop.create_window(returning));
+
+    std::vector<std::string> pressed;
+    h.when_pressed([&](std::string_view hub_id) {
+        pressed.emplace_back(hub_id);
+        EXPECT_TRUE(desktop.focus_window("alpha"));
+    });
+    // Not a function key: with Ctrl+Alt those switch consoles on X servers.
+    const KeyCombination combination{.ctrl = true, .alt = true, .key = "K"};
+    const std::vector<KeyBinding> bindings = {{"hub-a", combination}};
+    const auto bound = desktop.bind_shortcuts(bindings);
+    ASSERT_EQ(bound.size(), 1u);
+    ASSERT_TRUE(bound[0]) << bound[0].error();
+    ASSERT_TRUE(h.press(combination));
+    ASSERT_TRUE(this->eventually([&] { return h.focused("alpha"); }));
+    EXPECT_EQ(pressed, std::vector<std::string>{"hub-a"});
+    EXPECT_FALSE(h.focused_elsewhere());
+
+    ASSERT_TRUE(desktop.hide_window("alpha"));
+    EXPECT_TRUE(this->eventually([&] { return h.focused_elsewhere(); })) << "the focus was not handed back";
+    EXPECT_FALSE(h.focused("alpha"));
+    desktop.bind_shortcuts({});
+}
+
 REGISTER_TYPED_TEST_SUITE_P(DesktopContract, EveryOperationOnAMissingLabelAnswersNotFound,
                             ALabelNamesOneWindowAndIsRequired, WindowsAreShownHiddenFocusedAndClosed,
                             SizesGoInLogicalAndComeOutPhysical, MonitorsLieInTheVirtualScreenAndOneIsPrimary,
-                            ABroadcastReachesEveryPageOnce);
+                            ABroadcastReachesEveryPageOnce, MessagesBeforeAPageIsReadyAreKeptAndDelivered,
+                            WorkFromAnotherThreadRunsOnTheWindowsThreadInTimeOrder, ACloseRequestHidesOnlyWhereAsked,
+                            AWindowFocusedForAKeyHandsTheFocusBackWhenHidden);
 
 }  // namespace nimbrel::platform::contract

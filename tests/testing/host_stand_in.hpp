@@ -49,11 +49,17 @@ public:
     void on_tray_item(std::string_view) override {}
     void on_tray_secondary_activation() override {}
     void on_second_start() override {}
-    void on_shortcut_pressed(std::string_view) override {}
+    void on_shortcut_pressed(std::string_view hub_id) override
+    {
+        if (m_pressed) m_pressed(hub_id);
+    }
+    // What a press of a hub's shortcut does in this test.
+    void when_pressed(std::function<void(std::string_view)> pressed) { m_pressed = std::move(pressed); }
 
 private:
     platform::Desktop* m_desktop = nullptr;
     std::unique_ptr<bridge::PageProtocol> m_protocol;
+    std::function<void(std::string_view)> m_pressed;
 };
 
 }  // namespace nimbrel::doubles

@@ -377,7 +377,9 @@ TEST_F(Win32DesktopTest, AWindowFocusedForAKeyHandsTheFocusBackWhenHidden)
     auto orb = contract::window_spec("orb", PixelPoint{150, 550});
     orb.decorations = true;
     ASSERT_TRUE(desktop.create_window(orb));
-    ASSERT_TRUE(desktop.create_window(contract::window_spec("pie", PixelPoint{400, 100}, false)));
+    auto pie = contract::window_spec("pie", PixelPoint{400, 100}, false);
+    pie.focus_return = FocusReturn::after_key_press;
+    ASSERT_TRUE(desktop.create_window(pie));
 
     host.when_pressed = [&] { ASSERT_TRUE(desktop.focus_window("pie")); };
     const std::vector<KeyBinding> bindings = {{"hub", keys("Ctrl+Alt+F11")}};

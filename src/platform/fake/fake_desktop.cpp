@@ -1,9 +1,11 @@
 #include "platform/fake/fake_desktop.hpp"
 
 #include "port/window_errors.hpp"
+#include "support/ignore.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace nimbrel::platform {
 namespace {
@@ -54,46 +56,40 @@ double FakeDesktop::scale_of(const Window& window) const
 
 const FakeDesktop::Window* FakeDesktop::window(std::string_view label) const
 {
-    const auto it = m_windows.find(label);
-    return it == m_windows.end() ? nullptr : &it->second;
+    return m_windows.find(label);
 }
 
 Result<FakeDesktop::Window*> FakeDesktop::begin(const char* operation, std::string_view label)
 {
     calls.push_back(std::string(operation) + " " + std::string(label));
     if (failing(operation)) return error(std::string(operation) + " failed");
-    const auto it = m_windows.find(label);
-    if (it == m_windows.end()) return missing_window(label);
-    return &it->second;
+    return m_windows.get(label);
 }
 
 Result<const FakeDesktop::Window*> FakeDesktop::measure(const char* operation, std::string_view label) const
 {
     if (failing(operation)) return error(std::string(operation) + " failed");
-    const Window* found = window(label);
-    if (!found) return missing_window(label);
-    return found;
+    NIMBREL_TRY(found, m_windows.get(label));
+    return static_cast<const Window*>(found);
 }
 
 bool FakeDesktop::has_window(std::string_view label) const
 {
-    return window(label) != nullptr;
+    return m_windows.find(label) != nullptr;
 }
 
 std::vector<std::string> FakeDesktop::window_labels() const
 {
-    std::vector<std::string> labels;
-    for (const auto& [label, _] : m_windows) labels.push_back(label);
-    return labels;
+    return m_windows.labels();
 }
 
 Result<void> FakeDesktop::create_window(const WindowSpec& window_spec)
 {
     calls.push_back("create_window " + window_spec.label);
     if (failing("create_window")) return error("create_window failed");
-    if (window_spec.label.empty()) return unlabelled_window();
-    if (has_window(window_spec.label)) return taken_window_label(window_spec.label);
-    Window created;
+    NIMBREL_CHECK(m_windows.can_add(window_spec));
+    auto made = std::make_unique<Window>();
+    Window& created = *made;
     created.window_spec = window_spec;
     const double scale = m_primary ? m_monitors[*m_primary].scale : 1.0;
     if (window_spec.logical_position)
@@ -103,8 +99,10 @@ Result<void> FakeDesktop::create_window(const WindowSpec& window_spec)
     created.visible = window_spec.visible;
     created.topmost = window_spec.always_on_top;
     created.focused = window_spec.take_focus && window_spec.visible;
+    m_focused_elsewhere = m_focused_elsewhere && !created.focused;
     created.input_shape = window_spec.input_shape;
-    m_windows.emplace(window_spec.label, std::move(created));
+    m_windows.add(window_spec.label, std::move(made));
+    if (m_page_loading == PageLoading::at_once) m_windows.page_ready(created);
     return success();
 }
 
@@ -118,6 +116,11 @@ Result<void> FakeDesktop::show_window(std::string_view label)
 Result<void> FakeDesktop::hide_window(std::string_view label)
 {
     NIMBREL_TRY(found, begin("hide_window", label));
+    // Opened by a key combination over another program: that program gets its focus back.
+    if (std::exchange(found->returns_focus, false) && found->focused && m_elsewhere_at_press) {
+        m_focused_elsewhere = true;
+        m_elsewhere_at_press = false;
+    }
     found->visible = false;
     found->focused = false;
     return success();
@@ -126,7 +129,9 @@ Result<void> FakeDesktop::hide_window(std::string_view label)
 Result<void> FakeDesktop::focus_window(std::string_view label)
 {
     NIMBREL_TRY(found, begin("focus_window", label));
-    for (auto& [_, other] : m_windows) other.focused = false;
+    m_windows.for_each([](Window& other) { other.focused = false; });
+    m_focused_elsewhere = false;
+    found->returns_focus = m_pressing && found->window_spec.focus_return == FocusReturn::after_key_press;
     // Focusing a hidden window shows it, as on every real desktop.
     found->visible = true;
     found->focused = true;
@@ -136,20 +141,34 @@ Result<void> FakeDesktop::focus_window(std::string_view label)
 Result<void> FakeDesktop::close_window(std::string_view label)
 {
     NIMBREL_CHECK(begin("close_window", label));
-    m_windows.erase(m_windows.find(label));
-    return success();
+    return m_windows.close(label);
 }
 
 void FakeDesktop::user_close(std::string_view label)
 {
-    const auto it = m_windows.find(label);
-    if (it == m_windows.end()) return;
-    if (it->second.window_spec.close_hides) {
-        it->second.visible = false;
-        it->second.focused = false;
+    Window* found = m_windows.find(label);
+    if (!found) return;
+    if (found->window_spec.close_hides) {
+        found->visible = false;
+        found->focused = false;
     } else {
-        m_windows.erase(it);
+        ignore(m_windows.close(label), "the window was found just now");
     }
+}
+
+void FakeDesktop::load_pages()
+{
+    m_windows.for_each([&](Window& window) { m_windows.page_ready(window); });
+}
+
+void FakeDesktop::hand_to_page(Window& window, const ToPage& message)
+{
+    if (message.event) {
+        window.heard.push_back(*message.event);
+        return;
+    }
+    window.delivered.push_back(message.message_json);
+    deliveries.push_back({window.window_spec.label, message.message_json});
 }
 
 Result<void> FakeDesktop::set_always_on_top(std::string_view label, bool on_top)
@@ -254,47 +273,43 @@ Result<void> FakeDesktop::broadcast(std::string_view event, std::string_view pay
     // Pages are told null when there is nothing to tell.
     const Broadcast sent{std::string(event), payload_json.empty() ? "null" : std::string(payload_json)};
     broadcasts.push_back(sent);
-    for (auto& [_, window] : m_windows) window.heard.push_back(sent);
+    m_windows.broadcast(ToPage{sent, {}});
     return success();
 }
 
 Result<void> FakeDesktop::set_input_shape(std::string_view label, const InputShape& shape)
 {
     if (failing("set_input_shape")) return error("set_input_shape failed");
-    const auto it = m_windows.find(label);
-    if (it == m_windows.end()) return error("no window " + std::string(label));
-    it->second.input_shape = shape;
+    NIMBREL_TRY(found, m_windows.get(label));
+    found->input_shape = shape;
     return success();
 }
 
 Result<void> FakeDesktop::set_title(std::string_view label, std::string_view title)
 {
-    const auto it = m_windows.find(label);
-    if (it == m_windows.end()) return error("no window " + std::string(label));
-    it->second.window_spec.title = title;
+    NIMBREL_TRY(found, m_windows.get(label));
+    found->window_spec.title = title;
     return success();
 }
 
 Result<void> FakeDesktop::set_drawn_shape(std::string_view label, std::optional<InputShape> drawn)
 {
-    const auto it = m_windows.find(label);
-    if (it == m_windows.end()) return error("no window " + std::string(label));
-    it->second.drawn_shape = std::move(drawn);
+    NIMBREL_TRY(found, m_windows.get(label));
+    found->drawn_shape = std::move(drawn);
     return success();
 }
 
 Result<void> FakeDesktop::deliver(std::string_view label, std::string_view message_json)
 {
     if (failing("deliver")) return error("deliver failed");
-    if (!has_window(label)) return error("no window " + std::string(label));
-    deliveries.push_back({std::string(label), std::string(message_json)});
-    return success();
+    return m_windows.deliver(label, ToPage{std::nullopt, std::string(message_json)});
 }
 
 void FakeDesktop::choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done)
 {
     calls.push_back("choose_files " + std::string(label));
     if (failing("choose_files")) return done(error("choose_files failed"));
+    if (auto found = m_windows.get(label); !found) return done(std::move(found).take_error());
     dialogs.push_back({std::string(label), options, std::move(done)});
 }
 
@@ -387,14 +402,25 @@ std::vector<Result<void>> FakeDesktop::bind_shortcuts(std::span<const KeyBinding
     return results;
 }
 
-bool FakeDesktop::press(const KeyCombination& combination, HostEvents& events) const
+bool FakeDesktop::press(const KeyCombination& combination, HostEvents& events)
 {
     for (const KeyBinding& binding : key_bindings) {
         if (binding.combination != combination) continue;
-        events.on_shortcut_pressed(binding.hub_id);
+        // A second press while a window of ours has the focus keeps what the first found.
+        if (m_focused_elsewhere) m_elsewhere_at_press = true;
+        m_pressing = true;
+        const std::string hub_id = binding.hub_id;  // the host may rebind from here
+        events.on_shortcut_pressed(hub_id);
+        m_pressing = false;
         return true;
     }
     return false;
+}
+
+void FakeDesktop::focus_elsewhere()
+{
+    m_windows.for_each([](Window& window) { window.focused = false; });
+    m_focused_elsewhere = true;
 }
 
 }  // namespace nimbrel::platform

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "port/port.hpp"
+#include "port/window_table.hpp"
 
 namespace nimbrel::platform {
 
@@ -27,7 +28,9 @@ public:
         bool topmost = false;
         bool focused = false;
         bool tool_window = false;
-        std::vector<Broadcast> heard;  // every event its page received, in order
+        bool returns_focus = false;          // focused for a key press: hiding it hands the focus back
+        std::vector<Broadcast> heard;        // every event its page received, in order
+        std::vector<std::string> delivered;  // every message handed to its page alone, in order
         InputShape input_shape;
         std::optional<InputShape> drawn_shape;
     };
@@ -49,6 +52,9 @@ public:
         FilesChosen done;
     };
 
+    // When a new window's page can hear: at once, or when the test loads it.
+    enum class PageLoading { at_once, when_told };
+
     FakeDesktop();
 
     // Script the desktop.
@@ -58,12 +64,14 @@ public:
     void fail(const std::string& operation) { m_failing.insert(operation); }
     // A user closing a window with its frame's close button.
     void user_close(std::string_view label);
+    void set_page_loading(PageLoading loading) { m_page_loading = loading; }
+    // Every page still loading is ready from now on, and hears what it was sent meanwhile.
+    void load_pages();
 
-    const std::map<std::string, Window, std::less<>>& windows() const { return m_windows; }
     const Window* window(std::string_view label) const;
     std::vector<std::string> calls;  // "operation label" for every window operation, in order
     std::vector<Broadcast> broadcasts;
-    std::vector<Delivery> deliveries;
+    std::vector<Delivery> deliveries;  // as the pages received them
     std::vector<Dialog> dialogs;
     bool sign_in = false;  // whether the program starts at sign-in
     std::optional<TrayMenu> tray;
@@ -80,7 +88,10 @@ public:
     // thread without a delay is.
     bool wait_for_task(std::chrono::milliseconds patience);
     // A press of a combination: reaches `events` only when a hub holds it.
-    bool press(const KeyCombination& combination, HostEvents& events) const;
+    bool press(const KeyCombination& combination, HostEvents& events);
+    // Another program's window takes the focus from every window of ours.
+    void focus_elsewhere();
+    bool focused_elsewhere() const { return m_focused_elsewhere; }
 
     bool has_window(std::string_view label) const override;
     std::vector<std::string> window_labels() const override;
@@ -127,7 +138,19 @@ private:
     double scale_at(PixelPoint point) const;
     double scale_of(const Window& window) const;
 
-    std::map<std::string, Window, std::less<>> m_windows;
+    // What a page is handed: an event every page hears, or a message to it alone.
+    struct ToPage {
+        std::optional<Broadcast> event;
+        std::string message_json;
+    };
+    void hand_to_page(Window& window, const ToPage& message);
+
+    WindowTable<Window, ToPage> m_windows{
+        [this](Window& window, const ToPage& message) { hand_to_page(window, message); }};
+    PageLoading m_page_loading = PageLoading::at_once;
+    bool m_focused_elsewhere = false;
+    bool m_pressing = false;
+    bool m_elsewhere_at_press = false;
     std::vector<Monitor> m_monitors;
     std::optional<std::size_t> m_primary;
     PixelPoint m_cursor;

@@ -23,6 +23,7 @@ struct PendingDialog {
     // Our own reference: GTK destroys a dialog closed from its frame or with Escape by
     // itself, and the object must outlive that until it is let go here.
     GObjectPtr<GtkWidget> dialog;
+    SignalHandler response;  // after the dialog: disconnected while the dialog is still held
     Desktop::FilesChosen done;
     GWeakRef asked_from;  // the window that asked, while it lives
 };
@@ -120,13 +121,12 @@ void on_response(GtkDialog* dialog, gint response, gpointer data)
     auto* pending = static_cast<PendingDialog*>(data);
     std::vector<std::string> paths;
     if (response == GTK_RESPONSE_ACCEPT) {
-        GSList* files = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog));
-        for (GSList* item = files; item; item = item->next) {
+        const gio::OwnedObjectList files(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(dialog)));
+        for (GSList* item = files.get(); item; item = item->next) {
             if (GCharPtr path(g_file_get_path(G_FILE(item->data))); path) paths.emplace_back(path.get());
         }
-        g_slist_free_full(files, g_object_unref);
     }
-    g_signal_handlers_disconnect_by_data(dialog, data);
+    pending->response.reset();
     gtk_widget_hide(GTK_WIDGET(dialog));
     pending->done(std::move(paths));
     // The dialog is still emitting this signal: it is let go once that is over.
@@ -159,7 +159,8 @@ void open_file_dialog(WindowEntry& entry, const FileDialogOptions& options, Desk
     GtkWindow* window = GTK_WINDOW(pending->dialog.get());
     gtk_window_set_modal(window, parent != nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
-    g_signal_connect(window, "response", G_CALLBACK(on_response), pending.release());
+    PendingDialog* waiting = pending.release();  // let go once the response is over
+    waiting->response = connect(window, "response", G_CALLBACK(on_response), waiting);
     gtk_widget_show(GTK_WIDGET(window));
     fit_to_monitor(window, parent);
 }

@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 #include <keybinder.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -48,18 +49,17 @@ constexpr std::array key_places{
 std::string keysym_at(const KeyPlace& place)
 {
     GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
-    GdkKeymapKey* keys = nullptr;
-    guint* keyvals = nullptr;
+    gio::OwnedMemory<GdkKeymapKey> keys;
+    gio::OwnedMemory<guint> keyvals;
     gint count = 0;
     std::string name;
-    if (keymap && gdk_keymap_get_entries_for_keycode(keymap, place.keycode, &keys, &keyvals, &count)) {
+    if (keymap && gdk_keymap_get_entries_for_keycode(keymap, place.keycode, keys.out(), keyvals.out(), &count)) {
         for (gint i = 0; i < count; ++i) {
-            if (keys[i].group != 0 || keys[i].level != 0 || keyvals[i] == GDK_KEY_VoidSymbol) continue;
-            if (const char* found = gdk_keyval_name(keyvals[i])) name = found;
+            if (keys.get()[i].group != 0 || keys.get()[i].level != 0 || keyvals.get()[i] == GDK_KEY_VoidSymbol)
+                continue;
+            if (const char* found = gdk_keyval_name(keyvals.get()[i])) name = found;
             break;
         }
-        g_free(keys);
-        g_free(keyvals);
     }
     return name.empty() ? place.keysym : name;
 }
@@ -85,70 +85,81 @@ Result<std::string> accelerator_for(const KeyCombination& parsed)
     return accelerator + keysym_at(*place);
 }
 
+bool returns_focus(const WindowEntry& entry)
+{
+    return entry.window_spec.focus_return == FocusReturn::after_key_press;
+}
+
 struct GlobalKeys::Native {
     struct Bound {
         Native* owner = nullptr;
         std::string hub_id;
         std::string accelerator;
     };
+    // A window that hands the focus back once hidden; the reference keeps the widget
+    // there to disconnect from, even when it is closed meanwhile.
+    struct Watched {
+        GObjectPtr<GtkWidget> window;
+        SignalHandler hidden;
+    };
 
     GtkDesktop::Native& desktop;
     std::vector<std::unique_ptr<Bound>> bound;
-    // The window that had the focus when a shortcut opened the pie; 0 when none is owed.
+    // The window that had the focus when a combination was pressed; 0 when none is owed.
     Window return_to = 0;
-    GtkWidget* watched_pie = nullptr;
-    gulong hide_handler = 0;
-    guint idle = 0;
+    std::vector<Watched> watched;
+    SourceId idle;
 
     explicit Native(GtkDesktop::Native& owner) : desktop(owner) {}
 
-    Window xid_of(const char* label) const
+    static Window xid_of(const WindowEntry& entry)
     {
-        const WindowEntry* entry = desktop.find(label);
-        if (!entry || !entry->window) return 0;
-        GdkWindow* window = gtk_widget_get_window(entry->window);
+        GdkWindow* window = entry.window ? gtk_widget_get_window(entry.window) : nullptr;
         return window ? gdk_x11_window_get_xid(window) : 0;
     }
 
     void remember_active_window()
     {
-        GdkWindow* active = gdk_screen_get_active_window(gdk_screen_get_default());
+        const auto active = GObjectPtr<GdkWindow>::adopt(gdk_screen_get_active_window(gdk_screen_get_default()));
         if (!active) return;
-        const Window xid = gdk_x11_window_get_xid(active);
-        g_object_unref(active);
-        // A second press while the pie has the focus keeps the window the first one found.
-        if (xid != 0 && xid != xid_of("pie")) return_to = xid;
+        const Window xid = gdk_x11_window_get_xid(active.get());
+        // A second press while a window that hands the focus back has it keeps the
+        // window the first one found.
+        const bool ours = desktop.windows.find_if([&](const WindowEntry& entry) {
+            return returns_focus(entry) && xid_of(entry) == xid;
+        }) != nullptr;
+        if (xid != 0 && !ours) return_to = xid;
     }
 
-    void watch_pie()
+    void watch_returning_windows()
     {
-        WindowEntry* pie = desktop.find("pie");
-        if (!pie || pie->window == watched_pie) return;
-        unwatch_pie();
-        watched_pie = pie->window;
-        hide_handler = g_signal_connect(watched_pie, "hide", G_CALLBACK(on_pie_hidden), this);
+        watched.clear();
+        desktop.windows.for_each([&](WindowEntry& entry) {
+            if (!returns_focus(entry) || !entry.window) return;
+            auto window = GObjectPtr<GtkWidget>::share(entry.window);
+            auto hidden = connect(entry.window, "hide", G_CALLBACK(on_hidden), this);
+            watched.push_back({std::move(window), std::move(hidden)});
+        });
     }
 
-    void unwatch_pie()
+    bool any_watched_visible() const
     {
-        if (watched_pie && hide_handler) g_signal_handler_disconnect(watched_pie, hide_handler);
-        watched_pie = nullptr;
-        hide_handler = 0;
+        return std::any_of(watched.begin(), watched.end(),
+                           [](const Watched& each) { return gtk_widget_get_visible(each.window.get()); });
     }
 
-    static void on_pie_hidden(GtkWidget*, gpointer data)
+    static void on_hidden(GtkWidget*, gpointer data)
     {
         auto* self = static_cast<Native*>(data);
         // Opening a pie over another orb hides and shows it in one go; wait for the loop.
-        if (self->return_to && !self->idle) self->idle = g_idle_add(give_focus_back, self);
+        if (self->return_to && !self->idle) self->idle = SourceId(g_idle_add(give_focus_back, self));
     }
 
     static gboolean give_focus_back(gpointer data)
     {
         auto* self = static_cast<Native*>(data);
-        self->idle = 0;
-        if (!self->return_to || (self->watched_pie && gtk_widget_get_visible(self->watched_pie)))
-            return G_SOURCE_REMOVE;
+        self->idle.release();  // this source ends by returning G_SOURCE_REMOVE
+        if (!self->return_to || self->any_watched_visible()) return G_SOURCE_REMOVE;
         // _NET_ACTIVE_WINDOW as a pager sends it: the window manager's focus-stealing rules
         // refuse an application that asks for another program's window.
         GdkDisplay* display = gdk_display_get_default();
@@ -177,7 +188,7 @@ struct GlobalKeys::Native {
         // The host may rebind from here; keep what the call needs before it runs.
         const std::string hub_id = bound->hub_id;
         self.desktop.events->on_shortcut_pressed(hub_id);
-        self.watch_pie();
+        self.watch_returning_windows();
     }
 
     void unbind_all()
@@ -194,8 +205,8 @@ GlobalKeys::GlobalKeys(GtkDesktop::Native& desktop) : m(std::make_unique<Native>
 
 GlobalKeys::~GlobalKeys()
 {
-    if (m->idle) g_source_remove(m->idle);
-    m->unwatch_pie();
+    m->idle.reset();
+    m->watched.clear();
     if (on_x11()) m->unbind_all();
 }
 

@@ -44,10 +44,8 @@ void on_destroy(GtkWidget*, gpointer data)
     auto* entry = static_cast<WindowEntry*>(data);
     entry->window = nullptr;
     entry->view = nullptr;
-    auto& windows = entry->owner->windows;
-    // Erasing destroys the entry; nothing may touch it afterwards.
-    if (auto it = windows.find(entry->window_spec.label); it != windows.end() && it->second.get() == entry)
-        windows.erase(it);
+    // Forgetting destroys the entry; nothing may touch it afterwards.
+    entry->owner->windows.forget(*entry);
 }
 
 // The window's web view and page, once: at creation, or later for a hidden window whose
@@ -113,7 +111,7 @@ void on_realize_without_shadow(GtkWidget* widget, gpointer)
 
 void on_composited_changed(GdkScreen*, gpointer data)
 {
-    for (auto& [label, entry] : static_cast<GtkDesktop::Native*>(data)->windows) apply_shape(*entry);
+    static_cast<GtkDesktop::Native*>(data)->windows.for_each([](WindowEntry& entry) { apply_shape(entry); });
 }
 
 void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer data)
@@ -135,12 +133,6 @@ WindowEntry::~WindowEntry()
     }
 }
 
-WindowEntry* GtkDesktop::Native::find(std::string_view label) const
-{
-    auto it = windows.find(label);
-    return it == windows.end() ? nullptr : it->second.get();
-}
-
 GtkDesktop::GtkDesktop() : m(std::make_unique<Native>())
 {
     m->loop = MainLoopPtr(g_main_loop_new(nullptr, FALSE));
@@ -155,12 +147,7 @@ GtkDesktop::~GtkDesktop()
     m->instance_server.reset();
     m->tray.reset();
     m->global_keys.reset();
-    // Windows go one by one: each destroy removes its own entry from the table.
-    while (!m->windows.empty()) {
-        auto entry = std::move(m->windows.begin()->second);
-        m->windows.erase(m->windows.begin());
-        entry.reset();
-    }
+    m->windows.clear();
 }
 
 void GtkDesktop::set_events(HostEvents& events)
@@ -208,20 +195,17 @@ void GtkDesktop::request_exit(int code)
 
 bool GtkDesktop::has_window(std::string_view label) const
 {
-    return m->find(label) != nullptr;
+    return m->windows.find(label) != nullptr;
 }
 
 std::vector<std::string> GtkDesktop::window_labels() const
 {
-    std::vector<std::string> labels;
-    for (const auto& [label, entry] : m->windows) labels.push_back(label);
-    return labels;
+    return m->windows.labels();
 }
 
 Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
 {
-    if (window_spec.label.empty()) return unlabelled_window();
-    if (m->find(window_spec.label)) return taken_window_label(window_spec.label);
+    NIMBREL_CHECK(m->windows.can_add(window_spec));
 
     auto owned = std::make_unique<WindowEntry>();
     WindowEntry& entry = *owned;
@@ -270,7 +254,7 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &entry);
     g_signal_connect(window, "size-allocate", G_CALLBACK(on_size_allocate), &entry);
 
-    m->windows.emplace(window_spec.label, std::move(owned));
+    m->windows.add(window_spec.label, std::move(owned));
     if (!window_spec.visible && window_spec.hidden_page_delay.count() > 0)
         entry.page_timer = SourceId(g_timeout_add(static_cast<guint>(window_spec.hidden_page_delay.count()),
                                                   on_page_due, &entry));
@@ -286,8 +270,7 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
 
 Result<void> GtkDesktop::show_window(std::string_view label)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     prepare_to_show(*entry);
     gtk_widget_show(entry->window);
     return success();
@@ -295,8 +278,7 @@ Result<void> GtkDesktop::show_window(std::string_view label)
 
 Result<void> GtkDesktop::hide_window(std::string_view label)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     gtk_widget_hide(entry->window);
     // Focus given on purpose lasts until the window is hidden again.
     if (entry->tool_style) gtk_window_set_accept_focus(GTK_WINDOW(entry->window), FALSE);
@@ -305,8 +287,7 @@ Result<void> GtkDesktop::hide_window(std::string_view label)
 
 Result<void> GtkDesktop::focus_window(std::string_view label)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     prepare_to_show(*entry);
     GtkWindow* w = GTK_WINDOW(entry->window);
     gtk_window_set_accept_focus(w, TRUE);
@@ -323,26 +304,19 @@ Result<void> GtkDesktop::focus_window(std::string_view label)
 
 Result<void> GtkDesktop::close_window(std::string_view label)
 {
-    auto it = m->windows.find(label);
-    if (it == m->windows.end()) return missing_window(label);
-    auto entry = std::move(it->second);
-    m->windows.erase(it);
-    entry.reset();
-    return success();
+    return m->windows.close(label);
 }
 
 Result<void> GtkDesktop::set_always_on_top(std::string_view label, bool on_top)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     gtk_window_set_keep_above(GTK_WINDOW(entry->window), on_top);
     return success();
 }
 
 Result<void> GtkDesktop::set_outer_position(std::string_view label, PixelPoint position)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     const double device = device_scale(*entry);
     const PixelPoint logical{to_gdk(position.x, device), to_gdk(position.y, device)};
     gtk_window_move(GTK_WINDOW(entry->window), logical.x, logical.y);
@@ -352,8 +326,7 @@ Result<void> GtkDesktop::set_outer_position(std::string_view label, PixelPoint p
 
 Result<void> GtkDesktop::set_logical_inner_size(std::string_view label, double width, double height)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     const int w = page_to_gdk(width);
     const int h = page_to_gdk(height);
     if (w <= 0 || h <= 0) return unusable_window_size(w, h);
@@ -364,15 +337,13 @@ Result<void> GtkDesktop::set_logical_inner_size(std::string_view label, double w
 
 Result<double> GtkDesktop::scale_factor(std::string_view label) const
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     return window_scale(*entry);
 }
 
 Result<PixelPoint> GtkDesktop::outer_position(std::string_view label) const
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     const double scale = device_scale(*entry);
     PixelPoint logical;
     GdkWindow* gdk_window = gtk_widget_get_window(entry->window);
@@ -393,8 +364,7 @@ Result<PixelPoint> GtkDesktop::outer_position(std::string_view label) const
 
 Result<PixelSize> GtkDesktop::outer_size(std::string_view label) const
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     const double scale = device_scale(*entry);
     int width = 0, height = 0;
     GdkWindow* gdk_window = gtk_widget_get_window(entry->window);
@@ -412,8 +382,7 @@ Result<PixelSize> GtkDesktop::outer_size(std::string_view label) const
 
 Result<PixelSize> GtkDesktop::inner_size(std::string_view label) const
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     const double scale = device_scale(*entry);
     int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(entry->window), &width, &height);
@@ -423,8 +392,7 @@ Result<PixelSize> GtkDesktop::inner_size(std::string_view label) const
 
 Result<void> GtkDesktop::raise_and_move(std::string_view label, PixelPoint position)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     NIMBREL_CHECK(set_outer_position(label, position));
     prepare_to_show(*entry);
     if (!gtk_widget_get_visible(entry->window)) {
@@ -438,7 +406,7 @@ Result<void> GtkDesktop::raise_and_move(std::string_view label, PixelPoint posit
 
 void GtkDesktop::apply_tool_window_style(std::string_view label)
 {
-    auto* entry = m->find(label);
+    auto* entry = m->windows.find(label);
     if (!entry) return;
     GtkWindow* w = GTK_WINDOW(entry->window);
     entry->tool_style = true;
@@ -451,8 +419,7 @@ void GtkDesktop::apply_tool_window_style(std::string_view label)
 
 Result<void> GtkDesktop::set_input_shape(std::string_view label, const InputShape& shape)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     entry->shape = shape;
     apply_shape(*entry);
     return success();
@@ -460,8 +427,7 @@ Result<void> GtkDesktop::set_input_shape(std::string_view label, const InputShap
 
 Result<void> GtkDesktop::set_title(std::string_view label, std::string_view title)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     entry->window_spec.title = title;
     gtk_window_set_title(GTK_WINDOW(entry->window), entry->window_spec.title.c_str());
     return success();
@@ -469,8 +435,7 @@ Result<void> GtkDesktop::set_title(std::string_view label, std::string_view titl
 
 Result<void> GtkDesktop::set_drawn_shape(std::string_view label, std::optional<InputShape> drawn)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     entry->drawn_shape = std::move(drawn);
     apply_shape(*entry);
     return success();
@@ -480,17 +445,13 @@ Result<void> GtkDesktop::broadcast(std::string_view event, std::string_view payl
 {
     // The host forms what pages hear; without one no page has the script to hear it.
     if (!m->events) return success();
-    const std::string message = m->events->event_message(event, payload_json);
-    for (auto& [label, entry] : m->windows) deliver_to_page(*entry, message);
+    m->windows.broadcast(m->events->event_message(event, payload_json));
     return success();
 }
 
 Result<void> GtkDesktop::deliver(std::string_view label, std::string_view message_json)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
-    deliver_to_page(*entry, std::string(message_json));
-    return success();
+    return m->windows.deliver(label, std::string(message_json));
 }
 
 std::string_view GtkDesktop::page_origin() const
@@ -500,9 +461,9 @@ std::string_view GtkDesktop::page_origin() const
 
 void GtkDesktop::choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done)
 {
-    auto* entry = m->find(label);
-    if (!entry) return done(missing_window(label));
-    open_file_dialog(*entry, options, std::move(done));
+    auto entry = m->windows.get(label);
+    if (!entry) return done(std::move(entry).take_error());
+    open_file_dialog(**entry, options, std::move(done));
 }
 
 Result<bool> GtkDesktop::starts_at_sign_in() const

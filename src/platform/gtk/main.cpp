@@ -49,8 +49,7 @@ std::optional<int> answer_command_line(int& argc, char**& argv)
         {"version", 'v', 0, G_OPTION_ARG_NONE, &show_version, "Show the version and exit", nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
-    std::unique_ptr<GOptionContext, decltype(&g_option_context_free)> owned(g_option_context_new(nullptr),
-                                                                          g_option_context_free);
+    const platform::gio::OwnedOptionContext owned(g_option_context_new(nullptr));
     GOptionContext* context = owned.get();
     g_option_context_set_summary(context,
                                  "Launch your shortcuts from round hubs on the desktop. Rest the pointer on an orb to\n"

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "platform/gtk/drop_sequence.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "port/window_table.hpp"
 
 namespace nimbrel::platform::gtk {
 
@@ -49,10 +49,12 @@ class Tray;
 class GlobalKeys;
 struct InstanceServer;
 
+// web_views.cpp: hands a message to the page the entry's view shows.
+void deliver_to_page(WindowEntry& entry, const std::string& message_json);
+
 struct GtkDesktop::Native {
     HostEvents* events = nullptr;
-    // Ordered by label; std::less<> lets a string_view find an entry.
-    std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows;
+    WindowTable<WindowEntry> windows{deliver_to_page};
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<WebKitSettings> settings;
     GObjectPtr<WebKitSettings> accelerated_settings;  // for windows that ask for clean repaints
@@ -65,15 +67,12 @@ struct GtkDesktop::Native {
     SignalHandler composited_handler;
     // Read by tasks handed to call_later, which may run after the desktop is gone.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-
-    WindowEntry* find(std::string_view label) const;
 };
 
 // web_views.cpp: the shared web process, one view per window, and the transport.
 GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry);
 // transport.cpp: the injected script and the message handler of one window.
 void install_transport(GtkDesktop::Native& desktop, WindowEntry& entry);
-void deliver_to_page(WindowEntry& entry, const std::string& message_json);
 void deliver_to_view(WebKitWebView* view, const std::string& message_json);
 
 // asset_scheme.cpp: serves the compiled-in page under page_scheme.

@@ -48,6 +48,8 @@ gboolean on_request(WebKitUserContentManager* content, JSCValue* message, WebKit
     GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : g_strdup(""));
     const auto received = strip_frame_key(text.get(), entry->frame_key);
     HostEvents* events = entry->owner->events;
+    // The page's own scripts are running: what it was sent while it loaded goes now.
+    if (received.top_frame) entry->owner->windows.page_ready(*entry);
     if (!events) {
         webkit_script_message_reply_return_error_message(reply, "The host is not listening");
         return TRUE;

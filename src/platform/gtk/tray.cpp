@@ -16,7 +16,7 @@ struct Tray::Native {
     GObjectPtr<GtkWidget> menu;
     OnItem on_item;
     bool connected = false;  // registered with a StatusNotifier watcher
-    gulong connection_handler = 0;
+    SignalHandler connection_changed;
 };
 
 namespace {
@@ -56,7 +56,7 @@ Tray::Tray(std::unique_ptr<Native> native) : m(std::move(native))
 
 Tray::~Tray()
 {
-    if (m->connection_handler) g_signal_handler_disconnect(m->indicator.get(), m->connection_handler);
+    m->connection_changed.reset();
     if (m->indicator) app_indicator_set_status(m->indicator.get(), APP_INDICATOR_STATUS_PASSIVE);
     if (m->menu) gtk_widget_destroy(m->menu.get());
 }
@@ -98,8 +98,8 @@ Result<std::unique_ptr<Tray>> Tray::create(const TrayMenu& menu, OnItem on_item)
     if (secondary_target) app_indicator_set_secondary_activate_target(indicator, secondary_target);
     // The library tells when a StatusNotifier watcher takes or drops the icon; without
     // one it falls back to an XEmbed icon, which only a tray on the screen shows.
-    native->connection_handler =
-        g_signal_connect(indicator, "connection-changed", G_CALLBACK(on_connection_changed), native.get());
+    native->connection_changed =
+        connect(indicator, "connection-changed", G_CALLBACK(on_connection_changed), native.get());
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
     return std::unique_ptr<Tray>(new Tray(std::move(native)));
 }

@@ -46,9 +46,9 @@ void ensure_web_context(GtkDesktop::Native& desktop)
 // Any view still alive: new views join its web process.
 WebKitWebView* related_view(const GtkDesktop::Native& desktop, const WindowEntry& except)
 {
-    for (const auto& [label, entry] : desktop.windows)
-        if (entry.get() != &except && entry->view) return entry->view;
-    return nullptr;
+    const WindowEntry* found =
+        desktop.windows.find_if([&](const WindowEntry& entry) { return &entry != &except && entry.view; });
+    return found ? found->view : nullptr;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
@@ -68,6 +68,14 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
 {
     return TRUE;  // the page shows its own menus; the web view's is never wanted
+}
+
+// A document that starts loading hears nothing until it first speaks to the host
+// (transport.cpp): WebKit's own end of the load came before the page's scripts listened.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer data)
+{
+    auto& entry = *static_cast<WindowEntry*>(data);
+    if (load_event == WEBKIT_LOAD_STARTED) entry.owner->windows.page_loading(entry);
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer)
@@ -122,6 +130,7 @@ GtkWidget* create_web_view(GtkDesktop::Native& desktop, WindowEntry& entry)
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(view, "leave-notify-event", G_CALLBACK(on_leave_notify), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &entry);
     webkit_web_view_load_uri(view, page_start);
     return widget;
 }

@@ -58,9 +58,17 @@ private:
 };
 
 namespace detail {
+inline void free_object_list(GSList* list)
+{
+    g_slist_free_full(list, g_object_unref);
+}
 inline void free_chars(char* text)
 {
     g_free(text);
+}
+inline void free_memory(gpointer memory)
+{
+    g_free(memory);
 }
 inline void remove_source(guint id)
 {
@@ -70,12 +78,18 @@ inline void remove_source(guint id)
 
 // A string GLib allocated for us.
 using OwnedChars = Handle<char*, detail::free_chars>;
+// Any other block GLib allocated for us, such as an array it filled.
+template <typename T>
+using OwnedMemory = Handle<T*, detail::free_memory>;
+// A list that holds a reference to each of its objects, as GIO's getters of files give.
+using OwnedObjectList = Handle<GSList*, detail::free_object_list>;
 // A NULL-terminated list of such strings.
 using OwnedStrv = Handle<char**, g_strfreev>;
 using OwnedBytes = Handle<GBytes*, g_bytes_unref>;
 using OwnedKeyFile = Handle<GKeyFile*, g_key_file_free>;
 using OwnedMainLoop = Handle<GMainLoop*, g_main_loop_unref>;
 using OwnedError = Handle<GError*, g_error_free>;
+using OwnedOptionContext = Handle<GOptionContext*, g_option_context_free>;
 
 // A GError out-parameter that frees itself.
 class ErrorSlot {

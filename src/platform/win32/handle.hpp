@@ -1,52 +1,17 @@
 #pragma once
 
-// One idiom for every handle Windows gives us: the value and the function that gives
-// it back, so nothing in the logic releases anything by hand.
+// Windows's handles, each named with the one owner every system's handles have
+// (support/handle.hpp): the value and the function that gives it back, so nothing in
+// the logic releases anything by hand.
 
 // windows.h first: the other system headers rely on its types.
 #include <windows.h>
 
 #include <objbase.h>
 
-#include <utility>
+#include "support/handle.hpp"
 
 namespace nimbrel::platform::win32 {
-
-// Owns `T` and calls `Release` on it once; a null value owns nothing.
-template <typename T, auto Release>
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(T value) : m_value(value) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept : m_value(std::exchange(other.m_value, T{})) {}
-    Handle& operator=(Handle&& other) noexcept
-    {
-        if (this != &other) reset(std::exchange(other.m_value, T{}));
-        return *this;
-    }
-
-    T get() const { return m_value; }
-    explicit operator bool() const { return m_value != T{}; }
-    // For functions that answer through a pointer: whatever was owned is released first.
-    T* out()
-    {
-        reset();
-        return &m_value;
-    }
-    void reset(T value = T{})
-    {
-        if (m_value != T{}) Release(m_value);
-        m_value = value;
-    }
-    T release() { return std::exchange(m_value, T{}); }
-    T operator->() const { return m_value; }
-
-private:
-    T m_value{};
-};
 
 inline void close_handle(HANDLE handle)
 {

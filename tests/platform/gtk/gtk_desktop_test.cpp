@@ -60,9 +60,10 @@ struct Recorder final : nimbrel::doubles::HostStandIn {
     }
 };
 
-void spin_for(int ms)
+// For what must not happen: true when `happened` stays false for `ms` of the event loop.
+bool never_within(int ms, const std::function<bool()>& happened)
 {
-    spin_until([] { return false; }, ms);
+    return !spin_until(happened, ms);
 }
 
 WindowSpec tool_spec(std::string label)
@@ -110,7 +111,10 @@ protected:
     {
         events.detach();
         desktop.reset();
-        spin_for(50);
+        // The next test starts once the X server has seen every window go and what that
+        // set off has run.
+        gdk_display_sync(gdk_display_get_default());
+        spin_until([] { return !g_main_context_pending(nullptr); }, 1000);
     }
     Recorder events;
     std::unique_ptr<gtk::GtkDesktop> desktop;
@@ -142,8 +146,8 @@ TEST_F(GtkDesktopTest, InlineScriptsAreRefusedAndModulesLoad)
 {
     ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
     ASSERT_TRUE(spin_until([&] { return !events.with("ready").empty(); }));
-    spin_for(300);
-    EXPECT_TRUE(events.with("inline-script-ran").empty());
+    // An inline script in the head would have run, and been heard, before the module.
+    EXPECT_TRUE(never_within(300, [&] { return !events.with("inline-script-ran").empty(); }));
 }
 
 TEST_F(GtkDesktopTest, BroadcastReachesEveryPageAndTheTransportCannotBeReplaced)
@@ -198,7 +202,8 @@ TEST_F(GtkDesktopTest, OnlyTheTopDocumentIsHeardAndADeepRequestIsRefusedWhole)
     EXPECT_EQ(events.with("unkeyed-reply")[0]["data"],
               json::parse(R"({"type":"answer","id":1,"ok":false,)"
                           R"("error":"Calls are accepted only from the window's top document"})"));
-    spin_for(500);
+    // The frame's script runs before the frame's load event, which the top document reports.
+    ASSERT_TRUE(spin_until([&] { return !events.with("frame-loaded").empty(); }));
     EXPECT_TRUE(events.with("unkeyed-ran").empty());
     EXPECT_TRUE(events.with("frame-ran").empty());
     // And the host is still there.
@@ -216,7 +221,7 @@ TEST_F(GtkDesktopTest, NavigationAwayIsRefused)
     ASSERT_TRUE(spin_until([&] { return !events.with("ready").empty(); }));
     ASSERT_TRUE(desktop->broadcast("navigate", R"("data:text/html,<p>elsewhere</p>")").ok());
     ASSERT_TRUE(desktop->broadcast("navigate", R"("https://example.invalid/")").ok());
-    spin_for(500);
+    EXPECT_TRUE(never_within(500, [&] { return events.with("ready").size() > 1; })) << "the page started over";
     // Still the program's page: it hears the next event, and it never started over.
     ASSERT_TRUE(desktop->broadcast("ping", "1").ok());
     ASSERT_TRUE(spin_until([&] {
@@ -251,8 +256,8 @@ TEST_F(GtkDesktopTest, AWindowMadeLaterLeavesThePagesOfTheOthersAlone)
     ASSERT_TRUE(spin_until([&] { return events.with("ready").size() == 1; }));
     ASSERT_TRUE(desktop->create_window(tool_spec("settings")).ok());
     ASSERT_TRUE(spin_until([&] { return events.with("ready", "settings").size() == 1; }));
-    spin_for(1500);
-    EXPECT_EQ(events.with("ready", "orb-a").size(), 1u) << "the first page started over";
+    EXPECT_TRUE(never_within(1500, [&] { return events.with("ready", "orb-a").size() > 1; }))
+        << "the first page started over";
     EXPECT_EQ(web_processes().size(), 1u);
 }
 
@@ -271,8 +276,8 @@ TEST_F(GtkDesktopTest, AHiddenWindowsPageWaitsItsTurnUnlessShownSooner)
     ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
 
     ASSERT_TRUE(spin_until([&] { return events.with("ready", "main").size() == 1; }));
-    spin_for(300);
-    EXPECT_TRUE(events.with("ready", "settings").empty()) << "a hidden page did not wait";
+    EXPECT_TRUE(never_within(300, [&] { return !events.with("ready", "settings").empty(); }))
+        << "a hidden page did not wait";
 
     ASSERT_TRUE(desktop->show_window("settings").ok());
     ASSERT_TRUE(spin_until([&] { return events.with("ready", "settings").size() == 1; }));
@@ -343,14 +348,12 @@ TEST_F(GtkDesktopTest, WindowsArePlacedAndMeasuredInPhysicalPixels)
     ASSERT_TRUE(desktop->create_window(tool_spec("orb-a")).ok());
     desktop->apply_tool_window_style("orb-a");
     ASSERT_TRUE(desktop->raise_and_move("orb-a", {300, 200}).ok());
-    spin_for(300);
-    EXPECT_EQ(*desktop->outer_position("orb-a"), (PixelPoint{300, 200}));
-    EXPECT_EQ(*desktop->inner_size("orb-a"), (PixelSize{92, 92}));
+    EXPECT_TRUE(spin_until([&] { return *desktop->outer_position("orb-a") == PixelPoint{300, 200}; }));
+    EXPECT_TRUE(spin_until([&] { return *desktop->inner_size("orb-a") == PixelSize{92, 92}; }));
     EXPECT_EQ(*desktop->scale_factor("orb-a"), 1.0);
 
     ASSERT_TRUE(desktop->set_logical_inner_size("orb-a", 400, 430).ok());
-    spin_for(300);
-    EXPECT_EQ(*desktop->inner_size("orb-a"), (PixelSize{400, 430}));
+    EXPECT_TRUE(spin_until([&] { return *desktop->inner_size("orb-a") == PixelSize{400, 430}; }));
 
     const auto monitors = desktop->monitors();
     ASSERT_TRUE(monitors.ok());
@@ -376,6 +379,11 @@ GtkFileChooser* open_chooser()
         if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
             found = GTK_FILE_CHOOSER(w->data);
     return found;
+}
+
+void free_paths(GSList* paths)
+{
+    g_slist_free_full(paths, g_free);
 }
 
 bool filter_takes(GtkFileFilter* filter, const char* name)
@@ -435,13 +443,17 @@ TEST_F(GtkDesktopTest, FileDialogOffersTheFiltersAndAnswersWithThePaths)
             EXPECT_FALSE(filter_takes(filter, refused)) << refused;
 
         gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-        spin_for(300);
+        // The folder is read in the background: the selection holds once its files are listed.
         // Both files pass the filter, so "all" is both of them.
-        if (c.multiple)
-            gtk_file_chooser_select_all(chooser);
-        else
-            gtk_file_chooser_select_filename(chooser, (folder / "a.exe").c_str());
-        spin_for(300);
+        const std::size_t wanted = c.multiple ? 2 : 1;
+        ASSERT_TRUE(spin_until([&] {
+            if (c.multiple)
+                gtk_file_chooser_select_all(chooser);
+            else
+                gtk_file_chooser_select_filename(chooser, (folder / "a.exe").c_str());
+            const Handle<GSList*, free_paths> chosen(gtk_file_chooser_get_filenames(chooser));
+            return g_slist_length(chosen.get()) == wanted;
+        }));
         gtk_dialog_response(GTK_DIALOG(chooser), c.response);
         ASSERT_TRUE(spin_until([&] { return events.with("dialog").size() == answered + 1; }));
         EXPECT_EQ(events.with("dialog")[answered]["data"], c.expected);
@@ -457,8 +469,7 @@ TEST_F(GtkDesktopTest, FileDialogOffersTheFiltersAndAnswersWithThePaths)
     ASSERT_TRUE(spin_until([] { return open_chooser() != nullptr; }));
     ASSERT_TRUE(desktop->close_window("pie").ok());
     if (GtkFileChooser* chooser = open_chooser()) gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
-    spin_for(300);
-    EXPECT_EQ(events.with("dialog").size(), answered);
+    EXPECT_TRUE(never_within(300, [&] { return events.with("dialog").size() > answered; }));
     std::filesystem::remove_all(folder);
 }
 
@@ -466,8 +477,7 @@ TEST_F(GtkDesktopTest, TheTrayCountsAsShownOnlyWhereATrayCanHoldIt)
 {
     // No StatusNotifier watcher answers here, and no XEmbed tray runs yet.
     ASSERT_TRUE(desktop->install_tray({"Nimbrel", {{"quit", "Quit"}}, "quit"}).ok());
-    spin_for(500);
-    EXPECT_FALSE(desktop->tray_shown());
+    EXPECT_TRUE(never_within(500, [&] { return desktop->tray_shown(); }));
 
     // An XEmbed tray is whoever owns the screen's tray selection.
     Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());

@@ -77,7 +77,7 @@ Result<std::vector<std::string>> show_dialog(HWND owner, const FileDialogOptions
 
 void Win32Desktop::choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done)
 {
-    if (!m->find(label)) return done(missing_window(label));
+    if (auto found = m->windows.get(label); !found) return done(std::move(found).take_error());
     const int id = m->next_dialog++;
     m->dialogs.emplace(id, PendingDialog{std::string(label), options, std::move(done)});
     ::PostMessageW(m->control.get(), file_dialog_message, static_cast<WPARAM>(id), 0);
@@ -89,7 +89,7 @@ void Win32Desktop::Native::run_file_dialog(int id)
     if (it == dialogs.end()) return;
     PendingDialog pending = std::move(it->second);
     dialogs.erase(it);
-    WindowEntry* owner = find(pending.label);
+    WindowEntry* owner = windows.find(pending.label);
     if (!owner) return pending.done(missing_window(pending.label));
     pending.done(show_dialog(owner->window.get(), pending.options));
 }

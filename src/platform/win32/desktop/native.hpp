@@ -15,6 +15,7 @@
 
 #include "platform/win32/desktop/win32_desktop.hpp"
 #include "platform/win32/handle.hpp"
+#include "port/window_table.hpp"
 #include "support/result.hpp"
 
 namespace nimbrel::platform::win32 {
@@ -36,11 +37,12 @@ struct WindowEntry {
     InputShape shape;
     OwnedWindow window;
     std::unique_ptr<PageView> view;
-    // Focused for a global key combination: hiding it hands the focus back.
+    // Focused for a global key combination, made to hand the focus back: hiding it does.
     bool returns_focus = false;
-    // Messages for the page before its view exists.
-    std::vector<std::string> waiting;
 };
+
+// Hands a message to the view of a window whose page is ready.
+void post_to_view(WindowEntry& entry, const std::string& message);
 
 struct PendingDialog {
     std::string label;
@@ -53,7 +55,7 @@ struct Win32Desktop::Native {
     HostEvents* events = nullptr;
     std::wstring instance_name;
     OwnedWindow control;
-    std::map<std::string, std::unique_ptr<WindowEntry>, std::less<>> windows;
+    WindowTable<WindowEntry> windows{post_to_view};
     bool exit_requested = false;
     int exit_code = 0;
 
@@ -85,7 +87,6 @@ struct Win32Desktop::Native {
     std::map<int, PendingDialog> dialogs;
     int next_dialog = 1;
 
-    WindowEntry* find(std::string_view label) const;
     WindowEntry* find(HWND window) const;
     // Erases the entry of a window Windows has destroyed itself.
     void forget(HWND window);
@@ -103,7 +104,6 @@ struct Win32Desktop::Native {
     void release_hot_keys();
     // page_transport.cpp
     void make_page_view(WindowEntry& entry);
-    void post_to_page(WindowEntry& entry, std::string message);
 };
 
 // The calling thread's last Windows error as the port's error of kind `os`.

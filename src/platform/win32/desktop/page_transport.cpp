@@ -45,7 +45,7 @@ void Win32Desktop::Native::make_page_view(WindowEntry& entry)
         const std::string document = narrow(page_start_address);
         if (!self->events) return;
         const std::string answer = self->events->on_page_message({label, document, true, text});
-        if (WindowEntry* still = self->find(sender)) self->post_to_page(*still, answer);
+        if (WindowEntry* still = self->find(sender)) self->windows.deliver(*still, answer);
     };
     events.on_drop = [this, window](DropPhase phase, const std::vector<std::string>& paths, POINT point) {
         WindowEntry* found = find(window);
@@ -64,17 +64,13 @@ void Win32Desktop::Native::make_page_view(WindowEntry& entry)
         RECT bounds{};
         ::GetClientRect(window, &bounds);
         found->view->set_bounds(bounds);
-        auto waiting = std::move(found->waiting);
-        for (auto& message : waiting) ignore(found->view->post(message), "a page that cannot take a message");
+        windows.page_ready(*found);
     });
 }
 
-void Win32Desktop::Native::post_to_page(WindowEntry& entry, std::string message)
+void post_to_view(WindowEntry& entry, const std::string& message)
 {
-    if (entry.view)
-        ignore(entry.view->post(message), "a page that cannot take a message");
-    else
-        entry.waiting.push_back(std::move(message));
+    if (entry.view) ignore(entry.view->post(message), "a page that cannot take a message");
 }
 
 }  // namespace nimbrel::platform::win32

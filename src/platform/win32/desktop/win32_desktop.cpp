@@ -147,27 +147,17 @@ WindowEntry::~WindowEntry()
     }
 }
 
-WindowEntry* Win32Desktop::Native::find(std::string_view label) const
-{
-    auto it = windows.find(label);
-    return it == windows.end() ? nullptr : it->second.get();
-}
-
 WindowEntry* Win32Desktop::Native::find(HWND window) const
 {
-    for (const auto& [label, entry] : windows)
-        if (entry->window.get() == window) return entry.get();
-    return nullptr;
+    return windows.find_if([&](const WindowEntry& entry) { return entry.window.get() == window; });
 }
 
 void Win32Desktop::Native::forget(HWND window)
 {
-    for (auto it = windows.begin(); it != windows.end(); ++it) {
-        if (it->second->window.get() != window) continue;
-        it->second->window.release();  // already gone
-        windows.erase(it);
-        return;
-    }
+    WindowEntry* entry = find(window);
+    if (!entry) return;
+    entry->window.release();  // already gone
+    windows.forget(*entry);
 }
 
 LRESULT Win32Desktop::Native::window_message(WindowEntry& entry, HWND window, UINT message, WPARAM wparam,
@@ -227,11 +217,7 @@ Win32Desktop::~Win32Desktop()
     }
     m->release_hot_keys();
     m->remove_tray_icon();
-    while (!m->windows.empty()) {
-        auto entry = std::move(m->windows.begin()->second);
-        m->windows.erase(m->windows.begin());
-        entry.reset();
-    }
+    m->windows.clear();
     if (m->control) ::SetWindowLongPtrW(m->control.get(), GWLP_USERDATA, 0);
 }
 
@@ -242,7 +228,7 @@ void Win32Desktop::set_events(HostEvents& events)
 
 HWND Win32Desktop::window_handle(std::string_view label) const
 {
-    const auto* entry = m->find(label);
+    const auto* entry = m->windows.find(label);
     return entry ? entry->window.get() : nullptr;
 }
 
@@ -280,20 +266,17 @@ void Win32Desktop::request_exit(int code)
 
 bool Win32Desktop::has_window(std::string_view label) const
 {
-    return m->find(label) != nullptr;
+    return m->windows.find(label) != nullptr;
 }
 
 std::vector<std::string> Win32Desktop::window_labels() const
 {
-    std::vector<std::string> labels;
-    for (const auto& [label, entry] : m->windows) labels.push_back(label);
-    return labels;
+    return m->windows.labels();
 }
 
 Result<void> Win32Desktop::create_window(const WindowSpec& window_spec)
 {
-    if (window_spec.label.empty()) return unlabelled_window();
-    if (m->find(window_spec.label)) return taken_window_label(window_spec.label);
+    NIMBREL_CHECK(m->windows.can_add(window_spec));
 
     auto owned = std::make_unique<WindowEntry>();
     WindowEntry& entry = *owned;
@@ -330,7 +313,7 @@ Result<void> Win32Desktop::create_window(const WindowSpec& window_spec)
     if (window_spec.transparent) make_see_through(window);
     apply_shape(entry);
 
-    m->windows.emplace(window_spec.label, std::move(owned));
+    m->windows.add(window_spec.label, std::move(owned));
     m->make_page_view(entry);
     if (window_spec.visible) ::ShowWindow(window, window_spec.take_focus ? SW_SHOW : SW_SHOWNOACTIVATE);
     return success();
@@ -338,16 +321,14 @@ Result<void> Win32Desktop::create_window(const WindowSpec& window_spec)
 
 Result<void> Win32Desktop::show_window(std::string_view label)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     ::ShowWindow(entry->window.get(), SW_SHOWNOACTIVATE);
     return success();
 }
 
 Result<void> Win32Desktop::hide_window(std::string_view label)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     HWND window = entry->window.get();
     const bool had_focus = ::GetForegroundWindow() == window;
     ::ShowWindow(window, SW_HIDE);
@@ -361,10 +342,9 @@ Result<void> Win32Desktop::hide_window(std::string_view label)
 
 Result<void> Win32Desktop::focus_window(std::string_view label)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     HWND window = entry->window.get();
-    entry->returns_focus = m->pressed;
+    entry->returns_focus = m->pressed && entry->window_spec.focus_return == FocusReturn::after_key_press;
     ::ShowWindow(window, SW_SHOW);
     ::SetForegroundWindow(window);
     if (entry->view)
@@ -376,18 +356,12 @@ Result<void> Win32Desktop::focus_window(std::string_view label)
 
 Result<void> Win32Desktop::close_window(std::string_view label)
 {
-    auto it = m->windows.find(label);
-    if (it == m->windows.end()) return missing_window(label);
-    auto entry = std::move(it->second);
-    m->windows.erase(it);
-    entry.reset();
-    return success();
+    return m->windows.close(label);
 }
 
 Result<void> Win32Desktop::set_always_on_top(std::string_view label, bool on_top)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     if (!::SetWindowPos(entry->window.get(), on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE))
         return last_os_error();
@@ -396,8 +370,7 @@ Result<void> Win32Desktop::set_always_on_top(std::string_view label, bool on_top
 
 Result<void> Win32Desktop::set_outer_position(std::string_view label, PixelPoint position)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     if (!::SetWindowPos(entry->window.get(), nullptr, position.x, position.y, 0, 0,
                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
         return last_os_error();
@@ -406,8 +379,7 @@ Result<void> Win32Desktop::set_outer_position(std::string_view label, PixelPoint
 
 Result<void> Win32Desktop::set_logical_inner_size(std::string_view label, double width, double height)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     HWND window = entry->window.get();
     const double scale = window_scale(window);
     const std::int32_t w = to_physical(width, scale), h = to_physical(height, scale);
@@ -422,15 +394,13 @@ Result<void> Win32Desktop::set_logical_inner_size(std::string_view label, double
 
 Result<double> Win32Desktop::scale_factor(std::string_view label) const
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     return window_scale(entry->window.get());
 }
 
 Result<PixelPoint> Win32Desktop::outer_position(std::string_view label) const
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     RECT rect{};
     if (!::GetWindowRect(entry->window.get(), &rect)) return last_os_error();
     return PixelPoint{rect.left, rect.top};
@@ -438,8 +408,7 @@ Result<PixelPoint> Win32Desktop::outer_position(std::string_view label) const
 
 Result<PixelSize> Win32Desktop::outer_size(std::string_view label) const
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     RECT rect{};
     if (!::GetWindowRect(entry->window.get(), &rect)) return last_os_error();
     return PixelSize{static_cast<std::uint32_t>(rect.right - rect.left),
@@ -448,16 +417,14 @@ Result<PixelSize> Win32Desktop::outer_size(std::string_view label) const
 
 Result<PixelSize> Win32Desktop::inner_size(std::string_view label) const
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     const RECT rect = client_rect(entry->window.get());
     return PixelSize{static_cast<std::uint32_t>(rect.right), static_cast<std::uint32_t>(rect.bottom)};
 }
 
 Result<void> Win32Desktop::raise_and_move(std::string_view label, PixelPoint position)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     // The top of the normal band, shown, keeping its size and never activated.
     ::SetWindowPos(entry->window.get(), HWND_TOP, position.x, position.y, 0, 0,
                    SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -466,7 +433,7 @@ Result<void> Win32Desktop::raise_and_move(std::string_view label, PixelPoint pos
 
 void Win32Desktop::apply_tool_window_style(std::string_view label)
 {
-    auto* entry = m->find(label);
+    auto* entry = m->windows.find(label);
     if (!entry) return;
     HWND window = entry->window.get();
     const LONG_PTR extended = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
@@ -478,8 +445,7 @@ void Win32Desktop::apply_tool_window_style(std::string_view label)
 
 Result<void> Win32Desktop::set_title(std::string_view label, std::string_view title)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     entry->window_spec.title = title;
     ::SetWindowTextW(entry->window.get(), widen(title).c_str());
     return success();
@@ -487,10 +453,15 @@ Result<void> Win32Desktop::set_title(std::string_view label, std::string_view ti
 
 Result<void> Win32Desktop::set_input_shape(std::string_view label, const InputShape& shape)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
+    NIMBREL_TRY(entry, m->windows.get(label));
     entry->shape = shape;
     apply_shape(*entry);
+    return success();
+}
+
+Result<void> Win32Desktop::set_drawn_shape(std::string_view label, std::optional<InputShape>)
+{
+    NIMBREL_CHECK(m->windows.get(label));
     return success();
 }
 
@@ -498,17 +469,13 @@ Result<void> Win32Desktop::broadcast(std::string_view event, std::string_view pa
 {
     // The host forms what pages hear; without one no page has the script to hear it.
     if (!m->events) return success();
-    const std::string message = m->events->event_message(event, payload_json);
-    for (auto& [label, entry] : m->windows) m->post_to_page(*entry, message);
+    m->windows.broadcast(m->events->event_message(event, payload_json));
     return success();
 }
 
 Result<void> Win32Desktop::deliver(std::string_view label, std::string_view message_json)
 {
-    auto* entry = m->find(label);
-    if (!entry) return missing_window(label);
-    m->post_to_page(*entry, std::string(message_json));
-    return success();
+    return m->windows.deliver(label, std::string(message_json));
 }
 
 std::string_view Win32Desktop::page_origin() const

@@ -63,7 +63,7 @@ public:
     Result<void> set_input_shape(std::string_view label, const InputShape& shape) override;
     Result<void> set_title(std::string_view label, std::string_view title) override;
     // The window's region cuts what is shown as well as what is clicked: no second shape.
-    Result<void> set_drawn_shape(std::string_view, std::optional<InputShape>) override { return success(); }
+    Result<void> set_drawn_shape(std::string_view label, std::optional<InputShape> drawn) override;
     Result<void> broadcast(std::string_view event, std::string_view payload_json) override;
     Result<void> deliver(std::string_view label, std::string_view message_json) override;
     std::string_view page_origin() const override;

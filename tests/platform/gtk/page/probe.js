@@ -37,6 +37,8 @@ function inTop() {
     if (message.type === 'event' && message.name === 'frame') {
       const frame = document.createElement('iframe');
       frame.src = 'index.html?in-frame';
+      // After the frame's own scripts: what they sent has reached the host by then.
+      frame.addEventListener('load', () => report('frame-loaded'));
       document.body.append(frame);
     }
   });

@@ -31,8 +31,11 @@ inline Answer run_command(state::App& app, std::string_view name, std::string_vi
     return {true, config::write_json(*result, config::Layout::compact)};
 }
 
-// The real host on the scripted desktop, with its data folder in a temporary folder.
-class HostFixture : public ::testing::Test {
+// The core on the scripted desktop: its state, its command table and the operations
+// below it, with the data folder in a temporary folder. A call runs a command as the
+// command table runs it, without the page protocol or a host::Host around it; tests of
+// those make a host of their own over the same state and desktop.
+class CoreFixture : public ::testing::Test {
 protected:
     TempFolder root;
     platform::FakeServices services{root.path()};
