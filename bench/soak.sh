@@ -14,7 +14,8 @@
 # the size at the end against the size after 300 openings. PSS splits each shared page
 # among the processes mapping it, so other programs using the same libraries (another
 # Nimbrel, another WebKit program) starting or ending move it by tens of megabytes; the
-# private column, what no other process shares, is immune to that.
+# private column is written memory no other process shares (Private_Dirty): a library page
+# counts as private clean while no other process maps it, so that would move too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -35,7 +36,7 @@ from process_tree import pss_kib_by_role
 nimbrel, openings, trips_wanted, driver = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 W, H, HUBS = 1280, 800, 8
 ENTRIES = int(os.environ.get("NIMBREL_SOAK_ENTRIES", "6"))
-PRIVATE = ("Private_Clean:", "Private_Dirty:")
+PRIVATE = ("Private_Dirty:",)
 config_path = os.path.join(os.environ["XDG_CONFIG_HOME"], "Nimbrel", "config.json")
 paths = ["/usr/bin/true", "/etc/hosts", "/usr/share/applications/openbox.desktop", "/bin/sh", "/usr/bin/env",
          "/etc/passwd"]
@@ -66,12 +67,15 @@ def wait(predicate, limit):
         time.sleep(0.03)
     return False
 
-private_mb = {}  # by sample: what no other process shares, which another program's start or end cannot move
+private_web_mb = {}
+private_mb = {}  # by sample: memory written and not shared, which another program's start or end cannot move
 
 def quiet_pss(pid, opened=0):
     xdotool("mousemove", "640", "780")
     time.sleep(5)
-    private_mb[opened] = sum(pss_kib_by_role(pid, PRIVATE).values()) / 1024
+    private = pss_kib_by_role(pid, PRIVATE)
+    private_mb[opened] = sum(private.values()) / 1024
+    private_web_mb[opened] = private.get("web", 0) / 1024
     return pss_mb(pid)
 
 env = dict(os.environ, NIMBREL_TEST_SCRIPT=driver)
@@ -118,11 +122,11 @@ try:
     fresh = samples[0][1][0]
     print(f"{opened} pie openings ({missed} hovers missed), {trips} settings round trips, "
           f"last hub named '{edits}', {elapsed:.0f} s")
-    print("| pie openings | PSS of the process tree | against fresh | by process | private |")
+    print("| pie openings | PSS of the process tree | against fresh | by process | private (web) |")
     print("|---|---|---|---|---|")
     for n, (mb, parts) in samples:
         by = ", ".join(f"{k} {v:.0f}" for k, v in sorted(parts.items()))
-        print(f"| {n} | {mb:.1f} MB | {mb / fresh:.2f}× | {by} | {private_mb[n]:.1f} MB |")
+        print(f"| {n} | {mb:.1f} MB | {mb / fresh:.2f}× | {by} | {private_mb[n]:.1f} MB ({private_web_mb[n]:.1f}) |")
     def growth_kb(since, private=False):
         """The least-squares slope of the tree's PSS (or private memory) over the samples
         from `since` on."""
