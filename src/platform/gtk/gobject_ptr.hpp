@@ -29,6 +29,7 @@ using CairoContextPtr = Handle<cairo_t*, cairo_destroy>;
 using CairoRegionPtr = Handle<cairo_region_t*, cairo_region_destroy>;
 using TargetListPtr = Handle<GtkTargetList*, gtk_target_list_unref>;
 using UserScriptPtr = Handle<WebKitUserScript*, webkit_user_script_unref>;
+using MemoryPressurePtr = Handle<WebKitMemoryPressureSettings*, webkit_memory_pressure_settings_free>;
 using UserStyleSheetPtr = Handle<WebKitUserStyleSheet*, webkit_user_style_sheet_unref>;
 // Held with a full reference (g_variant_ref_sink), never a floating one.
 using VariantPtr = Handle<GVariant*, g_variant_unref>;

@@ -23,11 +23,32 @@ GObjectPtr<WebKitSettings> new_view_settings(WebKitHardwareAccelerationPolicy ac
     return settings;
 }
 
+// The web process of a launcher lives for weeks, and WebKit keeps much of what every
+// pie opening leaves behind (about 70 KB an opening, measured over 3,000) until it is
+// told memory is short; by default that is only near the machine's whole memory. These
+// bounds make it release caches and collect once its own memory (about 46 MB fresh with
+// eight hubs) passes the first threshold, and collect harder past the second: the process
+// then saws within a few tens of megabytes instead of growing for good. It is never
+// killed for its size. WebKit looks every 30 s; looking every 5 s cost more idle CPU
+// (reading its own memory map) than the launcher uses otherwise.
+MemoryPressurePtr web_memory_bounds()
+{
+    MemoryPressurePtr pressure(webkit_memory_pressure_settings_new());
+    webkit_memory_pressure_settings_set_memory_limit(pressure.get(), 200);            // MB
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure.get(), 0.4);  // of the limit
+    webkit_memory_pressure_settings_set_strict_threshold(pressure.get(), 0.6);
+    webkit_memory_pressure_settings_set_kill_threshold(pressure.get(), 0);
+    return pressure;
+}
+
 void ensure_web_context(GtkDesktop::Native& desktop)
 {
     if (desktop.context) return;
     // Nothing of the page is kept between runs, so nothing is written to disk.
-    desktop.context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+    auto data = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+    const auto pressure = web_memory_bounds();
+    desktop.context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(g_object_new(
+        WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), "memory-pressure-settings", pressure.get(), nullptr)));
     // Not the single-document model: that one turns off WebKit's memory cache, and then
     // every icon of every ring drawn decodes its data URL into a picture of its own,
     // which lives until the collector next runs. Measured over 200 pie openings, the
