@@ -623,15 +623,22 @@ TEST_F(PageViews, RuntimesOlderThanTheFloorAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(narrow(c.version));
-        ScopedVariable version(L"NIMBREL_FAKE_VERSION", c.version);
-        auto opened = open_page_views(program, data);
-        EXPECT_EQ(static_cast<bool>(opened), c.taken) << (opened ? "" : opened.error());
-        if (c.taken) continue;
-        EXPECT_EQ(opened.kind(), ErrorKind::unsupported);
-        EXPECT_NE(opened.error().find("needs the Microsoft Edge WebView2 Runtime 113.0.1774.30 or later"),
-                  std::string::npos)
-            << opened.error();
-        EXPECT_NE(opened.error().find(download), std::string::npos);
+        {
+            ScopedVariable version(L"NIMBREL_FAKE_VERSION", c.version);
+            auto opened = open_page_views(program, data);
+            EXPECT_EQ(static_cast<bool>(opened), c.taken) << (opened ? "" : opened.error());
+            if (!opened) {
+                EXPECT_EQ(opened.kind(), ErrorKind::unsupported);
+                EXPECT_NE(opened.error().find("needs the Microsoft Edge WebView2 Runtime 113.0.1774.30 or later, "
+                                              "and the one here is " +
+                                              narrow(c.version)),
+                          std::string::npos)
+                    << opened.error();
+                EXPECT_NE(opened.error().find(download), std::string::npos);
+            }
+        }
+        // A runtime once started stays loaded, refused or not; the test lets go of it.
+        unload();
     }
 }
 

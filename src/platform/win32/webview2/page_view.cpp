@@ -537,10 +537,11 @@ Result<std::unique_ptr<PageViewFactory>> open_page_views(const std::filesystem::
             return error(ErrorKind::unsupported, webview2::missing_runtime_text(detail));
         return error(ErrorKind::os, webview2::failed_runtime_text(detail));
     }
-    if (auto recent = check_version(environment->get()); !recent) return std::move(recent).take_error();
     // The runtime keeps threads and calls into its code for as long as the process runs,
-    // as its own loader expects: unloading it under them would crash, so it stays.
+    // as its own loader expects: unloading it under them would crash, so it stays, even
+    // when it turns out to be too old.
     runtime->module.release();
+    if (auto recent = check_version(environment->get()); !recent) return std::move(recent).take_error();
     auto shared = std::make_shared<Shared>();
     shared->environment = std::move(*environment);
     return std::unique_ptr<PageViewFactory>(new WebView2Factory(std::move(shared)));
