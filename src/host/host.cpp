@@ -89,6 +89,12 @@ void Host::on_second_start()
     on_tray_secondary_activation();
 }
 
+void Host::on_quit_request()
+{
+    App app{m_state, m_desktop, m_services};
+    quit(app);
+}
+
 void Host::on_shortcut_pressed(std::string_view hub_id)
 {
     App app{m_state, m_desktop, m_services};

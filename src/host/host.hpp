@@ -29,6 +29,7 @@ public:
     void on_tray_item(std::string_view item_id) override;
     void on_tray_secondary_activation() override;
     void on_second_start() override;
+    void on_quit_request() override;
     void on_shortcut_pressed(std::string_view hub_id) override;
 
 private:

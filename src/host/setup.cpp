@@ -52,10 +52,16 @@ Result<void> run_setup(App& app, bool first_run)
     return success();
 }
 
+void quit(App& app)
+{
+    // Every change is saved as it is made: there is nothing left to write.
+    app.desktop.request_exit(0);
+}
+
 void run_tray_item(App& app, std::string_view item_id)
 {
     if (item_id == "quit") {
-        app.desktop.request_exit(0);
+        quit(app);
     } else if (item_id == "new_hub") {
         ignore(hubs::create_hub(app), "tray actions ignore their failures");
     } else if (item_id == "settings") {

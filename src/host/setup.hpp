@@ -22,6 +22,9 @@ Result<void> run_setup(App& app, bool first_run);
 // The tray menu, top to bottom.
 platform::TrayMenu tray_menu();
 
+// Ends the program, as the tray's Quit and a later start's quit request do.
+void quit(App& app);
+
 // What a tray menu item does; failures are silent, as everything started from the tray.
 void run_tray_item(App& app, std::string_view item_id);
 

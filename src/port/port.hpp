@@ -201,6 +201,8 @@ public:
     // A double-click on the icon, or what a tray offers in its place.
     virtual void on_tray_secondary_activation() = 0;
     virtual void on_second_start() = 0;
+    // A later start asked the running copy to end (an installer replacing the program).
+    virtual void on_quit_request() = 0;
     // A hub's global key combination was pressed, wherever the focus was.
     virtual void on_shortcut_pressed(std::string_view hub_id) = 0;
 };

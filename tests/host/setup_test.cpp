@@ -96,6 +96,17 @@ TEST_F(Setup, TrayItemsAndSecondStarts)
     EXPECT_EQ(desktop.exit_code, 0);
 }
 
+// An installer's request to end the running copy ends it as Quit does, and shows nothing
+// on the way, unlike a second start.
+TEST_F(Setup, AQuitRequestEndsTheProgramWithoutShowingAnything)
+{
+    set_hubs({hub("a")});
+    ASSERT_TRUE(the_host.start(false));
+    the_host.on_quit_request();
+    EXPECT_EQ(desktop.exit_code, 0);
+    EXPECT_FALSE(desktop.has_window("settings"));
+}
+
 TEST_F(Setup, APieOpenedBeforeItsWindowWasMadeMakesItAndKeepsItOpen)
 {
     set_hubs({hub("a")});

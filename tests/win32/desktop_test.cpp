@@ -51,6 +51,7 @@ public:
     void on_tray_item(std::string_view id) override { tray_items.emplace_back(id); }
     void on_tray_secondary_activation() override { ++secondary; }
     void on_second_start() override { ++second_starts; }
+    void on_quit_request() override {}
     void on_shortcut_pressed(std::string_view hub_id) override
     {
         shortcuts.emplace_back(hub_id);

@@ -5,8 +5,8 @@
 # pages; a first start shows the default hub's orb where its fractions put it, at
 # the prefix's scale, and the settings window, whose close only hides it; a second start
 # hands over (the running copy shows its settings again), ends with 0 and opens nothing
-# new; the configuration holds the hub; Quit from the tray ends the program with 0 and
-# leaves the configuration as last saved.
+# new; the configuration holds the hub; Quit from the tray, and `nimbrel.exe --quit` from
+# a later start, end the program with 0 and leave the configuration as last saved.
 #   program-under-wine.sh PREFIX DPI PROGRAM.exe FAKE_LOADER.dll
 set -euo pipefail
 prefix=$1 dpi=$2 program=$3 loader=$4
@@ -121,4 +121,29 @@ wait "$first" || status=$?
 first=""
 [ "$status" = 0 ] || fail "Quit ended the program with $status"
 cmp -s "$config/config.json" "$work/saved.json" || fail "the configuration changed at Quit"
-echo "orb ${side}x$side; settings shown; a page made a hub; second start handed over; Quit ended with 0"
+
+# nimbrel.exe --quit, as an installer runs it: with nothing running it starts nothing
+# and ends with 0; with a copy running it ends that copy and returns once it has gone,
+# showing nothing on the way and leaving the configuration as saved.
+status=0
+timeout 30 wine "$work/nimbrel.exe" --quit </dev/null >/dev/null 2>&1 || status=$?
+[ "$status" = 0 ] || fail "--quit with nothing running ended with $status"
+[ -z "$(window 'Hub 1')" ] || fail "--quit with nothing running started the program"
+wine "$work/nimbrel.exe" </dev/null >"$work/out.txt" 2>&1 &
+first=$!
+for _ in $(seq 150); do [ -n "$(window 'Hub 1')" ] && break; sleep 0.1; done
+[ -n "$(window 'Hub 1')" ] || fail "the program did not start again: $(cat "$work/out.txt")"
+cp "$config/config.json" "$work/saved.json"
+status=0
+timeout 30 wine "$work/nimbrel.exe" --quit </dev/null >/dev/null 2>&1 || status=$?
+[ "$status" = 0 ] || fail "--quit ended with $status"
+# It answers 0 only once the copy's process has ended; Wine's own process for it follows.
+for _ in $(seq 30); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "the copy told to quit is still running"
+status=0
+wait "$first" || status=$?
+first=""
+[ "$status" = 0 ] || fail "the copy told to quit ended with $status"
+[ -z "$(window 'Nimbrel Settings')" ] || fail "the quit request showed the settings window"
+cmp -s "$config/config.json" "$work/saved.json" || fail "the configuration changed at --quit"
+echo "orb ${side}x$side; settings shown; a page made a hub; second start handed over; Quit and --quit ended with 0"

@@ -1,10 +1,13 @@
 // Whole-file reading and atomic replacement with the Windows file API, wide paths only.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
+#include <vector>
 
 #include "port/port.hpp"
+#include "platform/win32/file_calls.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/text.hpp"
 #include "support/link_target.hpp"
@@ -45,15 +48,56 @@ Result<void> write_all(HANDLE file, std::string_view bytes)
     return success();
 }
 
-// Another program (a virus scanner, an indexer) may hold the file for a moment.
+// Another program (a virus scanner, an indexer) may hold the file for a moment: it
+// shares it badly, locks a range, has it open for deletion (access denied), or keeps
+// ReplaceFileW from deleting the old file, which then stays whole (1175).
 bool is_passing(DWORD code)
 {
-    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED ||
+           code == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// ReplaceFileW stopped half way: with 1176 the old file is already deleted, with 1177
+// it was renamed away; either way the new text is only in the temporary file, which
+// must now take the target's name and must never be deleted.
+bool is_half_done(DWORD code)
+{
+    return code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+}
+
+// Tries `step` until it succeeds, fails for good, or the other program has had its second.
+DWORD with_retries(const FileCalls& calls, const std::function<DWORD()>& step)
+{
+    for (int attempt = 1;; ++attempt) {
+        const DWORD code = step();
+        if (code == ERROR_SUCCESS || !is_passing(code) || attempt == retry_attempts) return code;
+        calls.pause(retry_pause_ms);
+    }
 }
 
 }  // namespace
 
-Result<void> replace_file(const fs::path& path, std::string_view bytes)
+const FileCalls& win32::system_file_calls()
+{
+    static const FileCalls calls{
+        [](const std::wstring& target, const std::wstring& replacement) -> DWORD {
+            // ReplaceFileW keeps the old file's security, creation time and stream data.
+            return ::ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                  nullptr, nullptr)
+                       ? ERROR_SUCCESS
+                       : ::GetLastError();
+        },
+        [](const std::wstring& from, const std::wstring& to) -> DWORD {
+            return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                       ? ERROR_SUCCESS
+                       : ::GetLastError();
+        },
+        [](DWORD milliseconds) { ::Sleep(milliseconds); },
+    };
+    return calls;
+}
+
+Result<void> win32::replace_file_with(const FileCalls& calls, const fs::path& path, std::string_view bytes)
 {
     const fs::path target = link_target(path);
     const std::wstring target_name = target.native();
@@ -83,38 +127,51 @@ Result<void> replace_file(const fs::path& path, std::string_view bytes)
         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     const DWORD attributes = ::GetFileAttributesW(target_name.c_str());
     const DWORD keep = attributes == INVALID_FILE_ATTRIBUTES ? 0 : attributes & kept_attributes;
-    for (int attempt = 0;; ++attempt) {
-        // ReplaceFileW keeps the old file's security, creation time and stream data too.
-        BOOL replaced = ::ReplaceFileW(target_name.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                       nullptr, nullptr);
-        DWORD code = replaced ? ERROR_SUCCESS : ::GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND) {
-            // No file yet: a plain move, written through before it answers.
-            replaced = ::MoveFileExW(temporary.c_str(), target_name.c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-            code = replaced ? ERROR_SUCCESS : ::GetLastError();
-        }
-        if (code == ERROR_SUCCESS) {
-            const DWORD now = ::GetFileAttributesW(target_name.c_str());
-            if (keep && now != INVALID_FILE_ATTRIBUTES && (now & keep) != keep)
-                ::SetFileAttributesW(target_name.c_str(), now | keep);
-            return success();
-        }
-        if (!is_passing(code) || attempt == 4) return abandon(error_text(code));
-        ::Sleep(20);
+    const auto move_into_place = [&] { return calls.move(temporary, target_name); };
+    DWORD code = with_retries(calls, [&] { return calls.replace(target_name, temporary); });
+    if (code == ERROR_FILE_NOT_FOUND) {
+        // No file yet: a plain move, written through before it answers.
+        code = with_retries(calls, move_into_place);
+    } else if (is_half_done(code)) {
+        code = with_retries(calls, move_into_place);
+        // The temporary file holds the only copy now; the next start puts it in place.
+        if (code != ERROR_SUCCESS) return error(error_text(code));
     }
+    if (code != ERROR_SUCCESS) return abandon(error_text(code));
+    const DWORD now = ::GetFileAttributesW(target_name.c_str());
+    if (keep && now != INVALID_FILE_ATTRIBUTES && (now & keep) != keep)
+        ::SetFileAttributesW(target_name.c_str(), now | keep);
+    return success();
+}
+
+Result<void> replace_file(const fs::path& path, std::string_view bytes)
+{
+    return replace_file_with(system_file_calls(), path, bytes);
 }
 
 void remove_replace_leftovers(const fs::path& path)
 {
     const fs::path target = link_target(path);
     const std::wstring name = target.filename().native();
+    std::vector<fs::path> leftovers;
     std::error_code code;
     for (fs::directory_iterator it(target.parent_path(), code), end; !code && it != end; it.increment(code)) {
-        if (!is_leftover_of(it->path().filename().native(), name)) continue;
         std::error_code ignored;
-        if (fs::is_regular_file(it->symlink_status(ignored))) fs::remove(it->path(), ignored);
+        if (is_leftover_of(it->path().filename().native(), name) && fs::is_regular_file(it->symlink_status(ignored)))
+            leftovers.push_back(it->path());
     }
+    // With no file in place, a save stopped after ReplaceFileW had already let go of the
+    // old file (1176, 1177): the newest leftover is the last text saved. Had the save
+    // been cut short while writing instead, the loader keeps that text aside as unusable.
+    std::error_code ignored;
+    if (!leftovers.empty() && !fs::exists(fs::symlink_status(target, ignored))) {
+        const auto newest = std::max_element(leftovers.begin(), leftovers.end(), [](const auto& a, const auto& b) {
+            std::error_code unknown;
+            return fs::last_write_time(a, unknown) < fs::last_write_time(b, unknown);
+        });
+        if (system_file_calls().move(newest->native(), target.native()) == ERROR_SUCCESS) leftovers.erase(newest);
+    }
+    for (const fs::path& leftover : leftovers) fs::remove(leftover, ignored);
 }
 
 std::optional<FileStamp> file_stamp(const fs::path& path)

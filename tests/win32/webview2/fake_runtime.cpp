@@ -2,7 +2,9 @@
 // loader's entry point and as EmbeddedBrowserWebView.dll with the runtime's own. It
 // makes an environment, controllers and views that write what they are asked into a
 // journal, and lets a test act as the page: send a message, navigate, open a window,
-// ask for a file.
+// ask for a file. It also does what the real runtime does wrong by a careless host: a
+// view paints its first frame with the background it had when it was made, white
+// unless the environment variable or the controller's options said otherwise.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,8 +144,14 @@ struct Ref {
     }
 };
 
-class FakeSettings final : public Object<ICoreWebView2Settings> {
+class FakeSettings final : public Object<ICoreWebView2Settings5, ICoreWebView2Settings4, ICoreWebView2Settings3,
+                                         ICoreWebView2Settings2, ICoreWebView2Settings> {
 public:
+    HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override
+    {
+        return set("accelerator-keys", on);
+    }
+    HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL on) override { return set("pinch-zoom", on); }
     HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) override { return set("web-messages", on); }
     HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL on) override { return set("status-bar", on); }
     HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL on) override { return set("dev-tools", on); }
@@ -232,6 +241,19 @@ public:
 
 private:
     std::wstring m_uri;
+};
+
+class FakeCompletedArgs final : public Object<ICoreWebView2NavigationCompletedEventArgs> {
+public:
+    explicit FakeCompletedArgs(BOOL success) : m_success(success) {}
+    HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) override
+    {
+        *success = m_success;
+        return S_OK;
+    }
+
+private:
+    BOOL m_success;
 };
 
 class FakeFile final : public Object<ICoreWebView2File> {
@@ -331,7 +353,20 @@ public:
         note(args && args->response ? "loaded " + std::to_string(args->response->status) : std::string("not loaded"));
         if (args) args->Release();
         if (loaded) act_as_page(uri);
+        // The page is ready some time after the navigation was asked for.
+        Ref<FakeView> kept(this);
+        call_later([kept, loaded] {
+            note(std::string("navigation completed ") + (loaded ? "1" : "0"));
+            auto* completed = new FakeCompletedArgs(loaded);
+            for (auto& handler : kept.object->m_completed) handler.object->Invoke(kept.object, completed);
+            completed->Release();
+        });
         return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                      EventRegistrationToken* token) override
+    {
+        return keep(m_completed, handler, token);
     }
     HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                                      EventRegistrationToken* token) override
@@ -430,6 +465,7 @@ public:
     void drop_handlers()
     {
         m_navigation.clear();
+        m_completed.clear();
         m_messages.clear();
         m_new_windows.clear();
         m_resources.clear();
@@ -445,6 +481,7 @@ private:
         return S_OK;
     }
     std::vector<Ref<ICoreWebView2NavigationStartingEventHandler>> m_navigation;
+    std::vector<Ref<ICoreWebView2NavigationCompletedEventHandler>> m_completed;
     std::vector<Ref<ICoreWebView2WebMessageReceivedEventHandler>> m_messages;
     std::vector<Ref<ICoreWebView2NewWindowRequestedEventHandler>> m_new_windows;
     std::vector<Ref<ICoreWebView2WebResourceRequestedEventHandler>> m_resources;
@@ -452,9 +489,18 @@ private:
     std::string m_scripts;
 };
 
+std::string color_text(COREWEBVIEW2_COLOR c)
+{
+    return std::to_string(c.A) + " " + std::to_string(c.R) + " " + std::to_string(c.G) + " " + std::to_string(c.B);
+}
+
 class FakeController final : public Object<ICoreWebView2Controller2, ICoreWebView2Controller> {
 public:
-    FakeController() : m_view(new FakeView()) {}
+    // A controller is visible from the start and paints at once.
+    explicit FakeController(COREWEBVIEW2_COLOR background) : m_view(new FakeView())
+    {
+        note("first paint " + color_text(background));
+    }
     ~FakeController() override { m_view->Release(); }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override
     {
@@ -487,8 +533,12 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR c) override
     {
-        note("background " + std::to_string(c.A) + " " + std::to_string(c.R) + " " + std::to_string(c.G) + " " +
-             std::to_string(c.B));
+        note("background " + color_text(c));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override
+    {
+        note("parent moved");
         return S_OK;
     }
 
@@ -496,20 +546,66 @@ private:
     FakeView* m_view;
 };
 
-class FakeEnvironment final : public Object<ICoreWebView2Environment> {
+constexpr COREWEBVIEW2_COLOR white{255, 255, 255, 255};
+
+// Options that have a background colour only where the runtime is new enough
+// (NIMBREL_FAKE_CONTROLLER_OPTIONS=old leaves it out).
+class FakeOptions final
+    : public Object<ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOptions2, ICoreWebView2ControllerOptions> {
 public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == ICoreWebView2ControllerOptions3::iid && environment(L"NIMBREL_FAKE_CONTROLLER_OPTIONS") == L"old") {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        return ComObject::QueryInterface(iid, out);
+    }
+    HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR c) override
+    {
+        background = c;
+        return S_OK;
+    }
+    std::optional<COREWEBVIEW2_COLOR> background;
+};
+
+class FakeEnvironment final
+    : public Object<ICoreWebView2Environment10, ICoreWebView2Environment9, ICoreWebView2Environment8,
+                    ICoreWebView2Environment7, ICoreWebView2Environment6, ICoreWebView2Environment5,
+                    ICoreWebView2Environment4, ICoreWebView2Environment3, ICoreWebView2Environment2,
+                    ICoreWebView2Environment> {
+public:
+    // The browser reads the variable once, when it starts.
+    FakeEnvironment()
+        : m_background(environment(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR") == L"0" ? COREWEBVIEW2_COLOR{0, 0, 0, 0}
+                                                                                 : white)
+    {
+    }
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
     {
         if (!::IsWindow(parent)) return E_INVALIDARG;
         note("controller");
-        Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> kept(handler);
-        call_later([kept] {
-            auto* controller = new FakeController();
-            kept.object->Invoke(S_OK, controller);
-            controller->Release();
-        });
+        return make_controller(handler, m_background);
+    }
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** options) override
+    {
+        *options = new FakeOptions();
         return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE
+    CreateCoreWebView2ControllerWithOptions(HWND parent, ICoreWebView2ControllerOptions* options,
+                                            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
+    {
+        if (!::IsWindow(parent) || !options) return E_INVALIDARG;
+        const auto& given = static_cast<FakeOptions&>(*options);
+        note("controller with options" + (given.background ? " background " + color_text(*given.background) : ""));
+        return make_controller(handler, given.background.value_or(m_background));
+    }
+    HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override
+    {
+        const std::wstring asked = environment(L"NIMBREL_FAKE_VERSION");
+        return (*version = co_copy(asked.empty() ? L"131.0.2903.99" : asked)) ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
                                                         ICoreWebView2WebResourceResponse** response) override
@@ -526,14 +622,31 @@ public:
         *response = made;
         return S_OK;
     }
+
+private:
+    static HRESULT make_controller(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler,
+                                   COREWEBVIEW2_COLOR background)
+    {
+        Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> kept(handler);
+        call_later([kept, background] {
+            auto* controller = new FakeController(background);
+            kept.object->Invoke(S_OK, controller);
+            controller->Release();
+        });
+        return S_OK;
+    }
+    COREWEBVIEW2_COLOR m_background;
 };
 
 HRESULT make_environment(const std::string& how, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
 {
     note("environment " + how);
-    wchar_t mode[16] = L"";
-    ::GetEnvironmentVariableW(L"NIMBREL_FAKE_ENVIRONMENT", mode, 16);
-    const bool fail = std::wstring(mode) == L"fail";
+    // NIMBREL_FAKE_ENVIRONMENT: "none" answers at once as the loader does when it finds
+    // no runtime; "fail" fails every start later, "fail-once" only the first.
+    const std::wstring mode = environment(L"NIMBREL_FAKE_ENVIRONMENT");
+    if (mode == L"none") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    static int starts = 0;
+    const bool fail = mode == L"fail" || (mode == L"fail-once" && starts++ == 0);
     Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> kept(handler);
     call_later([kept, fail] {
         if (fail) {

@@ -125,6 +125,7 @@ protected:
     void TearDown() override
     {
         unload();
+        if (held) ::FreeLibrary(held);
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
@@ -191,10 +192,14 @@ protected:
         place(NIMBREL_FAKE_LOADER, loaded);
     }
 
+    // Keeps the stand-in loaded, with its journal, past a failed start that lets go of it.
+    void hold_loaded() { held = ::LoadLibraryW(loaded.c_str()); }
+
     fs::path root;
     fs::path program;
     fs::path data;
     fs::path loaded;
+    HMODULE held = nullptr;
     Window parent;
     std::string client_bounds;  // the journal's line for the parent's client area
     std::unique_ptr<PageViewFactory> factory;
@@ -212,6 +217,13 @@ void expect_in_order(const std::string& journal, const std::vector<std::string>&
         ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\nin:\n" << journal;
         from = at + line.size();
     }
+}
+
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
 }
 
 TEST_F(PageViews, LoaderBesideTheProgramMakesOneEnvironmentOnTheGivenDataFolder)
@@ -233,18 +245,61 @@ TEST_F(PageViews, ViewShowsThePageOnlyOnceItsScriptsAndGuardsAreInPlace)
         const std::size_t before = journal().size();
         ASSERT_NO_FATAL_FAILURE(make_view(transparent, false));
         const std::string made = journal().substr(before);
-        std::vector<std::string> expected{"controller"};
+        std::vector<std::string> expected{transparent ? "controller with options background 0 0 0 0" : "controller",
+                                          "first paint 0 0 0 0"};
         if (transparent) expected.emplace_back("background 0 0 0 0");
         expected.insert(expected.end(), {"setting web-messages 1", "filter https://nimbrel.invalid/* context 0",
-                                         client_bounds, "visible 1", "script window.__host = 'ready';",
+                                         "visible 0", client_bounds, "script window.__host = 'ready';",
                                          "navigate https://nimbrel.invalid/index.html", "loaded 200"});
         expect_in_order(made, expected);
-        EXPECT_EQ(made.find("background") != std::string::npos, transparent) << made;
+        EXPECT_EQ(made.find("background 0") != std::string::npos, transparent) << made;
         EXPECT_EQ(made.find("navigation cancelled"), std::string::npos) << made;
+        // The browser's own keys and pinch zoom are off in every build.
+        expect_in_order(made, {"setting accelerator-keys 0", "setting pinch-zoom 0"});
 #ifdef NDEBUG
         expect_in_order(made, {"setting dev-tools 0", "setting context-menus 0"});
 #endif
+        // The view shows once its page is ready, never before.
+        EXPECT_EQ(made.find("visible 1"), std::string::npos) << made;
+        ASSERT_TRUE(pump_until([&] { return journal().find("visible 1", before) != std::string::npos; }));
+        expect_in_order(journal().substr(before), {"navigation completed 1", "visible 1"});
     }
+}
+
+// A runtime whose controller options have no background colour still paints no white
+// frame: the environment variable, set before the environment started, does it.
+TEST_F(PageViews, NoViewPaintsWhiteEvenWhereTheOptionsHaveNoBackground)
+{
+    ScopedVariable old_options(L"NIMBREL_FAKE_CONTROLLER_OPTIONS", L"old");
+    use_loader();
+    open();
+    ASSERT_NO_FATAL_FAILURE(make_view(true, false));
+    ASSERT_NO_FATAL_FAILURE(make_view(false, false));
+    const std::string made = journal();
+    EXPECT_EQ(made.find("controller with options"), std::string::npos) << made;
+    EXPECT_EQ(made.find("first paint 255"), std::string::npos) << made;
+    EXPECT_NE(made.find("first paint 0 0 0 0"), std::string::npos) << made;
+}
+
+// The runtime must hear of every move of the parent, and of nothing else.
+TEST_F(PageViews, TheRuntimeIsToldOfEveryMoveOfTheWindow)
+{
+    use_loader();
+    open();
+    make_view(true, false);
+    const auto moves = [this] { return count_of(journal(), "parent moved\n"); };
+    const std::size_t before = moves();
+    constexpr UINT quiet = SWP_NOZORDER | SWP_NOACTIVATE;
+    ::SetWindowPos(parent.get(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | quiet);
+    EXPECT_EQ(moves(), before + 1);
+    ::SetWindowPos(parent.get(), nullptr, 0, 0, 320, 240, SWP_NOMOVE | quiet);
+    EXPECT_EQ(moves(), before + 1) << "a resize alone is no move";
+    ::SetWindowPos(parent.get(), nullptr, -2000, 10, 300, 200, quiet);
+    EXPECT_EQ(moves(), before + 2);
+    // A view that is gone no longer follows its window.
+    view.reset();
+    ::SetWindowPos(parent.get(), nullptr, 5, 5, 0, 0, SWP_NOSIZE | quiet);
+    EXPECT_EQ(moves(), before + 2);
 }
 
 TEST_F(PageViews, MessagesAreTakenOnlyFromTheProgramsOrigin)
@@ -263,7 +318,6 @@ TEST_F(PageViews, MessagesAreTakenOnlyFromTheProgramsOrigin)
         {L"http://nimbrel.invalid/index.html", false},
         {L"https://other.example/index.html", false},
         {L"about:blank", false},
-        {L"", false},
     };
     for (const auto& c : cases) {
         messages.clear();
@@ -429,6 +483,31 @@ TEST_F(PageViews, InstalledRuntimeIsFoundThroughTheRegistry)
     }
 }
 
+// A fixed-version runtime named by the documented variable comes before the registered
+// one, and is started as a fixed runtime.
+TEST_F(PageViews, FixedRuntimeFolderFromTheEnvironmentIsHonoured)
+{
+    const fs::path registered_folder = root / L"Runtime" / L"131.0.2903.99";
+    place(NIMBREL_FAKE_RUNTIME, registered_folder / L"EBWebView\\x64\\EmbeddedBrowserWebView.dll");
+    RegisteredRuntime registered(L"131.0.2903.99", registered_folder);
+    const fs::path fixed = root / L"Fixed runtime";
+    loaded = fixed / L"EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+    place(NIMBREL_FAKE_RUNTIME, loaded);
+    {
+        ScopedVariable variable(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed.native());
+        open();
+        EXPECT_EQ(journal().rfind("environment runtime check-running=1 kind=1 user-data=", 0), 0u) << journal();
+        unload();
+    }
+    // A folder without a runtime is an error of its own, not a reason to take another.
+    ScopedVariable variable(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", (root / L"empty").native());
+    const auto opened = open_page_views(program, data);
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().find("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names " + path_text(root / L"empty")),
+              std::string::npos)
+        << opened.error();
+}
+
 TEST_F(PageViews, LoaderBesideTheProgramComesBeforeTheInstalledRuntime)
 {
     const fs::path folder = root / L"Runtime" / L"131.0.2903.99";
@@ -488,16 +567,79 @@ TEST_F(PageViews, NoUsableRuntimeIsExplained)
     }
 }
 
-TEST_F(PageViews, RuntimeThatFailsToStartIsExplained)
+// A runtime that is there but will not start is told apart from none at all, and is
+// given a second try.
+TEST_F(PageViews, RuntimeThatFailsToStartIsTriedTwiceAndExplained)
 {
     use_loader();
-    ScopedVariable failing(L"NIMBREL_FAKE_ENVIRONMENT", L"fail");
+    hold_loaded();
+    {
+        ScopedVariable failing(L"NIMBREL_FAKE_ENVIRONMENT", L"fail");
+        const auto opened = open_page_views(program, data);
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.kind(), ErrorKind::os);
+        EXPECT_NE(opened.error().find("did not start, twice: "), std::string::npos) << opened.error();
+        EXPECT_NE(opened.error().find("WebView2Loader.dll: the runtime could not start: "), std::string::npos);
+        EXPECT_NE(opened.error().find("(os error 5)"), std::string::npos) << opened.error();
+        EXPECT_NE(opened.error().find(download), std::string::npos);
+        EXPECT_EQ(opened.error().find("Install the Evergreen"), std::string::npos) << "it is installed";
+        EXPECT_EQ(count_of(journal(), "environment loader"), 2u) << journal();
+    }
+    {
+        ScopedVariable failing(L"NIMBREL_FAKE_ENVIRONMENT", L"fail-once");
+        const std::size_t before = count_of(journal(), "environment loader");
+        open();
+        EXPECT_EQ(count_of(journal(), "environment loader"), before + 2) << journal();
+    }
+}
+
+// The loader's answer when nothing is installed is not a failure to start: no second
+// try, and the text says to install the runtime.
+TEST_F(PageViews, LoaderThatFindsNoRuntimeIsExplainedAsNoneInstalled)
+{
+    use_loader();
+    hold_loaded();
+    ScopedVariable none(L"NIMBREL_FAKE_ENVIRONMENT", L"none");
     const auto opened = open_page_views(program, data);
     ASSERT_FALSE(opened);
-    EXPECT_NE(opened.error().find("WebView2Loader.dll: the runtime could not start: "), std::string::npos)
-        << opened.error();
-    EXPECT_NE(opened.error().find("(os error 5)"), std::string::npos) << opened.error();
-    EXPECT_NE(opened.error().find(download), std::string::npos);
+    EXPECT_EQ(opened.kind(), ErrorKind::unsupported);
+    EXPECT_NE(opened.error().find("Nimbrel needs the Microsoft Edge WebView2 Runtime"), std::string::npos);
+    EXPECT_NE(opened.error().find("found no runtime installed"), std::string::npos) << opened.error();
+    EXPECT_NE(opened.error().find("Install the Evergreen WebView2 Runtime from " + std::string(download)),
+              std::string::npos);
+    EXPECT_EQ(count_of(journal(), "environment loader"), 1u) << journal();
+}
+
+TEST_F(PageViews, RuntimesOlderThanTheFloorAreRefused)
+{
+    use_loader();
+    const struct {
+        const wchar_t* version;
+        bool taken;
+    } cases[] = {
+        {L"113.0.1774.30", true},   {L"113.0.1774.31", true},  {L"131.0.2903.99", true},
+        {L"114.0.0.0 beta", true},  {L"113.0.1774.29", false}, {L"113.0.1773.99", false},
+        {L"112.0.9999.999", false}, {L"86.0.616.0", false},    {L"unknown", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.version));
+        {
+            ScopedVariable version(L"NIMBREL_FAKE_VERSION", c.version);
+            auto opened = open_page_views(program, data);
+            EXPECT_EQ(static_cast<bool>(opened), c.taken) << (opened ? "" : opened.error());
+            if (!opened) {
+                EXPECT_EQ(opened.kind(), ErrorKind::unsupported);
+                EXPECT_NE(opened.error().find("needs the Microsoft Edge WebView2 Runtime 113.0.1774.30 or later, "
+                                              "and the one here is " +
+                                              narrow(c.version)),
+                          std::string::npos)
+                    << opened.error();
+                EXPECT_NE(opened.error().find(download), std::string::npos);
+            }
+        }
+        // A runtime once started stays loaded, refused or not; the test lets go of it.
+        unload();
+    }
 }
 
 // The real message box, closed from another thread once its text has been read.

@@ -1,11 +1,14 @@
-// Our declarations of the runtime's interfaces against the published order of their
-// methods: each call goes through a stand-in object whose table entries record their
-// own position, so a method declared out of place calls the wrong entry and fails here.
+// Our declarations of the runtime's interfaces against Microsoft's reference: each
+// interface's id, and the published order of their methods. Each call goes through a
+// stand-in object whose table entries record their own position, so a method declared
+// out of place calls the wrong entry and fails here.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -68,6 +71,28 @@ TEST(WebView2Interfaces, EveryMethodWeCallSitsInItsPublishedSlot)
         {"ICoreWebView2Controller", "Close", 24, [](Recorder& r) { as<ICoreWebView2Controller>(r)->Close(); }},
         {"ICoreWebView2Controller", "get_CoreWebView2", 25,
          [](Recorder& r) { as<ICoreWebView2Controller>(r)->get_CoreWebView2(nullptr); }},
+        {"ICoreWebView2Controller", "NotifyParentWindowPositionChanged", 23,
+         [](Recorder& r) { as<ICoreWebView2Controller>(r)->NotifyParentWindowPositionChanged(); }},
+        {"ICoreWebView2Environment", "get_BrowserVersionString", 5,
+         [](Recorder& r) { as<ICoreWebView2Environment>(r)->get_BrowserVersionString(nullptr); }},
+        {"ICoreWebView2Environment10", "CreateCoreWebView2ControllerOptions", 20,
+         [](Recorder& r) { as<ICoreWebView2Environment10>(r)->CreateCoreWebView2ControllerOptions(nullptr); }},
+        {"ICoreWebView2Environment10", "CreateCoreWebView2ControllerWithOptions", 21,
+         [](Recorder& r) {
+             as<ICoreWebView2Environment10>(r)->CreateCoreWebView2ControllerWithOptions(nullptr, nullptr, nullptr);
+         }},
+        {"ICoreWebView2ControllerOptions3", "put_DefaultBackgroundColor", 10,
+         [](Recorder& r) { as<ICoreWebView2ControllerOptions3>(r)->put_DefaultBackgroundColor({}); }},
+        {"ICoreWebView2Settings3", "put_AreBrowserAcceleratorKeysEnabled", 24,
+         [](Recorder& r) { as<ICoreWebView2Settings3>(r)->put_AreBrowserAcceleratorKeysEnabled(FALSE); }},
+        {"ICoreWebView2Settings5", "put_IsPinchZoomEnabled", 30,
+         [](Recorder& r) { as<ICoreWebView2Settings5>(r)->put_IsPinchZoomEnabled(FALSE); }},
+        {"ICoreWebView2", "add_NavigationCompleted", 15,
+         [](Recorder& r) { as<ICoreWebView2>(r)->add_NavigationCompleted(nullptr, nullptr); }},
+        {"ICoreWebView2NavigationCompletedEventArgs", "get_IsSuccess", 3,
+         [](Recorder& r) { as<ICoreWebView2NavigationCompletedEventArgs>(r)->get_IsSuccess(nullptr); }},
+        {"ICoreWebView2NavigationCompletedEventHandler", "Invoke", 3,
+         [](Recorder& r) { as<ICoreWebView2NavigationCompletedEventHandler>(r)->Invoke(nullptr, nullptr); }},
         {"ICoreWebView2Controller2", "put_DefaultBackgroundColor", 27,
          [](Recorder& r) { as<ICoreWebView2Controller2>(r)->put_DefaultBackgroundColor({}); }},
         {"ICoreWebView2", "get_Settings", 3, [](Recorder& r) { as<ICoreWebView2>(r)->get_Settings(nullptr); }},
@@ -140,6 +165,91 @@ TEST(WebView2Interfaces, EveryMethodWeCallSitsInItsPublishedSlot)
         row.call(recorder);
         EXPECT_EQ(called_slot, row.slot) << row.interface_name << "::" << row.method;
     }
+}
+
+std::string id_text(const GUID& id)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  static_cast<unsigned long>(id.Data1), id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2],
+                  id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
+    return text;
+}
+
+// A wrong id is never noticed by a slot: the runtime just answers E_NOINTERFACE to the
+// query, and a feature silently goes. The ids as Microsoft's reference gives them.
+TEST(WebView2Interfaces, EveryInterfaceIdIsThePublishedOne)
+{
+    const struct {
+        const char* interface_name;
+        std::string ours;
+        const char* published;
+    } ids[] = {
+        {"ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler",
+         id_text(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::iid),
+         "4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D"},
+        {"ICoreWebView2CreateCoreWebView2ControllerCompletedHandler",
+         id_text(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::iid),
+         "6C4819F3-C9B7-4260-8127-C9F5BDE7F68C"},
+        {"ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler",
+         id_text(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::iid),
+         "B99369F3-9B11-47B5-BC6F-8E7895FCEA17"},
+        {"ICoreWebView2WebMessageReceivedEventArgs", id_text(ICoreWebView2WebMessageReceivedEventArgs::iid),
+         "0F99A40C-E962-4207-9E92-E3D542EFF849"},
+        {"ICoreWebView2ObjectCollectionView", id_text(ICoreWebView2ObjectCollectionView::iid),
+         "0F36FD87-4F69-4415-98DA-888F89FB9A33"},
+        {"ICoreWebView2WebMessageReceivedEventArgs2", id_text(ICoreWebView2WebMessageReceivedEventArgs2::iid),
+         "06FC7AB7-C90C-4297-9389-33CA01CF6D5E"},
+        {"ICoreWebView2File", id_text(ICoreWebView2File::iid), "F2C19559-6BC1-4583-A757-90021BE9AFEC"},
+        {"ICoreWebView2WebMessageReceivedEventHandler", id_text(ICoreWebView2WebMessageReceivedEventHandler::iid),
+         "57213F19-00E6-49FA-8E07-898EA01ECBD2"},
+        {"ICoreWebView2NavigationStartingEventArgs", id_text(ICoreWebView2NavigationStartingEventArgs::iid),
+         "5B495469-E119-438A-9B18-7604F25F2E49"},
+        {"ICoreWebView2NavigationStartingEventHandler", id_text(ICoreWebView2NavigationStartingEventHandler::iid),
+         "9ADBE429-F36D-432B-9DDC-F8881FBD76E3"},
+        {"ICoreWebView2NavigationCompletedEventArgs", id_text(ICoreWebView2NavigationCompletedEventArgs::iid),
+         "30D68B7D-20D9-4752-A9CA-EC8448FBB5C1"},
+        {"ICoreWebView2NavigationCompletedEventHandler", id_text(ICoreWebView2NavigationCompletedEventHandler::iid),
+         "D33A35BF-1C49-4F98-93AB-006E0533FE1C"},
+        {"ICoreWebView2NewWindowRequestedEventArgs", id_text(ICoreWebView2NewWindowRequestedEventArgs::iid),
+         "34ACB11C-FC37-4418-9132-F9C21D1EAFB9"},
+        {"ICoreWebView2NewWindowRequestedEventHandler", id_text(ICoreWebView2NewWindowRequestedEventHandler::iid),
+         "D4C185FE-C81C-4989-97AF-2D3FA7AB5651"},
+        {"ICoreWebView2WebResourceRequest", id_text(ICoreWebView2WebResourceRequest::iid),
+         "97055CD4-512C-4264-8B5F-E3F446CEA6A5"},
+        {"ICoreWebView2WebResourceResponse", id_text(ICoreWebView2WebResourceResponse::iid),
+         "AAFCC94F-FA27-48FD-97DF-830EF75AAEC9"},
+        {"ICoreWebView2WebResourceRequestedEventArgs", id_text(ICoreWebView2WebResourceRequestedEventArgs::iid),
+         "453E667F-12C7-49D4-BE6D-DDBE7956F57A"},
+        {"ICoreWebView2WebResourceRequestedEventHandler", id_text(ICoreWebView2WebResourceRequestedEventHandler::iid),
+         "AB00B74C-15F1-4646-80E8-E76341D25D71"},
+        {"ICoreWebView2Settings", id_text(ICoreWebView2Settings::iid), "E562E4F0-D7FA-43AC-8D71-C05150499F00"},
+        {"ICoreWebView2Settings2", id_text(ICoreWebView2Settings2::iid), "EE9A0F68-F46C-4E32-AC23-EF8CAC224D2A"},
+        {"ICoreWebView2Settings3", id_text(ICoreWebView2Settings3::iid), "FDB5AB74-AF33-4854-84F0-0A631DEB5EBA"},
+        {"ICoreWebView2Settings4", id_text(ICoreWebView2Settings4::iid), "CB56846C-4168-4D53-B04F-03B6D6796FF2"},
+        {"ICoreWebView2Settings5", id_text(ICoreWebView2Settings5::iid), "183E7052-1D03-43A0-AB99-98E043B66B39"},
+        {"ICoreWebView2", id_text(ICoreWebView2::iid), "76ECEACB-0462-4D94-AC83-423A6793775E"},
+        {"ICoreWebView2Controller", id_text(ICoreWebView2Controller::iid), "4D00C0D1-9434-4EB6-8078-8697A560334F"},
+        {"ICoreWebView2Controller2", id_text(ICoreWebView2Controller2::iid), "C979903E-D4CA-4228-92EB-47EE3FA96EAB"},
+        {"ICoreWebView2Environment", id_text(ICoreWebView2Environment::iid), "B96D755E-0319-4E92-A296-23436F46A1FC"},
+        {"ICoreWebView2Environment2", id_text(ICoreWebView2Environment2::iid), "41F3632B-5EF4-404F-AD82-2D606C5A9A21"},
+        {"ICoreWebView2Environment3", id_text(ICoreWebView2Environment3::iid), "80A22AE3-BE7C-4CE2-AFE1-5A50056CDEEB"},
+        {"ICoreWebView2Environment4", id_text(ICoreWebView2Environment4::iid), "20944379-6DCF-41D6-A0A0-ABC0FC50DE0D"},
+        {"ICoreWebView2Environment5", id_text(ICoreWebView2Environment5::iid), "319E423D-E0D7-4B8D-9254-AE9475DE9B17"},
+        {"ICoreWebView2Environment6", id_text(ICoreWebView2Environment6::iid), "E59EE362-ACBD-4857-9A8E-D3644D9459A9"},
+        {"ICoreWebView2Environment7", id_text(ICoreWebView2Environment7::iid), "43C22296-3BBD-43A4-9C00-5C0DF6DD29A2"},
+        {"ICoreWebView2Environment8", id_text(ICoreWebView2Environment8::iid), "D6EB91DD-C3D2-45E5-BD29-6DC2BC4DE9CF"},
+        {"ICoreWebView2Environment9", id_text(ICoreWebView2Environment9::iid), "F06F41BF-4B5A-49D8-B9F6-FA16CD29F274"},
+        {"ICoreWebView2ControllerOptions", id_text(ICoreWebView2ControllerOptions::iid),
+         "12AAE616-8CCB-44EC-BCB3-EB1831881635"},
+        {"ICoreWebView2ControllerOptions2", id_text(ICoreWebView2ControllerOptions2::iid),
+         "06C991D8-9E7E-11ED-A8FC-0242AC120002"},
+        {"ICoreWebView2ControllerOptions3", id_text(ICoreWebView2ControllerOptions3::iid),
+         "B32B191A-8998-57CA-B7CB-E04617E4CE4A"},
+        {"ICoreWebView2Environment10", id_text(ICoreWebView2Environment10::iid),
+         "EE0EB9DF-6F12-46CE-B53F-3F47B9C928E0"},
+    };
+    for (const auto& id : ids) EXPECT_EQ(id.ours, id.published) << id.interface_name;
 }
 
 }  // namespace

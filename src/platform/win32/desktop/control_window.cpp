@@ -59,11 +59,15 @@ LRESULT Win32Desktop::Native::control_message(HWND window, UINT message, WPARAM 
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
             if (!data || data->dwData != second_start_tag) return FALSE;
             // Answered at once, so the later start ends without waiting for the settings window.
-            ::PostMessageW(window, second_start_message, 0, 0);
+            ::PostMessageW(window, second_start_message, static_cast<WPARAM>(hand_over_request(*data)), 0);
             return TRUE;
         }
         case second_start_message:
-            if (events) events->on_second_start();
+            if (!events) return 0;
+            if (static_cast<HandOver>(wparam) == HandOver::quit)
+                events->on_quit_request();
+            else
+                events->on_second_start();
             return 0;
         case WM_CLOSE:
             return 0;  // only the program ends this window

@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <ole2.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "host/host.hpp"
 #include "host/startup.hpp"
@@ -55,6 +57,26 @@ std::filesystem::path program_folder()
     return std::filesystem::path(program).parent_path();
 }
 
+void free_local(wchar_t** memory)
+{
+    ::LocalFree(memory);
+}
+using LocalArguments = Handle<wchar_t**, &free_local>;
+
+// `nimbrel.exe --quit` ends the running copy instead of starting one: an installer
+// replacing or removing the program asks for it. Other arguments are ignored.
+HandOver asked_of_running_copy()
+{
+    int count = 0;
+    const LocalArguments arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    for (int i = 1; arguments && i < count; ++i)
+        if (std::wstring_view(arguments.get()[i]) == L"--quit") return HandOver::quit;
+    return HandOver::show_settings;
+}
+
+// How long --quit waits for the running copy to end; it ends within a message loop's turn.
+constexpr DWORD quit_patience_ms = 20'000;
+
 // The web view's own data is the machine's, not the user's roaming profile.
 Result<std::filesystem::path> page_view_data_folder()
 {
@@ -73,8 +95,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     auto name = instance_name();
     if (!name) return fail(name.error());
-    auto claim = claim_instance(*name);
+    const HandOver request = asked_of_running_copy();
+    auto claim = claim_instance(*name, std::chrono::seconds(10), request);
     if (!claim) return fail(claim.error());
+    if (request == HandOver::quit) {
+        // No copy running: nothing to end, and nothing is started.
+        if (!claim->handed_over) return 0;
+        // 0 only once the copy has ended, so an installer can replace its files next.
+        if (!claim->running) return 1;
+        return ::WaitForSingleObject(claim->running.get(), quit_patience_ms) == WAIT_OBJECT_0 ? 0 : 1;
+    }
     if (claim->handed_over) return 0;
 
     // Before the configuration: without a web view the program stops and writes nothing.

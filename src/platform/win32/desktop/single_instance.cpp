@@ -2,6 +2,7 @@
 
 #include <sddl.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -39,7 +40,7 @@ Result<std::wstring> instance_name()
     return L"Nimbrel." + std::wstring(sid.get());
 }
 
-Result<InstanceClaim> claim_instance(const std::wstring& name, std::chrono::milliseconds patience)
+Result<InstanceClaim> claim_instance(const std::wstring& name, std::chrono::milliseconds patience, HandOver request)
 {
     // Local\: one session's copy; another user, or the same user in another session, runs
     // a copy of their own.
@@ -60,8 +61,9 @@ Result<InstanceClaim> claim_instance(const std::wstring& name, std::chrono::mill
             // a process the user is working with to do.
             DWORD process = 0;
             ::GetWindowThreadProcessId(running, &process);
-            ::AllowSetForegroundWindow(process);
-            COPYDATASTRUCT data{second_start_tag, 0, nullptr};
+            if (request == HandOver::show_settings) ::AllowSetForegroundWindow(process);
+            claim.running = OwnedHandle(::OpenProcess(SYNCHRONIZE, FALSE, process));
+            COPYDATASTRUCT data{second_start_tag, sizeof request, &request};
             DWORD_PTR answer = 0;
             ::SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000,
                                   &answer);
@@ -70,6 +72,13 @@ Result<InstanceClaim> claim_instance(const std::wstring& name, std::chrono::mill
         if (std::chrono::steady_clock::now() >= deadline) return claim;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+HandOver hand_over_request(const COPYDATASTRUCT& data)
+{
+    HandOver request = HandOver::show_settings;
+    if (data.cbData == sizeof request && data.lpData) std::memcpy(&request, data.lpData, sizeof request);
+    return request == HandOver::quit ? HandOver::quit : HandOver::show_settings;
 }
 
 }  // namespace nimbrel::platform::win32

@@ -3,6 +3,8 @@
 // same id's client state ("EBWebView"), else the default folder for that version. The
 // runtime's client DLL there makes the environment through an entry point that is not
 // publicly documented; anything about it that is not as expected counts as no runtime.
+// A fixed-version runtime, in the folder the documented environment variable names, is
+// started through the same entry point.
 #include <array>
 #include <system_error>
 
@@ -16,6 +18,7 @@ namespace {
 constexpr const wchar_t* runtime_id = L"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 constexpr const wchar_t* client_dll = L"EBWebView\\x64\\EmbeddedBrowserWebView.dll";
 constexpr int installed_runtime_kind = 0;
+constexpr int fixed_runtime_kind = 1;
 
 std::wstring read_text(HKEY root, REGSAM view, const std::wstring& key, const wchar_t* name)
 {
@@ -42,6 +45,30 @@ std::filesystem::path known_folder_of(const wchar_t* variable)
     return std::filesystem::path(std::wstring(buffer.data(), length));
 }
 
+// The runtime's client DLL in `folder`: an error that says what is wrong when it is
+// missing or not a runtime's.
+Result<Runtime> load_client(const std::filesystem::path& folder, int kind, const std::string& what)
+{
+    const std::filesystem::path dll = folder / client_dll;
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(dll, failure))
+        return error(ErrorKind::failed, what + ", but " + path_text(dll) + " is missing");
+    Module module(::LoadLibraryW(dll.c_str()));
+    if (!module) return error(ErrorKind::failed, path_text(dll) + " could not be loaded: " + last_error_text());
+    const auto create = reinterpret_cast<CreateEnvironmentInternal>(
+        reinterpret_cast<void*>(::GetProcAddress(module.get(), "CreateWebViewEnvironmentWithOptionsInternal")));
+    if (!create) return error(ErrorKind::failed, path_text(dll) + " is not a runtime this program knows how to start");
+    Runtime runtime;
+    runtime.module = std::move(module);
+    runtime.description = path_text(dll);
+    runtime.start = [create, kind](const wchar_t* user_data,
+                                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+        // Join a browser already running on the same user data, as the loader does.
+        return create(true, kind, user_data, nullptr, done);
+    };
+    return runtime;
+}
+
 struct Place {
     HKEY root;
     REGSAM view;
@@ -49,6 +76,14 @@ struct Place {
 };
 
 }  // namespace
+
+Result<Runtime> find_fixed_runtime()
+{
+    const auto folder = known_folder_of(fixed_runtime_variable);
+    if (folder.empty()) return error(ErrorKind::not_found, "no fixed runtime named");
+    return load_client(folder, fixed_runtime_kind,
+                       narrow(fixed_runtime_variable) + " names " + path_text(folder) + " as the runtime's folder");
+}
 
 Result<Runtime> find_installed_runtime()
 {
@@ -71,32 +106,9 @@ Result<Runtime> find_installed_runtime()
             if (parent.empty()) continue;
             folder = parent / L"Microsoft\\EdgeWebView\\Application" / version;
         }
-        const std::filesystem::path dll = folder / client_dll;
-        std::error_code failure;
-        if (!std::filesystem::is_regular_file(dll, failure)) {
-            broken = "the runtime " + narrow(version) + " is registered, but " + path_text(dll) + " is missing";
-            continue;
-        }
-        Module module(::LoadLibraryW(dll.c_str()));
-        if (!module) {
-            broken = path_text(dll) + " could not be loaded: " + last_error_text();
-            continue;
-        }
-        const auto create = reinterpret_cast<CreateEnvironmentInternal>(
-            reinterpret_cast<void*>(::GetProcAddress(module.get(), "CreateWebViewEnvironmentWithOptionsInternal")));
-        if (!create) {
-            broken = path_text(dll) + " is not a runtime this program knows how to start";
-            continue;
-        }
-        Runtime runtime;
-        runtime.module = std::move(module);
-        runtime.description = path_text(dll);
-        runtime.start = [create](const wchar_t* user_data,
-                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
-            // Join a browser already running on the same user data, as the loader does.
-            return create(true, installed_runtime_kind, user_data, nullptr, done);
-        };
-        return runtime;
+        auto runtime = load_client(folder, installed_runtime_kind, "the runtime " + narrow(version) + " is registered");
+        if (runtime) return runtime;
+        broken = runtime.error();
     }
     if (!broken.empty()) return error(ErrorKind::failed, broken);
     return error(ErrorKind::not_found, "no runtime registered for this user or this computer");

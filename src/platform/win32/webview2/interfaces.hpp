@@ -25,6 +25,7 @@ namespace nimbrel::platform::win32::webview2 {
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
+struct ICoreWebView2NavigationCompletedEventArgs;
 struct ICoreWebView2Settings;
 struct ICoreWebView2WebResourceResponse;
 
@@ -65,7 +66,7 @@ struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
 };
 
 struct ICoreWebView2ObjectCollectionView : IUnknown {
-    static constexpr GUID iid{0x5cfec11c, 0x25bd, 0x4e8d, {0x9e, 0x1a, 0x7a, 0xcd, 0xae, 0xee, 0xc0, 0x47}};
+    static constexpr GUID iid{0x0f36fd87, 0x4f69, 0x4415, {0x98, 0xda, 0x88, 0x8f, 0x89, 0xfb, 0x9a, 0x33}};
     virtual HRESULT STDMETHODCALLTYPE get_Count(UINT32* count) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetValueAtIndex(UINT32 index, IUnknown** value) = 0;
 };
@@ -99,6 +100,19 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
 struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
     static constexpr GUID iid{0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+
+struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
+    static constexpr GUID iid{0x30d68b7d, 0x20d9, 0x4752, {0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1}};
+    virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* success) = 0;
+    NIMBREL_WV2_SLOT(get_WebErrorStatus)
+    NIMBREL_WV2_SLOT(get_NavigationId)
+};
+
+struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
+    static constexpr GUID iid{0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2NavigationCompletedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
@@ -172,6 +186,32 @@ struct ICoreWebView2Settings : IUnknown {
     NIMBREL_WV2_SLOT(put_IsBuiltInErrorPageEnabled)
 };
 
+struct ICoreWebView2Settings2 : ICoreWebView2Settings {
+    static constexpr GUID iid{0xee9a0f68, 0xf46c, 0x4e32, {0xac, 0x23, 0xef, 0x8c, 0xac, 0x22, 0x4d, 0x2a}};
+    NIMBREL_WV2_SLOT(get_UserAgent)
+    NIMBREL_WV2_SLOT(put_UserAgent)
+};
+
+struct ICoreWebView2Settings3 : ICoreWebView2Settings2 {
+    static constexpr GUID iid{0xfdb5ab74, 0xaf33, 0x4854, {0x84, 0xf0, 0x0a, 0x63, 0x1d, 0xeb, 0x5e, 0xba}};
+    NIMBREL_WV2_SLOT(get_AreBrowserAcceleratorKeysEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL enabled) = 0;
+};
+
+struct ICoreWebView2Settings4 : ICoreWebView2Settings3 {
+    static constexpr GUID iid{0xcb56846c, 0x4168, 0x4d53, {0xb0, 0x4f, 0x03, 0xb6, 0xd6, 0x79, 0x6f, 0xf2}};
+    NIMBREL_WV2_SLOT(get_IsPasswordAutosaveEnabled)
+    NIMBREL_WV2_SLOT(put_IsPasswordAutosaveEnabled)
+    NIMBREL_WV2_SLOT(get_IsGeneralAutofillEnabled)
+    NIMBREL_WV2_SLOT(put_IsGeneralAutofillEnabled)
+};
+
+struct ICoreWebView2Settings5 : ICoreWebView2Settings4 {
+    static constexpr GUID iid{0x183e7052, 0x1d03, 0x43a0, {0xab, 0x99, 0x98, 0xe0, 0x43, 0xb6, 0x6b, 0x39}};
+    NIMBREL_WV2_SLOT(get_IsPinchZoomEnabled)
+    virtual HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL enabled) = 0;
+};
+
 struct ICoreWebView2 : IUnknown {
     static constexpr GUID iid{0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
     virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;
@@ -187,7 +227,8 @@ struct ICoreWebView2 : IUnknown {
     NIMBREL_WV2_SLOT(remove_SourceChanged)
     NIMBREL_WV2_SLOT(add_HistoryChanged)
     NIMBREL_WV2_SLOT(remove_HistoryChanged)
-    NIMBREL_WV2_SLOT(add_NavigationCompleted)
+    virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                              EventRegistrationToken* token) = 0;
     NIMBREL_WV2_SLOT(remove_NavigationCompleted)
     NIMBREL_WV2_SLOT(add_FrameNavigationStarting)
     NIMBREL_WV2_SLOT(remove_FrameNavigationStarting)
@@ -262,7 +303,7 @@ struct ICoreWebView2Controller : IUnknown {
     NIMBREL_WV2_SLOT(remove_AcceleratorKeyPressed)
     NIMBREL_WV2_SLOT(get_ParentWindow)
     NIMBREL_WV2_SLOT(put_ParentWindow)
-    NIMBREL_WV2_SLOT(NotifyParentWindowPositionChanged)
+    virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;
     virtual HRESULT STDMETHODCALLTYPE Close() = 0;
     virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) = 0;
 };
@@ -280,9 +321,83 @@ struct ICoreWebView2Environment : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
                                                                 LPCWSTR headers,
                                                                 ICoreWebView2WebResourceResponse** response) = 0;
-    NIMBREL_WV2_SLOT(get_BrowserVersionString)
+    virtual HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) = 0;
     NIMBREL_WV2_SLOT(add_NewBrowserVersionAvailable)
     NIMBREL_WV2_SLOT(remove_NewBrowserVersionAvailable)
+};
+
+// Environment2 to 9 only lead up to 10, which makes a controller with options.
+struct ICoreWebView2Environment2 : ICoreWebView2Environment {
+    static constexpr GUID iid{0x41f3632b, 0x5ef4, 0x404f, {0xad, 0x82, 0x2d, 0x60, 0x6c, 0x5a, 0x9a, 0x21}};
+    NIMBREL_WV2_SLOT(CreateWebResourceRequest)
+};
+
+struct ICoreWebView2Environment3 : ICoreWebView2Environment2 {
+    static constexpr GUID iid{0x80a22ae3, 0xbe7c, 0x4ce2, {0xaf, 0xe1, 0x5a, 0x50, 0x05, 0x6c, 0xde, 0xeb}};
+    NIMBREL_WV2_SLOT(CreateCoreWebView2CompositionController)
+    NIMBREL_WV2_SLOT(CreateCoreWebView2PointerInfo)
+};
+
+struct ICoreWebView2Environment4 : ICoreWebView2Environment3 {
+    static constexpr GUID iid{0x20944379, 0x6dcf, 0x41d6, {0xa0, 0xa0, 0xab, 0xc0, 0xfc, 0x50, 0xde, 0x0d}};
+    NIMBREL_WV2_SLOT(GetAutomationProviderForWindow)
+};
+
+struct ICoreWebView2Environment5 : ICoreWebView2Environment4 {
+    static constexpr GUID iid{0x319e423d, 0xe0d7, 0x4b8d, {0x92, 0x54, 0xae, 0x94, 0x75, 0xde, 0x9b, 0x17}};
+    NIMBREL_WV2_SLOT(add_BrowserProcessExited)
+    NIMBREL_WV2_SLOT(remove_BrowserProcessExited)
+};
+
+struct ICoreWebView2Environment6 : ICoreWebView2Environment5 {
+    static constexpr GUID iid{0xe59ee362, 0xacbd, 0x4857, {0x9a, 0x8e, 0xd3, 0x64, 0x4d, 0x94, 0x59, 0xa9}};
+    NIMBREL_WV2_SLOT(CreatePrintSettings)
+};
+
+struct ICoreWebView2Environment7 : ICoreWebView2Environment6 {
+    static constexpr GUID iid{0x43c22296, 0x3bbd, 0x43a4, {0x9c, 0x00, 0x5c, 0x0d, 0xf6, 0xdd, 0x29, 0xa2}};
+    NIMBREL_WV2_SLOT(get_UserDataFolder)
+};
+
+struct ICoreWebView2Environment8 : ICoreWebView2Environment7 {
+    static constexpr GUID iid{0xd6eb91dd, 0xc3d2, 0x45e5, {0xbd, 0x29, 0x6d, 0xc2, 0xbc, 0x4d, 0xe9, 0xcf}};
+    NIMBREL_WV2_SLOT(add_ProcessInfosChanged)
+    NIMBREL_WV2_SLOT(remove_ProcessInfosChanged)
+    NIMBREL_WV2_SLOT(GetProcessInfos)
+};
+
+struct ICoreWebView2Environment9 : ICoreWebView2Environment8 {
+    static constexpr GUID iid{0xf06f41bf, 0x4b5a, 0x49d8, {0xb9, 0xf6, 0xfa, 0x16, 0xcd, 0x29, 0xf2, 0x74}};
+    NIMBREL_WV2_SLOT(CreateContextMenuItem)
+};
+
+struct ICoreWebView2ControllerOptions : IUnknown {
+    static constexpr GUID iid{0x12aae616, 0x8ccb, 0x44ec, {0xbc, 0xb3, 0xeb, 0x18, 0x31, 0x88, 0x16, 0x35}};
+    NIMBREL_WV2_SLOT(get_ProfileName)
+    NIMBREL_WV2_SLOT(put_ProfileName)
+    NIMBREL_WV2_SLOT(get_IsInPrivateModeEnabled)
+    NIMBREL_WV2_SLOT(put_IsInPrivateModeEnabled)
+};
+
+struct ICoreWebView2ControllerOptions2 : ICoreWebView2ControllerOptions {
+    static constexpr GUID iid{0x06c991d8, 0x9e7e, 0x11ed, {0xa8, 0xfc, 0x02, 0x42, 0xac, 0x12, 0x00, 0x02}};
+    NIMBREL_WV2_SLOT(get_ScriptLocale)
+    NIMBREL_WV2_SLOT(put_ScriptLocale)
+};
+
+struct ICoreWebView2ControllerOptions3 : ICoreWebView2ControllerOptions2 {
+    static constexpr GUID iid{0xb32b191a, 0x8998, 0x57ca, {0xb7, 0xcb, 0xe0, 0x46, 0x17, 0xe4, 0xce, 0x4a}};
+    NIMBREL_WV2_SLOT(get_DefaultBackgroundColor)
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) = 0;
+};
+
+struct ICoreWebView2Environment10 : ICoreWebView2Environment9 {
+    static constexpr GUID iid{0xee0eb9df, 0x6f12, 0x46ce, {0xb5, 0x3f, 0x3f, 0x47, 0xb9, 0xc9, 0x28, 0xe0}};
+    virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** options) = 0;
+    virtual HRESULT STDMETHODCALLTYPE
+    CreateCoreWebView2ControllerWithOptions(HWND parent, ICoreWebView2ControllerOptions* options,
+                                            ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) = 0;
+    NIMBREL_WV2_SLOT(CreateCoreWebView2CompositionControllerWithOptions)
 };
 
 #undef NIMBREL_WV2_SLOT

@@ -2,8 +2,11 @@
 // per window, the page served from the program's own files under its origin.
 #include "platform/win32/page_view.hpp"
 
+#include <commctrl.h>
 #include <shlwapi.h>
 
+#include <array>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -204,13 +207,15 @@ HRESULT on_resource(const ViewState& state, ICoreWebView2WebResourceRequestedEve
 
 class WebView2PageView final : public PageView {
 public:
-    WebView2PageView(std::shared_ptr<Shared> shared, ComPtr<ICoreWebView2Controller> controller,
+    WebView2PageView(std::shared_ptr<Shared> shared, HWND parent, ComPtr<ICoreWebView2Controller> controller,
                      ComPtr<ICoreWebView2> view)
-        : m_shared(std::move(shared)), m_controller(std::move(controller)), m_view(std::move(view))
+        : m_shared(std::move(shared)), m_parent(parent), m_controller(std::move(controller)), m_view(std::move(view))
     {
+        ::SetWindowSubclass(m_parent, &follow_parent, subclass_id, reinterpret_cast<DWORD_PTR>(this));
     }
     ~WebView2PageView() override
     {
+        ::RemoveWindowSubclass(m_parent, &follow_parent, subclass_id);
         // Closing drops the runtime's references to our handlers.
         m_controller->Close();
         m_view.reset();
@@ -229,7 +234,20 @@ public:
     void focus() override { m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
 
 private:
+    static constexpr UINT_PTR subclass_id = 0x4e57;  // ours among the parent's subclasses
+
+    // The runtime places its popups (a select's list, tooltips) and answers screen
+    // readers from where it last heard the parent was: every move must be told.
+    static LRESULT CALLBACK follow_parent(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                          DWORD_PTR self)
+    {
+        if (message == WM_WINDOWPOSCHANGED && !(reinterpret_cast<const WINDOWPOS*>(lparam)->flags & SWP_NOMOVE))
+            reinterpret_cast<WebView2PageView*>(self)->m_controller->NotifyParentWindowPositionChanged();
+        return ::DefSubclassProc(window, message, wparam, lparam);
+    }
+
     std::shared_ptr<Shared> m_shared;
+    HWND m_parent;
     ComPtr<ICoreWebView2Controller> m_controller;
     ComPtr<ICoreWebView2> m_view;
 };
@@ -250,9 +268,18 @@ Result<void> prepare(ICoreWebView2Controller* controller, ICoreWebView2* view, H
     HRESULT result = view->get_Settings(settings.out());
     if (FAILED(result) || !settings)
         return error(ErrorKind::os, hresult_error("The page's settings are out of reach", result));
+    // Every runtime past the version floor has these.
+    const auto settings3 = query<ICoreWebView2Settings3>(settings.get());
+    const auto settings5 = query<ICoreWebView2Settings5>(settings.get());
+    if (!settings3 || !settings5)
+        return error(ErrorKind::unsupported, "This WebView2 Runtime cannot keep the browser's keys from the page");
     settings->put_IsWebMessageEnabled(TRUE);
     settings->put_IsStatusBarEnabled(FALSE);
     settings->put_IsZoomControlEnabled(FALSE);
+    // F5 and Ctrl+R would reload a page with unsaved edits, Ctrl+P and Ctrl+F open the
+    // browser's print and find over it; a pinch would zoom a window sized for the page.
+    settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+    settings5->put_IsPinchZoomEnabled(FALSE);
 #ifdef NDEBUG
     settings->put_AreDevToolsEnabled(FALSE);
     settings->put_AreDefaultContextMenusEnabled(FALSE);
@@ -279,8 +306,16 @@ Result<void> prepare(ICoreWebView2Controller* controller, ICoreWebView2* view, H
         [state](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
             return on_resource(*state, args);
         });
+    // Hidden until its page is ready, so a window never shows a page half drawn.
+    const auto completed = callback<ICoreWebView2NavigationCompletedEventHandler>(
+        [shown = std::make_shared<ComPtr<ICoreWebView2Controller>>(query<ICoreWebView2Controller>(controller))](
+            ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+            (*shown)->put_IsVisible(TRUE);
+            return S_OK;
+        });
     const std::wstring filter = state->origin + L"*";
     if (FAILED(result = view->add_NavigationStarting(navigation.get(), &token)) ||
+        FAILED(result = view->add_NavigationCompleted(completed.get(), &token)) ||
         FAILED(result = view->add_NewWindowRequested(new_window.get(), &token)) ||
         FAILED(result = view->add_WebMessageReceived(message.get(), &token)) ||
         FAILED(result = view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL)) ||
@@ -289,8 +324,8 @@ Result<void> prepare(ICoreWebView2Controller* controller, ICoreWebView2* view, H
 
     RECT bounds{};
     ::GetClientRect(parent, &bounds);
+    controller->put_IsVisible(FALSE);
     controller->put_Bounds(bounds);
-    controller->put_IsVisible(TRUE);
     return success();
 }
 
@@ -306,11 +341,12 @@ public:
         state->file_drops = setup.file_drops;
         state->events = std::move(events);
         auto finish = std::make_shared<Made>(std::move(done));
+        const bool transparent = setup.transparent;
         const auto fail = [finish](std::string text) {
             call_later([finish, text = std::move(text)] { (*finish)(error(ErrorKind::os, text)); });
         };
         const auto made = callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-            [state, finish, parent, setup = std::move(setup)](HRESULT result, ICoreWebView2Controller* raw) {
+            [state, finish, parent, setup](HRESULT result, ICoreWebView2Controller* raw) {
                 if (FAILED(result) || !raw) {
                     (*finish)(error(ErrorKind::os, hresult_error("The page view could not be made", result)));
                     return S_OK;
@@ -329,19 +365,39 @@ public:
                     (*finish)(std::move(prepared).take_error());
                     return S_OK;
                 }
-                add_scripts_then_navigate(std::move(controller), std::move(view), state, setup, finish);
+                add_scripts_then_navigate(parent, std::move(controller), std::move(view), state, setup, finish);
                 return S_OK;
             });
-        const HRESULT started = m_shared->environment->CreateCoreWebView2Controller(parent, made.get());
+        const HRESULT started = start_controller(parent, transparent, made.get());
         if (FAILED(started)) fail(hresult_error("The page view could not be made", started));
     }
 
 private:
+    // A transparent view is given its background in the controller's options where the
+    // runtime takes it there, so that not even its first frame is painted white; older
+    // runtimes have it from the environment variable set before the environment started.
+    HRESULT start_controller(HWND parent, bool transparent,
+                             ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* made)
+    {
+        ICoreWebView2Environment* environment = m_shared->environment.get();
+        if (transparent) {
+            if (const auto environment10 = query<ICoreWebView2Environment10>(environment)) {
+                ComPtr<ICoreWebView2ControllerOptions> options;
+                if (SUCCEEDED(environment10->CreateCoreWebView2ControllerOptions(options.out())) && options) {
+                    const auto options3 = query<ICoreWebView2ControllerOptions3>(options.get());
+                    if (options3 && SUCCEEDED(options3->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0})))
+                        return environment10->CreateCoreWebView2ControllerWithOptions(parent, options.get(), made);
+                }
+            }
+        }
+        return environment->CreateCoreWebView2Controller(parent, made);
+    }
+
     // The host's script must be in place before the page's first script runs, so the
     // page is asked for only once the runtime has taken every script.
-    static void add_scripts_then_navigate(ComPtr<ICoreWebView2Controller> controller, ComPtr<ICoreWebView2> view,
-                                          std::shared_ptr<ViewState> state, const PageViewSetup& setup,
-                                          std::shared_ptr<Made> finish)
+    static void add_scripts_then_navigate(HWND parent, ComPtr<ICoreWebView2Controller> controller,
+                                          ComPtr<ICoreWebView2> view, std::shared_ptr<ViewState> state,
+                                          const PageViewSetup& setup, std::shared_ptr<Made> finish)
     {
         std::vector<std::wstring> scripts{widen(setup.document_start_script)};
         if (setup.file_drops) scripts.emplace_back(drop_script);
@@ -351,7 +407,7 @@ private:
             std::move(controller), std::move(view));
         const std::wstring address = setup.address;
         auto added = callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-            [pending, failed, owned, state, address, finish](HRESULT result, LPCWSTR) {
+            [parent, pending, failed, owned, state, address, finish](HRESULT result, LPCWSTR) {
                 if (FAILED(result)) *failed = result;
                 if (--*pending != 0) return S_OK;
                 auto& [controller, view] = *owned;
@@ -362,7 +418,7 @@ private:
                     return S_OK;
                 }
                 (*finish)(std::unique_ptr<PageView>(
-                    new WebView2PageView(state->shared, std::move(controller), std::move(view))));
+                    new WebView2PageView(state->shared, parent, std::move(controller), std::move(view))));
                 return S_OK;
             });
         ICoreWebView2* target = owned->second.get();
@@ -397,6 +453,9 @@ Result<ComPtr<ICoreWebView2Environment>> make_environment(const Runtime& runtime
             return S_OK;
         });
     const HRESULT started = runtime.start(user_data_folder.c_str(), handler.get());
+    // The loader's documented answer when it finds no runtime installed.
+    if (started == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND))
+        return error(ErrorKind::not_found, "it found no runtime installed for this user or this computer");
     if (FAILED(started)) return error(ErrorKind::os, hresult_error("the runtime did not start", started));
     const ULONGLONG deadline = ::GetTickCount64() + 60'000;
     while (!outcome->done) {
@@ -414,6 +473,34 @@ Result<ComPtr<ICoreWebView2Environment>> make_environment(const Runtime& runtime
     return std::move(outcome->environment);
 }
 
+// "113.0.1774.30", perhaps followed by a channel's name, as four numbers.
+std::optional<std::array<unsigned long, 4>> version_numbers(const std::string& text)
+{
+    std::array<unsigned long, 4> numbers{};
+    const char* at = text.c_str();
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0 && *at++ != '.') return std::nullopt;
+        if (*at < '0' || *at > '9') return std::nullopt;
+        char* end = nullptr;
+        numbers[i] = std::strtoul(at, &end, 10);
+        at = end;
+    }
+    return numbers;
+}
+
+// Older runtimes lack interfaces the views rely on (the dropped files' paths, the
+// browser's keys turned off), and would fail later and less clearly.
+Result<void> check_version(ICoreWebView2Environment* environment)
+{
+    CoTaskString version;
+    std::string text = "an unknown version";
+    if (SUCCEEDED(environment->get_BrowserVersionString(version.out())) && version) text = narrow(version.get());
+    const auto numbers = version_numbers(text);
+    if (!numbers || *numbers < *version_numbers(webview2::oldest_runtime))
+        return error(ErrorKind::unsupported, webview2::outdated_runtime_text(text));
+    return success();
+}
+
 }  // namespace
 
 Result<std::unique_ptr<PageViewFactory>> open_page_views(const std::filesystem::path& program_folder,
@@ -421,6 +508,7 @@ Result<std::unique_ptr<PageViewFactory>> open_page_views(const std::filesystem::
 {
     if (auto com = ensure_com(); !com) return std::move(com).take_error();
     auto runtime = find_loader(program_folder);
+    if (!runtime && runtime.kind() == ErrorKind::not_found) runtime = find_fixed_runtime();
     if (!runtime && runtime.kind() == ErrorKind::not_found) runtime = find_installed_runtime();
     if (!runtime) {
         const bool nothing = runtime.kind() == ErrorKind::not_found;
@@ -434,13 +522,26 @@ Result<std::unique_ptr<PageViewFactory>> open_page_views(const std::filesystem::
     if (failure)
         return error(ErrorKind::io, "The web view's data folder " + path_text(user_data_folder) +
                                         " could not be made: " + failure.message());
+    // Read by the browser when it starts: a view's first frames are transparent instead
+    // of white, which a background set once the view exists comes too late to prevent.
+    // Every page paints its own background, so opaque windows lose nothing.
+    ::SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
     auto environment = make_environment(*runtime, user_data_folder);
-    if (!environment)
-        return error(ErrorKind::unsupported,
-                     webview2::missing_runtime_text(runtime->description + ": " + environment.error()));
+    // A runtime that is there but fails to start (an update under way, a busy data
+    // folder) often starts at the second try.
+    if (!environment && environment.kind() != ErrorKind::not_found)
+        environment = make_environment(*runtime, user_data_folder);
+    if (!environment) {
+        const std::string detail = runtime->description + ": " + environment.error();
+        if (environment.kind() == ErrorKind::not_found)
+            return error(ErrorKind::unsupported, webview2::missing_runtime_text(detail));
+        return error(ErrorKind::os, webview2::failed_runtime_text(detail));
+    }
     // The runtime keeps threads and calls into its code for as long as the process runs,
-    // as its own loader expects: unloading it under them would crash, so it stays.
+    // as its own loader expects: unloading it under them would crash, so it stays, even
+    // when it turns out to be too old.
     runtime->module.release();
+    if (auto recent = check_version(environment->get()); !recent) return std::move(recent).take_error();
     auto shared = std::make_shared<Shared>();
     shared->environment = std::move(*environment);
     return std::unique_ptr<PageViewFactory>(new WebView2Factory(std::move(shared)));
@@ -459,6 +560,20 @@ std::string missing_runtime_text(const std::string& detail)
 {
     return "Nimbrel needs the Microsoft Edge WebView2 Runtime to show its windows, and cannot use one here: " + detail +
            ".\n\nInstall the Evergreen WebView2 Runtime from " + runtime_download + " and start Nimbrel again.";
+}
+
+std::string failed_runtime_text(const std::string& detail)
+{
+    return "The Microsoft Edge WebView2 Runtime that Nimbrel shows its windows with did not start, twice: " + detail +
+           ".\n\nStart Nimbrel again. If it keeps failing, repair or reinstall the Evergreen WebView2 Runtime from " +
+           runtime_download + ".";
+}
+
+std::string outdated_runtime_text(const std::string& version)
+{
+    return "Nimbrel needs the Microsoft Edge WebView2 Runtime " + std::string(oldest_runtime) +
+           " or later, and the one here is " + version + ".\n\nUpdate it from " + runtime_download +
+           " and start Nimbrel again.";
 }
 
 }  // namespace nimbrel::platform::win32::webview2
