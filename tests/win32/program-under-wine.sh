@@ -15,6 +15,14 @@ for tool in wine Xvfb openbox xdotool; do
   command -v $tool >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Waits up to TENTHS tenths of a second for PID to end, and fails unless it ended with 0.
+expect_clean_end() {
+  local pid=$1 what=$2 tenths=$3 status=0
+  for _ in $(seq "$tenths"); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "$what did not end the program"
+  wait "$pid" || status=$?
+  [ "$status" = 0 ] || fail "$what ended the program with $status"
+}
 
 work=$(mktemp -d)
 display=""
@@ -114,12 +122,8 @@ done
 [ -n "$menu" ] || fail "no menu opened on the tray icon"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
 xdotool mousemove $((X + 30)) $((Y + HEIGHT - 8)) sleep 0.2 click 1
-for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$first" 2>/dev/null && fail "Quit did not end the program"
-status=0
-wait "$first" || status=$?
+expect_clean_end "$first" "Quit from the tray" 100
 first=""
-[ "$status" = 0 ] || fail "Quit ended the program with $status"
 cmp -s "$config/config.json" "$work/saved.json" || fail "the configuration changed at Quit"
 
 # nimbrel.exe --quit, as an installer runs it: with nothing running it starts nothing
@@ -138,12 +142,8 @@ status=0
 timeout 30 wine "$work/nimbrel.exe" --quit </dev/null >/dev/null 2>&1 || status=$?
 [ "$status" = 0 ] || fail "--quit ended with $status"
 # It answers 0 only once the copy's process has ended; Wine's own process for it follows.
-for _ in $(seq 30); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$first" 2>/dev/null && fail "the copy told to quit is still running"
-status=0
-wait "$first" || status=$?
+expect_clean_end "$first" "--quit" 30
 first=""
-[ "$status" = 0 ] || fail "the copy told to quit ended with $status"
 [ -z "$(window 'Nimbrel Settings')" ] || fail "the quit request showed the settings window"
 cmp -s "$config/config.json" "$work/saved.json" || fail "the configuration changed at --quit"
 echo "orb ${side}x$side; settings shown; a page made a hub; second start handed over; Quit and --quit ended with 0"
