@@ -93,6 +93,15 @@ VirtualScreen GtkDesktop::virtual_screen() const
 Result<PixelPoint> GtkDesktop::cursor_position() const
 {
     GdkDisplay* display = gdk_display_get_default();
+    if (m->placement == Native::Placement::layer_surfaces) {
+        // Wayland tells no client where the pointer is, only where it is over its own
+        // surfaces; that is enough while the pointer drags one of them.
+        const auto seen = m->surface_pointer->position();
+        if (!seen) return error(ErrorKind::not_found, "the pointer has not been over a window of this program");
+        GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, seen->x, seen->y) : nullptr;
+        const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+        return PixelPoint{seen->x * scale, seen->y * scale};
+    }
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (!pointer) return error(ErrorKind::not_found, "no pointer");
