@@ -28,6 +28,9 @@
 //                                       another program's window takes the focus; a reason
 //                                       when that cannot be arranged here
 //   bool focused_elsewhere();           whether that window has the focus
+//   static constexpr bool cursor_known_only_over_own_windows;
+//                                       optional, true: the cursor may be unknown until the
+//                                       pointer has been over one of the desktop's windows
 //
 // Sizes go in in logical pixels and come out in physical ones; errors are compared by
 // kind, never by text, so each backend may word them its own way.
@@ -350,6 +353,13 @@ TYPED_TEST_P(DesktopContract, MonitorsLieInTheVirtualScreenAndOneIsPrimary)
     EXPECT_NE(std::find(monitors->begin(), monitors->end(), **primary), monitors->end());
 
     const auto cursor = desktop.cursor_position();
+    if constexpr (requires { requires TypeParam::cursor_known_only_over_own_windows; }) {
+        // Wayland tells a client where the pointer is only over the client's own surfaces.
+        if (!cursor) {
+            EXPECT_TRUE(fails_with(cursor, ErrorKind::not_found));
+            return;
+        }
+    }
     ASSERT_TRUE(cursor);
     EXPECT_TRUE(left <= cursor->x && cursor->x < right && top <= cursor->y && cursor->y < bottom)
         << cursor->x << "," << cursor->y;
