@@ -352,6 +352,21 @@ TYPED_TEST_P(DesktopContract, MonitorsLieInTheVirtualScreenAndOneIsPrimary)
     ASSERT_TRUE(primary->has_value());
     EXPECT_NE(std::find(monitors->begin(), monitors->end(), **primary), monitors->end());
 
+    // One work area for each monitor, within it, in pixels of the same kind.
+    const auto areas = desktop.work_areas();
+    ASSERT_TRUE(areas);
+    ASSERT_EQ(areas->size(), monitors->size());
+    for (std::size_t i = 0; i < areas->size(); ++i) {
+        const auto& area = (*areas)[i];
+        const auto& m = (*monitors)[i];
+        EXPECT_GT(area.width, 0u) << i;
+        EXPECT_GT(area.height, 0u) << i;
+        EXPECT_TRUE(m.left <= area.left && m.top <= area.top &&
+                    area.left + std::int64_t{area.width} <= m.left + std::int64_t{m.width} &&
+                    area.top + std::int64_t{area.height} <= m.top + std::int64_t{m.height})
+            << "work area " << i << " reaches past its monitor";
+    }
+
     const auto cursor = desktop.cursor_position();
     if constexpr (requires { requires TypeParam::cursor_known_only_over_own_windows; }) {
         // Wayland tells a client where the pointer is only over the client's own surfaces.
