@@ -12,6 +12,10 @@ debian_packages=(
   chromium shared-mime-info adwaita-icon-theme hicolor-icon-theme
   librsvg2-bin desktop-file-utils appstream dpkg-dev libgtk-3-bin
   python3-pyatspi at-spi2-core
+  # Wayland: layer surfaces and the relative pointer; headless sway, its screenshots and
+  # a native test window for the end-to-end checks.
+  libgtk-layer-shell-dev libwayland-dev wayland-protocols libxkbcommon-dev
+  sway grim python3-gi gir1.2-gtk-3.0
   # The Windows program: cross compiler, GoogleTest's sources, Wine to run the tests, NSIS.
   g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 )

@@ -31,3 +31,6 @@ fi
 
 echo "== end-to-end tests of the program on an X server"
 tests/e2e/run.sh
+
+echo "== end-to-end tests of the program on Wayland: headless sway, layer surfaces"
+tests/e2e/wayland/sway.sh

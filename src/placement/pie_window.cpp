@@ -22,8 +22,18 @@ constexpr double pie_reach = product::pie_reach;
 // The ring's glass as the page draws it: what shows of a pie until its page says more.
 constexpr double ring_radius = product::pie_ring_radius;
 
-// The monitor under the orb's centre; the primary when none holds it; else a fallback
-// rectangle the pie's own size at the origin.
+// What the desktop leaves to windows on the monitor under the orb's centre: a pie placed
+// past a panel's edge would be pushed aside, and its ring drawn off the orb.
+platform::MonitorBounds work_area(const platform::Desktop& desktop, const FoundMonitor& found)
+{
+    const auto areas = desktop.work_areas();
+    if (!areas || found.index >= areas->size()) return found.bounds;
+    const auto& area = (*areas)[found.index];
+    return area.width > 0 && area.height > 0 ? area : found.bounds;
+}
+
+// The work area of the monitor under the orb's centre; the primary monitor when none
+// holds it; else a fallback rectangle the pie's own size at the origin.
 platform::MonitorBounds pie_rectangle(const platform::Desktop& desktop, std::optional<platform::PixelPoint> orb)
 {
     platform::MonitorBounds fallback{0, 0, static_cast<std::uint32_t>(pie_width),
@@ -31,7 +41,7 @@ platform::MonitorBounds pie_rectangle(const platform::Desktop& desktop, std::opt
     if (!orb) return fallback;
     const auto monitors = desktop.monitors();
     if (!monitors) return fallback;
-    if (const auto found = monitor_at(*monitors, orb->x, orb->y)) return found->bounds;
+    if (const auto found = monitor_at(*monitors, orb->x, orb->y)) return work_area(desktop, *found);
     const auto primary = desktop.primary_monitor();
     return primary && *primary ? **primary : fallback;
 }

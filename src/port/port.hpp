@@ -237,6 +237,11 @@ public:
     // Monitors in the system's enumeration order.
     virtual Result<std::vector<MonitorBounds>> monitors() const = 0;
     virtual Result<std::optional<MonitorBounds>> primary_monitor() const = 0;
+    // What of each monitor, in the same order, the desktop leaves to windows once its
+    // panels have their share; a window the core places there is not pushed aside.
+    // A desktop whose panels never push windows (Windows lets a topmost window cover
+    // the taskbar) answers the monitors themselves.
+    virtual Result<std::vector<MonitorBounds>> work_areas() const { return monitors(); }
     virtual VirtualScreen virtual_screen() const = 0;
     virtual Result<PixelPoint> cursor_position() const = 0;
 

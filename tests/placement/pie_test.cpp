@@ -62,6 +62,36 @@ TEST_F(Pie, OpensOverTheOrbInsideItsMonitor)
     }
 }
 
+// A pie placed into a panel would be pushed aside by the desktop, its ring off the orb:
+// it stays within what the desktop leaves to windows, and its ring is drawn where the orb
+// then is.
+TEST_F(Pie, StaysWithinTheWorkAreaOfItsMonitor)
+{
+    const platform::MonitorBounds monitor{0, 0, 1280, 800};
+    const struct {
+        const char* what;
+        std::optional<platform::MonitorBounds> work_area;
+        PixelPoint orb;
+        PixelPoint pie;
+        double centre_y;
+        bool areas_unreadable = false;
+    } cases[] = {
+        {"no panel", std::nullopt, {1003, 154}, {849, 10}, 185},
+        {"a top bar", platform::MonitorBounds{0, 27, 1280, 773}, {1003, 154}, {849, 27}, 180},
+        {"a bottom panel", platform::MonitorBounds{0, 0, 1280, 760}, {594, 654}, {440, 330}, 185},
+        {"a top bar, unreadable", platform::MonitorBounds{0, 27, 1280, 773}, {1003, 154}, {849, 10}, 185, true},
+    };
+    for (const auto& c : cases) {
+        set_monitors({{monitor, 1.0, c.work_area}});
+        if (c.areas_unreadable) desktop.fail("work_areas");
+        orb_at(c.orb);
+        ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use)) << c.what;
+        EXPECT_EQ(desktop.window("pie")->position, c.pie) << c.what;
+        EXPECT_EQ(session()["centerY"].get<double>(), c.centre_y) << c.what;
+        EXPECT_EQ(session()["centerX"].get<double>(), 200.0) << c.what;
+    }
+}
+
 TEST_F(Pie, TheSessionHasItsKeysInOrder)
 {
     orb_at({914, 494});

@@ -28,6 +28,9 @@
 //                                       another program's window takes the focus; a reason
 //                                       when that cannot be arranged here
 //   bool focused_elsewhere();           whether that window has the focus
+//   static constexpr bool cursor_known_only_over_own_windows;
+//                                       optional, true: the cursor may be unknown until the
+//                                       pointer has been over one of the desktop's windows
 //
 // Sizes go in in logical pixels and come out in physical ones; errors are compared by
 // kind, never by text, so each backend may word them its own way.
@@ -349,7 +352,29 @@ TYPED_TEST_P(DesktopContract, MonitorsLieInTheVirtualScreenAndOneIsPrimary)
     ASSERT_TRUE(primary->has_value());
     EXPECT_NE(std::find(monitors->begin(), monitors->end(), **primary), monitors->end());
 
+    // One work area for each monitor, within it, in pixels of the same kind.
+    const auto areas = desktop.work_areas();
+    ASSERT_TRUE(areas);
+    ASSERT_EQ(areas->size(), monitors->size());
+    for (std::size_t i = 0; i < areas->size(); ++i) {
+        const auto& area = (*areas)[i];
+        const auto& m = (*monitors)[i];
+        EXPECT_GT(area.width, 0u) << i;
+        EXPECT_GT(area.height, 0u) << i;
+        EXPECT_TRUE(m.left <= area.left && m.top <= area.top &&
+                    area.left + std::int64_t{area.width} <= m.left + std::int64_t{m.width} &&
+                    area.top + std::int64_t{area.height} <= m.top + std::int64_t{m.height})
+            << "work area " << i << " reaches past its monitor";
+    }
+
     const auto cursor = desktop.cursor_position();
+    if constexpr (requires { requires TypeParam::cursor_known_only_over_own_windows; }) {
+        // Wayland tells a client where the pointer is only over the client's own surfaces.
+        if (!cursor) {
+            EXPECT_TRUE(fails_with(cursor, ErrorKind::not_found));
+            return;
+        }
+    }
     ASSERT_TRUE(cursor);
     EXPECT_TRUE(left <= cursor->x && cursor->x < right && top <= cursor->y && cursor->y < bottom)
         << cursor->x << "," << cursor->y;

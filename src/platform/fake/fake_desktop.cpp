@@ -240,6 +240,14 @@ Result<std::vector<MonitorBounds>> FakeDesktop::monitors() const
     return bounds;
 }
 
+Result<std::vector<MonitorBounds>> FakeDesktop::work_areas() const
+{
+    if (failing("work_areas")) return error("work_areas failed");
+    std::vector<MonitorBounds> areas;
+    for (const auto& monitor : m_monitors) areas.push_back(monitor.work_area.value_or(monitor.bounds));
+    return areas;
+}
+
 Result<std::optional<MonitorBounds>> FakeDesktop::primary_monitor() const
 {
     if (failing("primary_monitor")) return error("primary_monitor failed");

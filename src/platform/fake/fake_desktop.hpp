@@ -38,6 +38,7 @@ public:
     struct Monitor {
         MonitorBounds bounds;
         double scale = 1.0;
+        std::optional<MonitorBounds> work_area;  // none: the whole monitor
     };
 
     struct Delivery {
@@ -111,6 +112,7 @@ public:
     void apply_tool_window_style(std::string_view label) override;
     Result<std::vector<MonitorBounds>> monitors() const override;
     Result<std::optional<MonitorBounds>> primary_monitor() const override;
+    Result<std::vector<MonitorBounds>> work_areas() const override;
     VirtualScreen virtual_screen() const override;
     Result<PixelPoint> cursor_position() const override;
     // The shape is kept on the window, not logged: it moves nothing.

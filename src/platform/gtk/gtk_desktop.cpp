@@ -1,6 +1,8 @@
-// Windows by label: how each attribute a window is made with maps onto GTK and X11.
+// Windows by label: how each attribute a window is made with maps onto GTK and X11, or
+// onto layer surfaces on a Wayland compositor that offers them.
 #include "platform/gtk/gtk_desktop.hpp"
 
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include "platform/linux/autostart.hpp"
 #include "platform/gtk/global_keys.hpp"
 #include "platform/gtk/instance_server.hpp"
+#include "platform/gtk/layer_surfaces.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/tray.hpp"
 #include "port/window_errors.hpp"
@@ -138,6 +141,20 @@ GtkDesktop::GtkDesktop() : m(std::make_unique<Native>())
     m->loop = MainLoopPtr(g_main_loop_new(nullptr, FALSE));
     m->composited_handler =
         connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(on_composited_changed), m.get());
+    if (layer_shell_in_use()) {
+        m->placement = Native::Placement::layer_surfaces;
+        m->surface_pointer = std::make_unique<SurfacePointer>([native = m.get()](wl_surface* surface) {
+            std::optional<PixelPoint> origin;
+            native->windows.find_if([&](const WindowEntry& entry) {
+                GdkWindow* gdk_window = entry.window ? gtk_widget_get_window(entry.window) : nullptr;
+                if (!entry.layer_origin || !gdk_window || gdk_wayland_window_get_wl_surface(gdk_window) != surface)
+                    return false;
+                origin = entry.layer_origin;
+                return true;
+            });
+            return origin;
+        });
+    }
 }
 
 GtkDesktop::~GtkDesktop()
@@ -148,6 +165,7 @@ GtkDesktop::~GtkDesktop()
     m->tray.reset();
     m->global_keys.reset();
     m->windows.clear();
+    m->surface_pointer.reset();
 }
 
 void GtkDesktop::set_events(HostEvents& events)
@@ -242,7 +260,12 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
         g_signal_connect(window, "screen-changed", G_CALLBACK(on_screen_changed), nullptr);
         g_signal_connect(window, "realize", G_CALLBACK(on_realize_without_shadow), nullptr);
     }
-    if (window_spec.logical_position) {
+    if (m->placement == Native::Placement::layer_surfaces && placed_by_us(window_spec)) {
+        make_layer_surface(entry);
+        if (window_spec.logical_position)
+            place_layer_surface(
+                entry, {page_to_gdk(window_spec.logical_position->x), page_to_gdk(window_spec.logical_position->y)});
+    } else if (window_spec.logical_position) {
         const PixelPoint position{page_to_gdk(window_spec.logical_position->x),
                                   page_to_gdk(window_spec.logical_position->y)};
         gtk_window_move(w, position.x, position.y);
@@ -282,6 +305,7 @@ Result<void> GtkDesktop::hide_window(std::string_view label)
     gtk_widget_hide(entry->window);
     // Focus given on purpose lasts until the window is hidden again.
     if (entry->tool_style) gtk_window_set_accept_focus(GTK_WINDOW(entry->window), FALSE);
+    if (entry->layer_origin && !entry->window_spec.take_focus) set_layer_keyboard(*entry, Keyboard::none);
     return success();
 }
 
@@ -291,6 +315,13 @@ Result<void> GtkDesktop::focus_window(std::string_view label)
     prepare_to_show(*entry);
     GtkWindow* w = GTK_WINDOW(entry->window);
     gtk_window_set_accept_focus(w, TRUE);
+    if (entry->layer_origin) {
+        // One surface of ours asks for the keys at a time, or the compositor picks.
+        m->windows.for_each([&](WindowEntry& other) {
+            if (other.layer_origin && &other != entry) set_layer_keyboard(other, Keyboard::none);
+        });
+        set_layer_keyboard(*entry, Keyboard::taken);
+    }
     gtk_widget_show(entry->window);
     // A request that carries no user event is refused by focus-stealing prevention
     // unless it has a fresh server timestamp.
@@ -310,7 +341,10 @@ Result<void> GtkDesktop::close_window(std::string_view label)
 Result<void> GtkDesktop::set_always_on_top(std::string_view label, bool on_top)
 {
     NIMBREL_TRY(entry, m->windows.get(label));
-    gtk_window_set_keep_above(GTK_WINDOW(entry->window), on_top);
+    if (entry->layer_origin)
+        set_layer_above_all(*entry, on_top);
+    else
+        gtk_window_set_keep_above(GTK_WINDOW(entry->window), on_top);
     return success();
 }
 
@@ -319,6 +353,10 @@ Result<void> GtkDesktop::set_outer_position(std::string_view label, PixelPoint p
     NIMBREL_TRY(entry, m->windows.get(label));
     const double device = device_scale(*entry);
     const PixelPoint logical{to_gdk(position.x, device), to_gdk(position.y, device)};
+    if (entry->layer_origin) {
+        place_layer_surface(*entry, logical);
+        return success();
+    }
     gtk_window_move(GTK_WINDOW(entry->window), logical.x, logical.y);
     entry->requested_position = logical;
     return success();
@@ -347,7 +385,10 @@ Result<PixelPoint> GtkDesktop::outer_position(std::string_view label) const
     const double scale = device_scale(*entry);
     PixelPoint logical;
     GdkWindow* gdk_window = gtk_widget_get_window(entry->window);
-    if (entry->requested_position || !gdk_window || !gtk_widget_get_mapped(entry->window)) {
+    if (entry->layer_origin) {
+        // A layer surface stands where its margins put it; nothing else reports it.
+        logical = *entry->layer_origin;
+    } else if (entry->requested_position || !gdk_window || !gtk_widget_get_mapped(entry->window)) {
         // Not placed by the window manager yet: where it was asked to go.
         if (entry->requested_position)
             logical = *entry->requested_position;
@@ -368,7 +409,7 @@ Result<PixelSize> GtkDesktop::outer_size(std::string_view label) const
     const double scale = device_scale(*entry);
     int width = 0, height = 0;
     GdkWindow* gdk_window = gtk_widget_get_window(entry->window);
-    if (gdk_window && gtk_widget_get_mapped(entry->window)) {
+    if (gdk_window && gtk_widget_get_mapped(entry->window) && !entry->layer_origin) {
         GdkRectangle frame;
         gdk_window_get_frame_extents(gdk_window, &frame);
         width = frame.width;
@@ -399,8 +440,10 @@ Result<void> GtkDesktop::raise_and_move(std::string_view label, PixelPoint posit
         gtk_window_set_focus_on_map(GTK_WINDOW(entry->window), FALSE);
         gtk_widget_show(entry->window);
     }
-    // A restack only: raising through the window manager would also activate.
-    if (GdkWindow* gdk_window = gtk_widget_get_window(entry->window)) gdk_window_raise(gdk_window);
+    // A restack only: raising through the window manager would also activate. A layer
+    // surface has no stacking of its own within its layer.
+    if (GdkWindow* gdk_window = gtk_widget_get_window(entry->window); gdk_window && !entry->layer_origin)
+        gdk_window_raise(gdk_window);
     return success();
 }
 

@@ -43,6 +43,7 @@ public:
 
     Result<std::vector<MonitorBounds>> monitors() const override;
     Result<std::optional<MonitorBounds>> primary_monitor() const override;
+    Result<std::vector<MonitorBounds>> work_areas() const override;
     VirtualScreen virtual_screen() const override;
     Result<PixelPoint> cursor_position() const override;
 

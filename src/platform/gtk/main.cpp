@@ -16,6 +16,7 @@
 #include "host/host.hpp"
 #include "host/startup.hpp"
 #include "platform/gtk/app_icon.hpp"
+#include "platform/gtk/display_choice.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/file_reader.hpp"
@@ -96,8 +97,9 @@ platform::FileReading file_reading()
 int main(int argc, char** argv)
 {
     if (auto answered = answer_command_line(argc, argv)) return *answered;
-    // Placement, shapes and the tray are X11 work.
-    gdk_set_allowed_backends("x11");
+    // Placing windows needs X11, or layer surfaces on Wayland.
+    const auto backend = platform::gtk::choose_display_backend();
+    gdk_set_allowed_backends(platform::gtk::gdk_backend_name(backend));
     // The pie draws through WebKit's compositing path (the only one that clears a
     // transparent view between frames). Where GL is done in software (virtual
     // machines, remote desktops), painting its tiles through GL stalls the web process
@@ -105,7 +107,9 @@ int main(int argc, char** argv)
     // or not at all. The pages are small enough for the CPU everywhere. The web process
     // inherits this; a user's own choice stands.
     g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X11 display");
+    if (!gtk_init_check(nullptr, nullptr))
+        return fail(backend == platform::gtk::DisplayBackend::wayland ? "cannot open the Wayland display"
+                                                                      : "cannot open the X11 display");
     // No process we start holds the display for us once we are gone.
     if (auto* display = GDK_IS_X11_DISPLAY(gdk_display_get_default()) ? gdk_display_get_default() : nullptr)
         ::fcntl(ConnectionNumber(gdk_x11_display_get_xdisplay(display)), F_SETFD, FD_CLOEXEC);

@@ -15,6 +15,7 @@
 #include "platform/gtk/drop_sequence.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "platform/gtk/layer_surfaces.hpp"
 #include "port/window_table.hpp"
 
 namespace nimbrel::platform::gtk {
@@ -37,6 +38,7 @@ struct WindowEntry {
     GObjectPtr<WebKitUserContentManager> content;
     bool tool_style = false;                       // refuses activation unless focused on purpose
     std::optional<PixelPoint> requested_position;  // logical; until the window manager confirms
+    std::optional<PixelPoint> layer_origin;        // a layer surface's place, in GDK's pixels; none for a window
     InputShape shape;                              // also what is drawn, without a compositing manager,
     std::optional<InputShape> drawn_shape;         // unless this says otherwise
     std::string frame_key;                         // what the injected script puts before each request
@@ -61,6 +63,11 @@ struct GtkDesktop::Native {
     std::unique_ptr<Tray> tray;
     std::unique_ptr<GlobalKeys> global_keys;  // made at the first binding
     std::unique_ptr<InstanceServer> instance_server;
+    // How the windows the core places are put on the screen: X11 windows (also through
+    // Xwayland), or layer surfaces on a Wayland compositor that offers them, where only
+    // our surfaces tell where the pointer is.
+    enum class Placement { windows, layer_surfaces } placement = Placement::windows;
+    std::unique_ptr<SurfacePointer> surface_pointer;
     MainLoopPtr loop;
     int exit_code = 0;
     bool exit_requested = false;

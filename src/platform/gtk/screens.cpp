@@ -8,10 +8,15 @@ namespace nimbrel::platform::gtk {
 
 namespace {
 
-MonitorBounds bounds_of(GdkMonitor* monitor)
+enum class Part { whole, work_area };
+
+MonitorBounds bounds_of(GdkMonitor* monitor, Part part = Part::whole)
 {
     GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
+    if (part == Part::work_area)
+        gdk_monitor_get_workarea(monitor, &area);
+    else
+        gdk_monitor_get_geometry(monitor, &area);
     const int scale = gdk_monitor_get_scale_factor(monitor);
     return {area.x * scale, area.y * scale, static_cast<std::uint32_t>(area.width * scale),
             static_cast<std::uint32_t>(area.height * scale)};
@@ -63,6 +68,20 @@ Result<std::vector<MonitorBounds>> GtkDesktop::monitors() const
     return list;
 }
 
+Result<std::vector<MonitorBounds>> GtkDesktop::work_areas() const
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return error(ErrorKind::not_found, "no display");
+    std::vector<MonitorBounds> list;
+    const int count = gdk_display_get_n_monitors(display);
+    // On X11 the window manager's _NET_WORKAREA (per monitor where it says so): mutter
+    // pushes a window that reaches into its top bar down below it.
+    for (int i = 0; i < count; ++i)
+        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i))
+            list.push_back(bounds_of(monitor, Part::work_area));
+    return list;
+}
+
 Result<std::optional<MonitorBounds>> GtkDesktop::primary_monitor() const
 {
     GdkDisplay* display = gdk_display_get_default();
@@ -93,6 +112,15 @@ VirtualScreen GtkDesktop::virtual_screen() const
 Result<PixelPoint> GtkDesktop::cursor_position() const
 {
     GdkDisplay* display = gdk_display_get_default();
+    if (m->placement == Native::Placement::layer_surfaces) {
+        // Wayland tells no client where the pointer is, only where it is over its own
+        // surfaces; that is enough while the pointer drags one of them.
+        const auto seen = m->surface_pointer->position();
+        if (!seen) return error(ErrorKind::not_found, "the pointer has not been over a window of this program");
+        GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, seen->x, seen->y) : nullptr;
+        const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+        return PixelPoint{seen->x * scale, seen->y * scale};
+    }
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (!pointer) return error(ErrorKind::not_found, "no pointer");

@@ -1,6 +1,8 @@
 // The GTK desktop against the contract every desktop keeps, on a real X server (run
-// under xvfb-run; with GDK_DPI_SCALE=1.5 for the scaled run). Pages are the probe page,
-// which reports each event it hears to a recording stand-in for the host.
+// under xvfb-run; with GDK_DPI_SCALE=1.5 for the scaled run), and with layer surfaces on
+// a Wayland compositor that offers them (tests/e2e/wayland/sway.sh runs it there). Each
+// run takes the display the program would and skips the other's cases. Pages are the
+// probe page, which reports each event it hears to a recording stand-in for the host.
 #include <gtk/gtk.h>
 #include <signal.h>
 
@@ -11,7 +13,9 @@
 
 #include "main_loop.hpp"
 #include "platform/desktop_contract.hpp"
+#include "platform/gtk/display_choice.hpp"
 #include "platform/gtk/gtk_desktop.hpp"
+#include "platform/gtk/layer_surfaces.hpp"
 #include "testing/host_stand_in.hpp"
 #include "toplevels.hpp"
 #include "support/handle.hpp"
@@ -142,12 +146,17 @@ KeySym keysym_of(const std::string& key)
     return XStringToKeysym(name.c_str());
 }
 
+// Where the windows of the desktop under test stand: X11 windows, or layer surfaces.
+enum class Surfaces { x11, layer_shell };
+
+template <Surfaces surfaces>
 class GtkHarness {
 public:
-    static constexpr const char* name = "Gtk";
+    static constexpr const char* name = surfaces == Surfaces::x11 ? "Gtk" : "LayerShell";
+    static constexpr bool cursor_known_only_over_own_windows = surfaces == Surfaces::layer_shell;
     GtkHarness()
     {
-        if (!display_ready) return;
+        if (skip_reason()) return;
         m_desktop = std::make_unique<gtk::GtkDesktop>();
         m_reports.attach(*m_desktop, [this](std::string_view name, const config::Json& args) {
             return m_reports.on_command(name, args);
@@ -163,7 +172,13 @@ public:
     }
     std::optional<std::string> skip_reason() const
     {
-        if (!display_ready) return "no X display (run under xvfb-run)";
+        if constexpr (surfaces == Surfaces::x11) {
+            if (!display_ready || !GDK_IS_X11_DISPLAY(gdk_display_get_default()))
+                return "no X display (run under xvfb-run)";
+        } else {
+            if (!display_ready || !gtk::layer_shell_in_use())
+                return "no Wayland compositor with layer surfaces (tests/e2e/wayland/sway.sh runs one)";
+        }
         return std::nullopt;
     }
     Desktop& desktop() { return *m_desktop; }
@@ -182,6 +197,7 @@ public:
     bool focused(std::string_view label)
     {
         GtkWindow* window = toplevel(label);
+        if constexpr (surfaces == Surfaces::layer_shell) return window && gtk_window_is_active(window);
         return window && has_input_focus(GTK_WIDGET(window));
     }
     bool pages_ready(const std::vector<std::string>& labels)
@@ -234,6 +250,8 @@ public:
     }
     std::optional<std::string> focus_elsewhere()
     {
+        if constexpr (surfaces == Surfaces::layer_shell)
+            return "another program's focus is the compositor's to give (the end-to-end checks cover it)";
         m_window_manager = std::make_unique<WindowManager>();
         if (!m_window_manager->running()) return "no window manager (openbox) could be started";
         m_other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -262,7 +280,9 @@ private:
     GtkWidget* m_other = nullptr;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(X11, DesktopContract, testing::Types<GtkHarness>, HarnessName);
+INSTANTIATE_TYPED_TEST_SUITE_P(X11, DesktopContract, testing::Types<GtkHarness<Surfaces::x11>>, HarnessName);
+INSTANTIATE_TYPED_TEST_SUITE_P(Wayland, DesktopContract, testing::Types<GtkHarness<Surfaces::layer_shell>>,
+                               HarnessName);
 
 }  // namespace
 }  // namespace nimbrel::platform::contract
@@ -270,7 +290,8 @@ INSTANTIATE_TYPED_TEST_SUITE_P(X11, DesktopContract, testing::Types<GtkHarness>,
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    gdk_set_allowed_backends("x11");
+    gdk_set_allowed_backends(
+        nimbrel::platform::gtk::gdk_backend_name(nimbrel::platform::gtk::choose_display_backend()));
     nimbrel::platform::contract::display_ready = gtk_init_check(nullptr, nullptr);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+// Which of GDK's display backends the program runs on, chosen before GTK starts.
+
+namespace nimbrel::platform::gtk {
+
+enum class DisplayBackend {
+    x11,      // an X server, or Xwayland where the compositor offers no layer surfaces
+    wayland,  // a Wayland session whose compositor offers layer surfaces
+};
+
+DisplayBackend choose_display_backend();
+// The name gdk_set_allowed_backends takes.
+const char* gdk_backend_name(DisplayBackend backend);
+
+}  // namespace nimbrel::platform::gtk
