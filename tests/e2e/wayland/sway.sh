@@ -30,6 +30,8 @@ runas=()
 if [ "$(id -u)" = 0 ]; then runas=(runuser -u "${NIMBREL_E2E_USER:-nobody}" --); fi
 W=${WL_ROOT:-$(mktemp -d /tmp/nimbrel-sway-XXXXXX)}
 mkdir -p "$W"
+# mktemp makes the folder for its owner alone; the session's user must pass through it.
+if [ -z "${WL_ROOT:-}" ]; then chmod 755 "$W"; fi
 W=$(mktemp -d "$W/run-XXXXXX")
 RT=$W/rt
 mkdir -p "$RT" "$W/tools"
