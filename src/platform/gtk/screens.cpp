@@ -57,30 +57,34 @@ double window_scale(const WindowEntry& entry)
     return device_scale(entry) * text_scale();
 }
 
-Result<std::vector<MonitorBounds>> GtkDesktop::monitors() const
+namespace {
+
+// Every monitor's bounds, or its work area: on X11 the window manager's _NET_WORKAREA
+// (per monitor where it says so), since mutter pushes a window that reaches into its top
+// bar down below it.
+Result<std::vector<MonitorBounds>> every_monitor(Part part)
 {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return error(ErrorKind::not_found, "no display");
     std::vector<MonitorBounds> list;
     const int count = gdk_display_get_n_monitors(display);
     for (int i = 0; i < count; ++i)
-        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) list.push_back(bounds_of(monitor));
+        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i)) list.push_back(bounds_of(monitor, part));
     return list;
+}
+
+}  // namespace
+
+Result<std::vector<MonitorBounds>> GtkDesktop::monitors() const
+{
+    return every_monitor(Part::whole);
 }
 
 Result<std::vector<MonitorBounds>> GtkDesktop::work_areas() const
 {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return error(ErrorKind::not_found, "no display");
-    std::vector<MonitorBounds> list;
-    const int count = gdk_display_get_n_monitors(display);
-    // On X11 the window manager's _NET_WORKAREA (per monitor where it says so): mutter
-    // pushes a window that reaches into its top bar down below it.
-    for (int i = 0; i < count; ++i)
-        if (GdkMonitor* monitor = gdk_display_get_monitor(display, i))
-            list.push_back(bounds_of(monitor, Part::work_area));
-    return list;
+    return every_monitor(Part::work_area);
 }
+
 
 Result<std::optional<MonitorBounds>> GtkDesktop::primary_monitor() const
 {
