@@ -3,12 +3,11 @@
 // and Xwayland at least can ask. GNOME offers no layer surfaces; there Xwayland stays.
 #include "platform/gtk/display_choice.hpp"
 
-#include <wayland-client.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "platform/gtk/wayland_handles.hpp"
 #include "support/handle.hpp"
 
 namespace nimbrel::platform::gtk {
@@ -18,12 +17,7 @@ void disconnect(wl_display* display)
 {
     wl_display_disconnect(display);
 }
-void destroy_registry(wl_registry* registry)
-{
-    wl_registry_destroy(registry);
-}
 using OwnedDisplay = Handle<wl_display*, disconnect>;
-using OwnedRegistry = Handle<wl_registry*, destroy_registry>;
 
 constexpr const char* layer_shell_interface = "zwlr_layer_shell_v1";
 

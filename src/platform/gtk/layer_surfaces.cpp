@@ -4,7 +4,6 @@
 
 #include <gdk/gdkwayland.h>
 #include <gtk-layer-shell/gtk-layer-shell.h>
-#include <wayland-client.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "relative-pointer-client.h"
 
 #include "platform/gtk/native.hpp"
+#include "platform/gtk/wayland_handles.hpp"
 
 namespace nimbrel::platform::gtk {
 
@@ -111,16 +111,11 @@ void destroy_queue(wl_event_queue* queue)
 {
     wl_event_queue_destroy(queue);
 }
-void destroy_registry(wl_registry* registry)
-{
-    wl_registry_destroy(registry);
-}
 void destroy_relative_manager(zwp_relative_pointer_manager_v1* manager)
 {
     zwp_relative_pointer_manager_v1_destroy(manager);
 }
 using OwnedQueue = Handle<wl_event_queue*, destroy_queue>;
-using OwnedRegistry = Handle<wl_registry*, destroy_registry>;
 using OwnedRelativeManager = Handle<zwp_relative_pointer_manager_v1*, destroy_relative_manager>;
 
 // The compositor's relative-pointer manager, asked for on a queue of our own so that
