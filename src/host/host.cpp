@@ -3,9 +3,10 @@
 #include "bridge/commands.hpp"
 #include "bridge/injected_script.hpp"
 #include "bridge/page_messages.hpp"
-#include "placement/settings_window.hpp"
 #include "host/setup.hpp"
 #include "hubs/hub_shortcuts.hpp"
+#include "placement/pie_window.hpp"
+#include "placement/settings_window.hpp"
 #include "support/ignore.hpp"
 
 namespace nimbrel::host {
@@ -61,8 +62,7 @@ void Host::on_file_drop(std::string_view label, const platform::FileDrop& drop)
     ignore(m_desktop.deliver(label, bridge::drop_message(drop)), "a window closed during the drag hears nothing");
 }
 
-std::string Host::page_script(std::string_view label, std::string_view channel,
-                              const platform::PageFacts& facts) const
+std::string Host::page_script(std::string_view label, std::string_view channel, const platform::PageFacts& facts) const
 {
     return bridge::injected_script(label, channel, facts);
 }
@@ -99,6 +99,17 @@ void Host::on_shortcut_pressed(std::string_view hub_id)
 {
     App app{m_state, m_desktop, m_services};
     ignore(hubs::open_pie_by_shortcut(app, hub_id), "a hub deleted a moment ago has no pie to open");
+}
+
+}  // namespace nimbrel::host
+
+namespace nimbrel::host {
+
+void Host::on_close_requested(std::string_view label)
+{
+    App app{m_state, m_desktop, m_services};
+    // The pie closes as its own page closes it: hidden, ready for the next opening.
+    if (label == placement::pie_label) placement::close_pie(app);
 }
 
 }  // namespace nimbrel::host

@@ -31,6 +31,7 @@ public:
     void on_second_start() override;
     void on_quit_request() override;
     void on_shortcut_pressed(std::string_view hub_id) override;
+    void on_close_requested(std::string_view label) override;
 
 private:
     AppState& m_state;

@@ -38,11 +38,16 @@ Result<void> place_orb(state::App& app, const config::Hub& hub)
         if (!primary || !*primary) return error(ErrorKind::not_found, "No monitor");
         monitor = **primary;
     }
-    const std::int64_t size = orb_size(app.desktop, label);
-    const std::int64_t x = monitor.left + std::int64_t{truncate_to_pixel(monitor.width * hub.x)} - size / 2;
-    const std::int64_t y = monitor.top + std::int64_t{truncate_to_pixel(monitor.height * hub.y)} - size / 2;
-    ignore(app.desktop.raise_and_move(label, clamp_to_virtual_screen(app.desktop, x, y, size, size)),
-           "the orb stays where it was made");
+    // A window moved onto a monitor of another scale may change its size there (Windows
+    // resizes it for that monitor's DPI): it is placed again at that size, so that its
+    // centre is the hub's place and it stays within the screen.
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::int64_t size = orb_size(app.desktop, label);
+        const std::int64_t x = monitor.left + std::int64_t{truncate_to_pixel(monitor.width * hub.x)} - size / 2;
+        const std::int64_t y = monitor.top + std::int64_t{truncate_to_pixel(monitor.height * hub.y)} - size / 2;
+        if (!app.desktop.raise_and_move(label, clamp_to_virtual_screen(app.desktop, x, y, size, size))) break;
+        if (orb_size(app.desktop, label) == size) break;
+    }
     return success();
 }
 

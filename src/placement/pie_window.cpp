@@ -78,6 +78,8 @@ Result<void> ensure_pie_window(state::App& app)
     window_spec.file_drops = true;
     // A pie opened from the keyboard over another program leaves it as it found it.
     window_spec.focus_return = platform::FocusReturn::after_key_press;
+    // Alt+F4 on a focused pie closes it as its page would, never destroys the window.
+    window_spec.close_rule = platform::CloseRule::host_decides;
     window_spec.input_shape = platform::InputShape::disc(pie_width / 2, pie_height - centre_margin_bottom, pie_reach);
     NIMBREL_CHECK(app.desktop.create_window(window_spec));
     ignore(app.desktop.hide_window(pie_label), "a pie that cannot be hidden is shown again by the next session");
@@ -107,20 +109,26 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, PieMode mode, st
     const auto anchor = orb_centre ? *orb_centre
                                    : platform::PixelPoint{static_cast<std::int32_t>(rect.left + rect.width / 2),
                                                           static_cast<std::int32_t>(rect.top + rect.height / 2)};
-    const double scale = scale_or_one(desktop, pie_label);
-    const std::int64_t width = round_to_pixel(pie_width * scale);
-    const std::int64_t height = round_to_pixel(pie_height * scale);
-    const std::int64_t drop = round_to_pixel(orb_from_top * scale);
-    const std::int64_t x =
-        clamp_low_first(anchor.x - width / 2, rect.left,
-                        std::max<std::int64_t>(rect.left, rect.left + std::int64_t{rect.width} - width));
-    const std::int64_t y = clamp_low_first(
-        anchor.y - drop, rect.top, std::max<std::int64_t>(rect.top, rect.top + std::int64_t{rect.height} - height));
+    const auto place = [&](double scale) {
+        const std::int64_t width = round_to_pixel(pie_width * scale);
+        const std::int64_t height = round_to_pixel(pie_height * scale);
+        const std::int64_t drop = round_to_pixel(orb_from_top * scale);
+        const std::int64_t x =
+            clamp_low_first(anchor.x - width / 2, rect.left,
+                            std::max<std::int64_t>(rect.left, rect.left + std::int64_t{rect.width} - width));
+        const std::int64_t y = clamp_low_first(
+            anchor.y - drop, rect.top, std::max<std::int64_t>(rect.top, rect.top + std::int64_t{rect.height} - height));
+        ignore(desktop.set_outer_position(pie_label, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}),
+               "the pie opens where it was");
+    };
 
     // Always on top first, so the pie never shows beneath the windows it covers.
     ignore(desktop.set_always_on_top(pie_label, true), "the pie still opens, perhaps under a window");
-    ignore(desktop.set_outer_position(pie_label, {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}),
-           "the pie opens where it was");
+    const double scale = scale_or_one(desktop, pie_label);
+    place(scale);
+    // Moved onto a monitor of another scale, the pie has that scale now (and on Windows
+    // that size): it is placed again for it, before it shows.
+    if (const double moved = scale_or_one(desktop, pie_label); moved != scale) place(moved);
     ignore(desktop.set_logical_inner_size(pie_label, pie_width, pie_height), "the pie keeps its size");
     ignore(desktop.show_window(pie_label), "the session is sent all the same");
     // Keys need the focus; a tap needs it so that a tap on another window closes the pie.

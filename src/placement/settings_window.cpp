@@ -21,7 +21,7 @@ Result<void> open_settings(state::App& app)
     window_spec.visible = true;
     window_spec.take_focus = true;
     window_spec.taskbar_button = true;
-    window_spec.close_hides = true;
+    window_spec.close_rule = platform::CloseRule::hide;
     return app.desktop.create_window(window_spec);
 }
 

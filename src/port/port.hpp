@@ -83,6 +83,15 @@ enum class FocusReturn {
     after_key_press,
 };
 
+// What a request to close a window (its frame's button, Alt+F4, the window menu) does.
+enum class CloseRule {
+    close,  // the window ends and leaves the table
+    hide,   // the window is hidden and stays as it is
+    // Nothing by itself: the host hears of it (HostEvents::on_close_requested) and
+    // decides, as for a window whose closing is an operation of the core (the pie).
+    host_decides,
+};
+
 // How a window is made. Sizes and the initial position are logical pixels.
 struct WindowSpec {
     std::string label;
@@ -97,8 +106,8 @@ struct WindowSpec {
     bool always_on_top = false;
     bool take_focus = false;  // at creation, by the window or its web view
     bool taskbar_button = false;
-    bool file_drops = false;   // report files dragged onto the window to its page
-    bool close_hides = false;  // a close request hides the window instead
+    bool file_drops = false;  // report files dragged onto the window to its page
+    CloseRule close_rule = CloseRule::close;
     FocusReturn focus_return = FocusReturn::none;
     // Draw through the compositing path: a transparent window whose page changes often
     // must be cleared between frames, which only that path does.
@@ -152,8 +161,8 @@ struct FileDialogOptions {
     std::string title;
     bool multiple = false;
     std::vector<FileFilter> filters;
-    std::string accept_label = "Open";     // the button that takes the chosen files
-    std::filesystem::path start_folder;    // empty: the user's home
+    std::string accept_label = "Open";   // the button that takes the chosen files
+    std::filesystem::path start_folder;  // empty: the user's home
 };
 
 // A message from a window's page, with what the backend knows of where it came from.
@@ -193,8 +202,7 @@ public:
     virtual void on_file_drop(std::string_view label, const FileDrop& drop) = 0;
     // The script a window's page gets before its own (docs/transport.md), with the
     // backend's channel, a JavaScript function `(deliver) => post`, in its slot.
-    virtual std::string page_script(std::string_view label, std::string_view channel,
-                                    const PageFacts& facts) const = 0;
+    virtual std::string page_script(std::string_view label, std::string_view channel, const PageFacts& facts) const = 0;
     // What every page is told of the event `name` when the host broadcasts it.
     virtual std::string event_message(std::string_view name, std::string_view payload_json) const = 0;
     virtual void on_tray_item(std::string_view item_id) = 0;
@@ -205,6 +213,8 @@ public:
     virtual void on_quit_request() = 0;
     // A hub's global key combination was pressed, wherever the focus was.
     virtual void on_shortcut_pressed(std::string_view hub_id) = 0;
+    // The user asked to close a window made with CloseRule::host_decides.
+    virtual void on_close_requested(std::string_view label) = 0;
 };
 
 // Windows found by label, the monitors and the cursor, events to pages, the tray and

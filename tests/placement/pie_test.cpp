@@ -62,6 +62,39 @@ TEST_F(Pie, OpensOverTheOrbInsideItsMonitor)
     }
 }
 
+// Two monitors of different scales, where a window moved from one to the other is
+// resized for it as Windows does: an orb made on the primary and placed on the other
+// has that monitor's size with its centre at the hub's place, so a drag that ends where
+// it stands saves the same fractions; the pie over it is sized and placed for that
+// monitor before it shows.
+TEST_F(Pie, OnAMonitorOfAnotherScaleTheOrbKeepsItsCentreAndThePieIsPlacedForIt)
+{
+    desktop.set_scale_change(platform::FakeDesktop::ScaleChange::resizes);
+    set_monitors({{{0, 0, 1920, 1080}, 1.0}, {{1920, 0, 2880, 1620}, 1.5}});
+    const auto far = hub("c", 0.5, 0.5, 1);
+    set_hubs({far});
+    ASSERT_TRUE(placement::ensure_orb_window(app, far));
+    const auto* orb = desktop.window("orb-c");
+    EXPECT_EQ(desktop.rescaled, std::vector<std::string>{"orb-c"});
+    EXPECT_EQ(orb->size, (platform::PixelSize{138, 138}));
+    EXPECT_EQ(orb->position, (PixelPoint{1920 + 1440 - 69, 810 - 69})) << "centred on the hub's place";
+    ASSERT_TRUE(placement::finish_orb_drag(app, "c"));
+    const auto stored = state.snapshot_config().hubs[0];
+    EXPECT_EQ(stored.monitor, 1u);
+    EXPECT_EQ(stored.x, 0.5) << "the drift a drag would save";
+    EXPECT_EQ(stored.y, 0.5);
+
+    ASSERT_TRUE(placement::open_pie(app, "c", PieMode::use));
+    const auto* pie = desktop.window("pie");
+    EXPECT_EQ(pie->size, (platform::PixelSize{600, 645}));
+    // The orb's centre 200 by 190 of the pie's logical pixels from its corner.
+    EXPECT_EQ(pie->position, (PixelPoint{3360 - 300, 810 - 285}));
+    const auto s = session();
+    EXPECT_EQ(s["centerX"].get<double>(), 200.0);
+    EXPECT_EQ(s["width"].get<double>(), 400.0);
+    EXPECT_EQ(s["height"].get<double>(), 430.0);
+}
+
 // A pie placed into a panel would be pushed aside by the desktop, its ring off the orb:
 // it stays within what the desktop leaves to windows, and its ring is drawn where the orb
 // then is.

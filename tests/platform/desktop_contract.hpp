@@ -266,7 +266,7 @@ TYPED_TEST_P(DesktopContract, WindowsAreShownHiddenFocusedAndClosed)
 
     // Closing ends the window for good, even one whose own close button only hides it.
     auto hides = window_spec("gamma");
-    hides.close_hides = true;
+    hides.close_rule = CloseRule::hide;
     ASSERT_TRUE(desktop.create_window(hides));
     for (const char* label : {"alpha", "gamma"}) {
         ASSERT_TRUE(desktop.close_window(label)) << label;
@@ -492,7 +492,7 @@ TYPED_TEST_P(DesktopContract, ACloseRequestHidesOnlyWhereAsked)
     auto& h = this->harness;
     auto hides = window_spec("alpha");
     hides.decorations = true;
-    hides.close_hides = true;
+    hides.close_rule = CloseRule::hide;
     auto ends = window_spec("beta", PixelPoint{300, 60});
     ends.decorations = true;
     ASSERT_TRUE(desktop.create_window(hides));

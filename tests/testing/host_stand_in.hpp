@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bridge/injected_script.hpp"
 #include "bridge/page_messages.hpp"
@@ -50,6 +52,8 @@ public:
     void on_tray_secondary_activation() override {}
     void on_second_start() override {}
     void on_quit_request() override {}
+    void on_close_requested(std::string_view label) override { close_requests.emplace_back(label); }
+    std::vector<std::string> close_requests;  // in the order the desktop reported them
     void on_shortcut_pressed(std::string_view hub_id) override
     {
         if (m_pressed) m_pressed(hub_id);

@@ -52,6 +52,7 @@ public:
     void on_tray_secondary_activation() override { ++secondary; }
     void on_second_start() override { ++second_starts; }
     void on_quit_request() override {}
+    void on_close_requested(std::string_view label) override { close_requests.emplace_back(label); }
     void on_shortcut_pressed(std::string_view hub_id) override
     {
         shortcuts.emplace_back(hub_id);
@@ -66,7 +67,7 @@ public:
     };
     std::vector<Message> messages;
     std::vector<std::pair<std::string, FileDrop>> drops;
-    std::vector<std::string> tray_items, shortcuts;
+    std::vector<std::string> tray_items, shortcuts, close_requests;
     int secondary = 0, second_starts = 0;
 };
 
@@ -101,6 +102,7 @@ TEST_F(Win32DesktopTest, ToolStyleAndRaisingKeepTheWindowInactiveWhereItWasPut)
 {
     ASSERT_TRUE(desktop.create_window(orb_like("orb-a")));
     ASSERT_TRUE(desktop.create_window(orb_like("orb-b", {300, 100})));
+    views.make_pending();
     HWND a = handle("orb-a");
     const LONG_PTR before = ::GetWindowLongPtrW(a, GWL_EXSTYLE);
     desktop.apply_tool_window_style("orb-a");
@@ -185,6 +187,7 @@ TEST_F(Win32DesktopTest, AnOrbPutInACornerStaysInsideTheVirtualScreen)
 TEST_F(Win32DesktopTest, TheInputShapeIsTheWindowsRegion)
 {
     ASSERT_TRUE(desktop.create_window(orb_like("orb")));
+    views.make_pending();
     HWND window = handle("orb");
     const int side = static_cast<int>(std::lround(92 * scale()));
     const int middle = side / 2;
@@ -211,7 +214,7 @@ TEST_F(Win32DesktopTest, CloseHidesOnlyWhereAskedAndAWindowClosedByWindowsIsForg
 {
     auto settings = contract::window_spec("settings");
     settings.decorations = true;
-    settings.close_hides = true;
+    settings.close_rule = CloseRule::hide;
     settings.taskbar_button = true;
     ASSERT_TRUE(desktop.create_window(settings));
     ASSERT_TRUE(desktop.create_window(contract::window_spec("plain")));
@@ -223,6 +226,133 @@ TEST_F(Win32DesktopTest, CloseHidesOnlyWhereAskedAndAWindowClosedByWindowsIsForg
     EXPECT_EQ(desktop.window_labels(), std::vector<std::string>{"settings"});
     EXPECT_NE(::GetWindowLongPtrW(handle("settings"), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
     EXPECT_NE(::GetWindowLongPtrW(handle("settings"), GWL_STYLE) & WS_CAPTION, 0);
+}
+
+// A transparent window without its page would show nothing and eat clicks meant for
+// the desktop: it stays hidden, with an empty region, until the page has loaded; and
+// again when its view loses the page, until a new view has loaded it, the messages of
+// that time kept for the new page.
+TEST_F(Win32DesktopTest, ATransparentWindowWaitsForItsPageAndForItsPageAgain)
+{
+    ASSERT_TRUE(desktop.create_window(orb_like("orb-w")));
+    HWND window = handle("orb-w");
+    const int middle = static_cast<int>(std::lround(46 * scale()));
+    const auto clickable = [&] {
+        OwnedRegion region(::CreateRectRgn(0, 0, 0, 0));
+        return ::GetWindowRgn(window, region.get()) == ERROR || ::PtInRegion(region.get(), middle, middle);
+    };
+    ASSERT_TRUE(desktop.show_window("orb-w"));
+    ASSERT_TRUE(desktop.raise_and_move("orb-w", {300, 200}));
+    EXPECT_FALSE(::IsWindowVisible(window)) << "shown before its page";
+    EXPECT_FALSE(clickable());
+    views.make_pending();
+    EXPECT_TRUE(::IsWindowVisible(window));
+    EXPECT_TRUE(clickable());
+    EXPECT_EQ(window_rect("orb-w").left, 300);
+
+    // The browser ended: the view is gone. Nothing shows, nothing is caught, what is
+    // sent waits, and a new view is asked for.
+    auto lost = views.view(window);
+    lost->events.on_lost(PageLoss::view_gone);
+    EXPECT_TRUE(lost->alive) << "destroyed inside the runtime's own notice";
+    desktop.pump();
+    ASSERT_FALSE(lost->alive);
+    EXPECT_FALSE(::IsWindowVisible(window));
+    EXPECT_FALSE(clickable());
+    ASSERT_EQ(views.pending(), 1u);
+    ASSERT_TRUE(desktop.broadcast("meanwhile", "2"));
+    const std::size_t heard_before = lost->posted.size();
+    views.make_pending();
+    auto again = views.view(window);
+    ASSERT_NE(again, lost);
+    ASSERT_TRUE(again->alive);
+    EXPECT_EQ(again->posted, std::vector<std::string>{R"({"type":"event","name":"meanwhile","payload":2})"});
+    EXPECT_EQ(lost->posted.size(), heard_before);
+    EXPECT_TRUE(::IsWindowVisible(window)) << "shown again once loaded";
+    EXPECT_TRUE(clickable());
+
+    // A renderer that ended: the same view loads the page again, and messages wait for it.
+    again->events.on_lost(PageLoss::reloading);
+    desktop.pump();
+    ASSERT_FALSE(::IsWindowVisible(window));
+    ASSERT_TRUE(desktop.broadcast("reloaded", "3"));
+    EXPECT_EQ(again->posted.size(), 1u);
+    again->events.on_loaded();
+    EXPECT_TRUE(::IsWindowVisible(window));
+    EXPECT_EQ(again->posted.back(), R"({"type":"event","name":"reloaded","payload":3})");
+    EXPECT_EQ(views.pending(), 0u) << "no new view for a reload";
+
+    // Hidden while it waits: it stays hidden once the page is back.
+    again->events.on_lost(PageLoss::reloading);
+    desktop.pump();
+    ASSERT_FALSE(::IsWindowVisible(window));
+    ASSERT_TRUE(desktop.hide_window("orb-w"));
+    again->events.on_loaded();
+    EXPECT_FALSE(::IsWindowVisible(window));
+}
+
+// A window whose closing is the host's (the pie) is neither hidden nor destroyed by
+// Alt+F4, the window menu's Close or WM_CLOSE: the host is told, every time.
+TEST_F(Win32DesktopTest, ClosingAWindowTheHostClosesOnlyTellsTheHost)
+{
+    auto pie = orb_like("pie", {200, 200});
+    pie.close_rule = CloseRule::host_decides;
+    ASSERT_TRUE(desktop.create_window(pie));
+    views.make_pending();
+    HWND window = handle("pie");
+    ::SendMessageW(window, WM_CLOSE, 0, 0);
+    ::SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(host.close_requests, (std::vector<std::string>{"pie", "pie"}));
+    ASSERT_TRUE(desktop.focus_window("pie"));
+    ASSERT_TRUE(eventually([&] { return ::GetForegroundWindow() == window; }));
+    std::vector<INPUT> keys;
+    for (const auto& [key, up] : std::vector<std::pair<WORD, DWORD>>{
+             {VK_MENU, 0}, {VK_F4, 0}, {VK_F4, KEYEVENTF_KEYUP}, {VK_MENU, KEYEVENTF_KEYUP}})
+        keys.push_back(INPUT{INPUT_KEYBOARD, {.ki = {key, 0, up, 0, 0}}});
+    ASSERT_EQ(::SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
+    EXPECT_TRUE(eventually([&] { return host.close_requests.size() == 3; })) << "Alt+F4 was not heard";
+    EXPECT_TRUE(desktop.has_window("pie"));
+    EXPECT_TRUE(::IsWindow(window));
+    EXPECT_TRUE(::IsWindowVisible(window));
+}
+
+// Where the runtime keeps a page's input to itself, a click must activate the window
+// for our process to get the foreground at all: the tool window then takes activation.
+TEST_F(Win32DesktopTest, WhereThePagesInputStaysWithTheRuntimeAToolWindowTakesActivation)
+{
+    ASSERT_TRUE(desktop.create_window(orb_like("orb-k")));
+    desktop.apply_tool_window_style("orb-k");
+    HWND window = handle("orb-k");
+    const auto extended = [&] { return ::GetWindowLongPtrW(window, GWL_EXSTYLE); };
+    EXPECT_NE(extended() & WS_EX_NOACTIVATE, 0);
+    views.view(window)->input_to_host = false;
+    views.make_pending();
+    EXPECT_EQ(extended() & WS_EX_NOACTIVATE, 0);
+    EXPECT_NE(extended() & WS_EX_TOOLWINDOW, 0);
+    desktop.apply_tool_window_style("orb-k");
+    EXPECT_EQ(extended() & WS_EX_NOACTIVATE, 0) << "styled again, it still takes activation";
+}
+
+// The work areas are what the taskbar leaves, one for each monitor.
+TEST_F(Win32DesktopTest, WorkAreasAreWhatTheSystemLeavesToWindows)
+{
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const auto areas = desktop.work_areas();
+    ASSERT_TRUE(areas);
+    ASSERT_EQ(areas->size(), 1u);
+    EXPECT_EQ((*areas)[0], (MonitorBounds{work.left, work.top, static_cast<std::uint32_t>(work.right - work.left),
+                                          static_cast<std::uint32_t>(work.bottom - work.top)}));
+    // A framed window larger than that is made to fit it, in the middle of it.
+    auto settings = contract::window_spec("settings", std::nullopt);
+    settings.decorations = true;
+    settings.inner_width = 460;
+    settings.inner_height = 5000;
+    ASSERT_TRUE(desktop.create_window(settings));
+    const RECT outer = window_rect("settings");
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.bottom, work.bottom);
+    EXPECT_NEAR((outer.left + outer.right) / 2, (work.left + work.right) / 2, 1);
 }
 
 TEST_F(Win32DesktopTest, PagesTalkToTheHostThroughTheirViews)
@@ -352,8 +482,7 @@ TEST(HotKeys, CombinationsBecomeModifiersAndTheKeyAtThatPlace)
     }
     // The core reads only the keys it knows; a key this table lacks is refused, not guessed.
     for (const char* refused : {"", "Ä", "Nonsense"})
-        EXPECT_EQ(hot_key(KeyCombination{.ctrl = true, .key = refused}).kind(), ErrorKind::invalid_argument)
-            << refused;
+        EXPECT_EQ(hot_key(KeyCombination{.ctrl = true, .key = refused}).kind(), ErrorKind::invalid_argument) << refused;
 }
 
 // Presses the keys in order and lets them go in reverse, as a hand on the keyboard would.
@@ -394,10 +523,9 @@ TEST_F(Win32DesktopTest, AWindowFocusedForAKeyHandsTheFocusBackWhenHidden)
 
 TEST_F(Win32DesktopTest, BoundCombinationsReachTheHostAndABadOneSparesTheOthers)
 {
-    const std::vector<KeyBinding> bindings = {
-        {"hub-a", keys("Ctrl+Alt+F9")},
-        {"hub-b", KeyCombination{.ctrl = true, .alt = true, .key = "Nonsense"}},
-        {"hub-c", keys("Ctrl+Alt+F10")}};
+    const std::vector<KeyBinding> bindings = {{"hub-a", keys("Ctrl+Alt+F9")},
+                                              {"hub-b", KeyCombination{.ctrl = true, .alt = true, .key = "Nonsense"}},
+                                              {"hub-c", keys("Ctrl+Alt+F10")}};
     const auto results = desktop.bind_shortcuts(bindings);
     ASSERT_EQ(results.size(), 3u);
     EXPECT_TRUE(results[0]);

@@ -23,6 +23,7 @@ struct ViewRecord {
     RECT bounds{};
     int focused = 0;
     bool alive = false;
+    bool input_to_host = true;  // as a runtime that allows host input processing
 };
 
 class FakePageView final : public PageView {
@@ -36,6 +37,7 @@ public:
         return success();
     }
     void focus() override { ++m_record->focused; }
+    bool input_reaches_host() const override { return m_record->input_to_host; }
 
 private:
     std::shared_ptr<ViewRecord> m_record;
@@ -59,6 +61,8 @@ public:
         for (auto& [record, done] : pending) {
             m_views[record->parent] = record;
             done(std::unique_ptr<PageView>(std::make_unique<FakePageView>(record)));
+            // Its page loads at once.
+            if (record->alive && record->events.on_loaded) record->events.on_loaded();
         }
     }
     // The newest view asked for inside `parent`, made or not.

@@ -61,6 +61,7 @@ cp "$loader" "$work/WebView2Loader.dll"
 echo 'main 3000 {"id":1,"kind":"invoke","body":{"cmd":"create_hub","args":{}}}' >"$work/page.txt"
 NIMBREL_FAKE_PAGE=$(winepath -w "$work/page.txt" 2>/dev/null) \
   NIMBREL_FAKE_JOURNAL=$(winepath -w "$work/journal.txt" 2>/dev/null) \
+  NIMBREL_FAKE_KILL=$(winepath -w "$work/kill.txt" 2>/dev/null) \
   wine "$work/nimbrel.exe" </dev/null >"$work/out.txt" 2>&1 &
 first=$!
 
@@ -101,6 +102,46 @@ grep -q '"name": "Hub 2"' "$config/config.json" || fail "the new hub was not sav
 grep -q '^post {"type":"answer","id":1,"ok":true,"value":{' "$work/journal.txt" ||
   fail "the page got no answer: $(grep -c . "$work/journal.txt" 2>/dev/null) journal lines"
 grep -q '^post {"type":"event","name":"config-updated"' "$work/journal.txt" || fail "no page heard config-updated"
+
+# The runtime's processes end under the program. A renderer's end has every page loaded
+# again; a browser's end has the runtime started again (its first start fails while the
+# old browser still holds the data folder, and is tried again) and every window given a
+# new view. Either way the orbs come back where they were, and the pages hear the host.
+geometry() { xdotool getwindowgeometry "$1" 2>/dev/null | grep -v '^Window'; }
+orbs_before="$(geometry "$(window 'Hub 1')")|$(geometry "$(window 'Hub 2')")"
+lines() { grep -c "^$1" "$work/journal.txt" || true; }
+orbs_back() {
+  [ -n "$(window 'Hub 1')" ] && [ -n "$(window 'Hub 2')" ] &&
+    [ "$(geometry "$(window 'Hub 1')")|$(geometry "$(window 'Hub 2')")" = "$orbs_before" ]
+}
+reloads=$(lines reload) completed=$(lines 'navigation completed 1')
+echo renderer >"$work/kill.txt"
+for _ in $(seq 100); do [ "$(lines reload)" -ge $((reloads + 5)) ] && break; sleep 0.1; done
+[ "$(lines reload)" -ge $((reloads + 5)) ] || fail "the pages were not loaded again after their renderer ended"
+for _ in $(seq 100); do [ "$(lines 'navigation completed 1')" -ge $((completed + 5)) ] && orbs_back && break; sleep 0.1; done
+orbs_back || fail "the orbs did not come back after the renderer ended"
+environments=$(lines 'environment loader') navigations=$(lines navigate)
+echo browser >"$work/kill.txt"
+for _ in $(seq 100); do grep -q '^browser ended' "$work/journal.txt" && break; sleep 0.1; done
+grep -q '^environment failed: the data folder is held' "$work/journal.txt" || {
+  for _ in $(seq 50); do grep -q '^environment failed: the data folder is held' "$work/journal.txt" && break; sleep 0.1; done
+}
+grep -q '^environment failed: the data folder is held' "$work/journal.txt" || fail "the runtime was not started again"
+for _ in $(seq 150); do [ "$(lines navigate)" -ge $((navigations + 5)) ] && orbs_back && break; sleep 0.1; done
+[ "$(lines 'environment loader')" = $((environments + 2)) ] ||
+  fail "the runtime was started $(( $(lines 'environment loader') - environments )) times, not twice"
+[ "$(lines navigate)" -ge $((navigations + 5)) ] || fail "not every window was given a new view"
+orbs_back || fail "the orbs did not come back after the browser ended"
+kill -0 "$first" 2>/dev/null || fail "the program ended with its runtime"
+# The program goes on as before: its settings window closed, a second start shows it.
+xdotool windowactivate --sync "$(window 'Nimbrel Settings')" key --clearmodifiers alt+F4
+for _ in $(seq 50); do [ -z "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
+[ -z "$(window 'Nimbrel Settings')" ] || fail "closing the settings window after the restart did not hide it"
+status=0
+timeout 30 wine "$work/nimbrel.exe" </dev/null >/dev/null 2>&1 || status=$?
+[ "$status" = 0 ] || fail "a second start after the runtime's restart ended with $status"
+for _ in $(seq 50); do [ -n "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
+[ -n "$(window 'Nimbrel Settings')" ] || fail "the settings window did not come back after the restart"
 
 # Quit, the last item of the tray icon's menu, ends the copy with 0 and leaves the
 # configuration as it was last saved.
@@ -146,4 +187,4 @@ expect_clean_end "$first" "--quit" 30
 first=""
 [ -z "$(window 'Nimbrel Settings')" ] || fail "the quit request showed the settings window"
 cmp -s "$config/config.json" "$work/saved.json" || fail "the configuration changed at --quit"
-echo "orb ${side}x$side; settings shown; a page made a hub; second start handed over; Quit and --quit ended with 0"
+echo "orb ${side}x$side; settings shown; a page made a hub; second start handed over; orbs back after a renderer's and a browser's end; Quit and --quit ended with 0"

@@ -1,5 +1,6 @@
 #include "platform/fake/fake_desktop.hpp"
 
+#include "port/rescale.hpp"
 #include "port/window_errors.hpp"
 #include "support/ignore.hpp"
 
@@ -50,8 +51,22 @@ double FakeDesktop::scale_at(PixelPoint point) const
 
 double FakeDesktop::scale_of(const Window& window) const
 {
+    if (m_scale_change == ScaleChange::resizes) return window.sized_for;
     return scale_at({window.position.x + static_cast<std::int32_t>(window.size.width / 2),
                      window.position.y + static_cast<std::int32_t>(window.size.height / 2)});
+}
+
+void FakeDesktop::follow_scale(Window& window)
+{
+    if (m_scale_change != ScaleChange::resizes) return;
+    const double scale = scale_at({window.position.x + static_cast<std::int32_t>(window.size.width / 2),
+                                   window.position.y + static_cast<std::int32_t>(window.size.height / 2)});
+    if (scale == window.sized_for) return;
+    const PixelSize resized{physical(window.logical_width, scale), physical(window.logical_height, scale)};
+    window.position = keep_centre(window.position, window.size, resized);
+    window.size = resized;
+    window.sized_for = scale;
+    rescaled.push_back(window.window_spec.label);
 }
 
 const FakeDesktop::Window* FakeDesktop::window(std::string_view label) const
@@ -96,6 +111,9 @@ Result<void> FakeDesktop::create_window(const WindowSpec& window_spec)
         created.position = {static_cast<std::int32_t>(to_physical(window_spec.logical_position->x, scale)),
                             static_cast<std::int32_t>(to_physical(window_spec.logical_position->y, scale))};
     created.size = {physical(window_spec.inner_width, scale), physical(window_spec.inner_height, scale)};
+    created.sized_for = scale;
+    created.logical_width = window_spec.inner_width;
+    created.logical_height = window_spec.inner_height;
     created.visible = window_spec.visible;
     created.topmost = window_spec.always_on_top;
     created.focused = window_spec.take_focus && window_spec.visible;
@@ -148,7 +166,9 @@ void FakeDesktop::user_close(std::string_view label)
 {
     Window* found = m_windows.find(label);
     if (!found) return;
-    if (found->window_spec.close_hides) {
+    if (found->window_spec.close_rule == CloseRule::host_decides) {
+        close_requests.emplace_back(label);
+    } else if (found->window_spec.close_rule == CloseRule::hide) {
         found->visible = false;
         found->focused = false;
     } else {
@@ -182,6 +202,7 @@ Result<void> FakeDesktop::set_outer_position(std::string_view label, PixelPoint 
 {
     NIMBREL_TRY(found, begin("set_outer_position", label));
     found->position = position;
+    follow_scale(*found);
     return success();
 }
 
@@ -192,6 +213,8 @@ Result<void> FakeDesktop::set_logical_inner_size(std::string_view label, double 
     const long w = to_physical(width, scale), h = to_physical(height, scale);
     if (w <= 0 || h <= 0) return unusable_window_size(w, h);
     found->size = {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+    found->logical_width = width;
+    found->logical_height = height;
     return success();
 }
 
@@ -224,6 +247,7 @@ Result<void> FakeDesktop::raise_and_move(std::string_view label, PixelPoint posi
     NIMBREL_TRY(found, begin("raise_and_move", label));
     found->position = position;
     found->visible = true;
+    follow_scale(*found);
     return success();
 }
 

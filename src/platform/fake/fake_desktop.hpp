@@ -33,7 +33,15 @@ public:
         std::vector<std::string> delivered;  // every message handed to its page alone, in order
         InputShape input_shape;
         std::optional<InputShape> drawn_shape;
+        // The scale its size was made for, and that size in logical pixels.
+        double sized_for = 1.0;
+        double logical_width = 0, logical_height = 0;
     };
+
+    // What a window's size does when it is moved onto a monitor of another scale: stays
+    // (a toolkit that keeps logical sizes, as GTK does), or, as on Windows with a window
+    // aware of each monitor's scale, changes for the new scale, about the window's centre.
+    enum class ScaleChange { keeps_size, resizes };
 
     struct Monitor {
         MonitorBounds bounds;
@@ -66,6 +74,7 @@ public:
     // A user closing a window with its frame's close button.
     void user_close(std::string_view label);
     void set_page_loading(PageLoading loading) { m_page_loading = loading; }
+    void set_scale_change(ScaleChange change) { m_scale_change = change; }
     // Every page still loading is ready from now on, and hears what it was sent meanwhile.
     void load_pages();
 
@@ -74,11 +83,13 @@ public:
     std::vector<Broadcast> broadcasts;
     std::vector<Delivery> deliveries;  // as the pages received them
     std::vector<Dialog> dialogs;
-    bool sign_in = false;  // whether the program starts at sign-in
+    std::vector<std::string> close_requests;  // user closes the host was told of, by label
+    std::vector<std::string> rescaled;        // windows resized for another scale, in order
+    bool sign_in = false;                     // whether the program starts at sign-in
     std::optional<TrayMenu> tray;
     bool tray_visible = true;  // false: a desktop where the installed tray icon never shows
     std::optional<int> exit_code;
-    std::vector<KeyBinding> key_bindings;        // what the last bind_shortcuts holds
+    std::vector<KeyBinding> key_bindings;              // what the last bind_shortcuts holds
     std::vector<KeyCombination> refused_combinations;  // combinations another program holds
     std::size_t bind_calls = 0;
     // Tasks handed to call_later run only when the test says so, on the test's thread,
@@ -139,6 +150,8 @@ private:
     bool failing(const std::string& operation) const { return m_failing.count(operation) > 0; }
     double scale_at(PixelPoint point) const;
     double scale_of(const Window& window) const;
+    // After a move: a window on a monitor of another scale is resized for it, if asked.
+    void follow_scale(Window& window);
 
     // What a page is handed: an event every page hears, or a message to it alone.
     struct ToPage {
@@ -150,6 +163,7 @@ private:
     WindowTable<Window, ToPage> m_windows{
         [this](Window& window, const ToPage& message) { hand_to_page(window, message); }};
     PageLoading m_page_loading = PageLoading::at_once;
+    ScaleChange m_scale_change = ScaleChange::keeps_size;
     bool m_focused_elsewhere = false;
     bool m_pressing = false;
     bool m_elsewhere_at_press = false;

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/linux/autostart.hpp"
 #include "platform/gtk/global_keys.hpp"
 #include "platform/gtk/instance_server.hpp"
 #include "platform/gtk/layer_surfaces.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/tray.hpp"
+#include "platform/linux/autostart.hpp"
 #include "port/window_errors.hpp"
 
 namespace nimbrel::platform::gtk {
@@ -80,9 +80,19 @@ gboolean on_page_due(gpointer data)
 gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer data)
 {
     auto* entry = static_cast<WindowEntry*>(data);
-    if (!entry->window_spec.close_hides) return FALSE;
-    gtk_widget_hide(widget);
-    return TRUE;
+    switch (entry->window_spec.close_rule) {
+        case CloseRule::close:
+            return FALSE;
+        case CloseRule::hide:
+            gtk_widget_hide(widget);
+            return TRUE;
+        case CloseRule::host_decides:
+            // The host may hide the window; a copy of the label outlives what it does.
+            if (HostEvents* events = entry->owner->events)
+                events->on_close_requested(std::string(entry->window_spec.label));
+            return TRUE;
+    }
+    return FALSE;
 }
 
 gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data)
@@ -279,8 +289,8 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
 
     m->windows.add(window_spec.label, std::move(owned));
     if (!window_spec.visible && window_spec.hidden_page_delay.count() > 0)
-        entry.page_timer = SourceId(g_timeout_add(static_cast<guint>(window_spec.hidden_page_delay.count()),
-                                                  on_page_due, &entry));
+        entry.page_timer =
+            SourceId(g_timeout_add(static_cast<guint>(window_spec.hidden_page_delay.count()), on_page_due, &entry));
     else
         attach_web_view(entry);
     if (window_spec.visible)

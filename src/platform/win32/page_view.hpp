@@ -20,10 +20,16 @@
 namespace nimbrel::platform::win32 {
 
 struct PageViewSetup {
-    std::wstring address;                // the page to show, under the program's origin
-    std::string document_start_script;   // UTF-8, runs before the page's own scripts
-    bool transparent = false;            // background alpha 0: the desktop shows through
-    bool file_drops = false;             // report files dragged onto the view
+    std::wstring address;               // the page to show, under the program's origin
+    std::string document_start_script;  // UTF-8, runs before the page's own scripts
+    bool transparent = false;           // background alpha 0: the desktop shows through
+    bool file_drops = false;            // report files dragged onto the view
+};
+
+// How a view lost its page to a failed process of the runtime.
+enum class PageLoss {
+    reloading,  // its renderer ended or hung: the view loads the page again, on_loaded follows
+    view_gone,  // the browser ended: the view is dead, and its window needs a new one
 };
 
 struct PageViewEvents {
@@ -33,6 +39,11 @@ struct PageViewEvents {
     // Files dragged over the view: paths on enter and drop, the point in the view's
     // physical pixels.
     std::function<void(DropPhase phase, const std::vector<std::string>& paths, POINT point)> on_drop;
+    // The page has loaded (again): it can be seen and it hears what it is sent.
+    std::function<void()> on_loaded;
+    // The page is gone; called from the runtime's notice, so the view must not be
+    // destroyed from inside it.
+    std::function<void(PageLoss loss)> on_lost;
 };
 
 class PageView {
@@ -43,6 +54,10 @@ public:
     // Hands the page one message (JSON text) through its channel.
     virtual Result<void> post(std::string_view json) = 0;
     virtual void focus() = 0;
+    // Whether clicks and keys on the page reach this process (the runtime allows host
+    // input processing) or stay with the runtime's own, which then has the last input and
+    // with it the right to the foreground.
+    virtual bool input_reaches_host() const = 0;
 };
 
 class PageViewFactory {

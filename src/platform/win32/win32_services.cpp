@@ -72,9 +72,27 @@ Result<void> shell_open(const std::wstring& target)
 {
     // The shell may hand the file to a handler that uses COM on this thread.
     NIMBREL_CHECK(ensure_com());
-    const auto answer =
-        reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (answer <= 32) return error(error_text(shell_execute_error(answer)));
+    // Windows lets a program come to the front only when the process that has the
+    // foreground hands it on; without this, what the user opened from a pie may open
+    // behind other windows with a flashing taskbar button.
+    ::AllowSetForegroundWindow(ASFW_ANY);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    // The process, to hand it the foreground by name too; no asynchronous start, since
+    // the calling thread may end before the shell is done.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+    info.lpVerb = L"open";
+    info.lpFile = target.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!::ShellExecuteExW(&info)) {
+        const auto answer = reinterpret_cast<INT_PTR>(info.hInstApp);
+        const DWORD code = answer > 0 && answer <= 32 ? shell_execute_error(answer) : ::GetLastError();
+        return error(error_text(code));
+    }
+    if (info.hProcess) {
+        const OwnedHandle process(info.hProcess);
+        ::AllowSetForegroundWindow(::GetProcessId(process.get()));
+    }
     return success();
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/webview2/com_object.hpp"
@@ -326,16 +327,69 @@ private:
     std::vector<std::wstring> m_files;
 };
 
+class FakeFailedArgs final : public Object<ICoreWebView2ProcessFailedEventArgs> {
+public:
+    explicit FakeFailedArgs(COREWEBVIEW2_PROCESS_FAILED_KIND kind) : m_kind(kind) {}
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override
+    {
+        *kind = m_kind;
+        return S_OK;
+    }
+
+private:
+    COREWEBVIEW2_PROCESS_FAILED_KIND m_kind;
+};
+
 class FakeView;
 FakeView* latest_view = nullptr;
+// Never destroyed: a view may go after the DLL's statics, released by an answer that
+// was still waiting when the test let go of the DLL.
+std::vector<FakeView*>& live_views()
+{
+    static auto* views = new std::vector<FakeView*>();
+    return *views;
+}
+// Whether the browser of the present environment has ended: its views and it answer
+// nothing from then on.
+bool browser_ended = false;
+constexpr HRESULT browser_gone = HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
 
 class FakeView final : public Object<ICoreWebView2> {
 public:
-    FakeView() { latest_view = this; }
+    FakeView()
+    {
+        latest_view = this;
+        live_views().push_back(this);
+    }
     ~FakeView() override
     {
         if (latest_view == this) latest_view = nullptr;
+        auto& views = live_views();
+        views.erase(std::remove(views.begin(), views.end(), this), views.end());
     }
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                EventRegistrationToken* token) override
+    {
+        return keep(m_failed, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE Reload() override
+    {
+        if (m_dead) return browser_gone;
+        note("reload");
+        const std::wstring address = m_address;
+        return address.empty() ? S_OK : Navigate(address.c_str());
+    }
+    // A process of the runtime ends under this view: every handler hears it.
+    void process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
+    {
+        if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) m_dead = true;
+        auto* args = new FakeFailedArgs(kind);
+        Ref<FakeView> kept(this);
+        const auto handlers = m_failed;
+        for (const auto& handler : handlers) handler.object->Invoke(this, args);
+        args->Release();
+    }
+    bool dead() const { return m_dead; }
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override
     {
         *settings = new FakeSettings();
@@ -343,6 +397,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override
     {
+        if (m_dead) return browser_gone;
+        m_address = uri;
         note("navigate " + utf8(uri));
         if (starting(uri)) {
             note("navigation cancelled");
@@ -384,6 +440,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) override
     {
+        if (m_dead) return browser_gone;
         note("post " + utf8(text));
         return S_OK;
     }
@@ -447,11 +504,16 @@ public:
         for (auto& handler : m_messages) result = handler.object->Invoke(this, args);
         return result;
     }
-    // Sends the scripted messages meant for this view's window, as its page would.
+    // Sends the scripted messages meant for this view's window, as its page would, the
+    // first time a page of that window loads (not again when it is reloaded or remade).
     void act_as_page(const wchar_t* uri)
     {
+        static std::vector<std::string> acted;
+        const std::vector<std::string> before = acted;
         for (const auto& scripted : scripted_messages()) {
             if (m_scripts.find("(\"" + scripted.label + "\",") == std::string::npos) continue;
+            if (std::find(before.begin(), before.end(), scripted.label) != before.end()) continue;
+            if (std::find(acted.begin(), acted.end(), scripted.label) == acted.end()) acted.push_back(scripted.label);
             Ref<FakeView> kept(this);
             call_later(
                 [kept, source = std::wstring(uri), text = scripted.text] {
@@ -464,6 +526,7 @@ public:
     }
     void drop_handlers()
     {
+        m_failed.clear();
         m_navigation.clear();
         m_completed.clear();
         m_messages.clear();
@@ -480,6 +543,9 @@ private:
         token->value = static_cast<INT64>(list.size());
         return S_OK;
     }
+    std::vector<Ref<ICoreWebView2ProcessFailedEventHandler>> m_failed;
+    std::wstring m_address;
+    bool m_dead = false;
     std::vector<Ref<ICoreWebView2NavigationStartingEventHandler>> m_navigation;
     std::vector<Ref<ICoreWebView2NavigationCompletedEventHandler>> m_completed;
     std::vector<Ref<ICoreWebView2WebMessageReceivedEventHandler>> m_messages;
@@ -548,14 +614,15 @@ private:
 
 constexpr COREWEBVIEW2_COLOR white{255, 255, 255, 255};
 
-// Options that have a background colour only where the runtime is new enough
-// (NIMBREL_FAKE_CONTROLLER_OPTIONS=old leaves it out).
-class FakeOptions final
-    : public Object<ICoreWebView2ControllerOptions3, ICoreWebView2ControllerOptions2, ICoreWebView2ControllerOptions> {
+// Options that have a background colour and host input only where the runtime is new
+// enough (NIMBREL_FAKE_CONTROLLER_OPTIONS=old leaves both out).
+class FakeOptions final : public Object<ICoreWebView2ControllerOptions4, ICoreWebView2ControllerOptions3,
+                                        ICoreWebView2ControllerOptions2, ICoreWebView2ControllerOptions> {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
-        if (iid == ICoreWebView2ControllerOptions3::iid && environment(L"NIMBREL_FAKE_CONTROLLER_OPTIONS") == L"old") {
+        if ((iid == ICoreWebView2ControllerOptions3::iid || iid == ICoreWebView2ControllerOptions4::iid) &&
+            environment(L"NIMBREL_FAKE_CONTROLLER_OPTIONS") == L"old") {
             *out = nullptr;
             return E_NOINTERFACE;
         }
@@ -566,8 +633,17 @@ public:
         background = c;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE put_AllowHostInputProcessing(BOOL allow) override
+    {
+        host_input = allow != FALSE;
+        return S_OK;
+    }
     std::optional<COREWEBVIEW2_COLOR> background;
+    bool host_input = false;
 };
+
+class FakeEnvironment;
+FakeEnvironment* present_environment = nullptr;
 
 class FakeEnvironment final
     : public Object<ICoreWebView2Environment10, ICoreWebView2Environment9, ICoreWebView2Environment8,
@@ -581,11 +657,19 @@ public:
                                                                                  : white)
     {
     }
+    ~FakeEnvironment() override
+    {
+        if (present_environment == this) present_environment = nullptr;
+    }
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
     {
         if (!::IsWindow(parent)) return E_INVALIDARG;
+        if (m_dead) return browser_gone;
+        // Input goes to the runtime's process: the program never receives the last
+        // input, so Windows refuses it the foreground.
         note("controller");
+        note("input to the runtime: foreground refused");
         return make_controller(handler, m_background);
     }
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** options) override
@@ -598,8 +682,11 @@ public:
                                             ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
     {
         if (!::IsWindow(parent) || !options) return E_INVALIDARG;
+        if (m_dead) return browser_gone;
         const auto& given = static_cast<FakeOptions&>(*options);
-        note("controller with options" + (given.background ? " background " + color_text(*given.background) : ""));
+        note("controller with options" + (given.background ? " background " + color_text(*given.background) : "") +
+             (given.host_input ? " host-input 1" : ""));
+        if (!given.host_input) note("input to the runtime: foreground refused");
         return make_controller(handler, given.background.value_or(m_background));
     }
     HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override
@@ -624,11 +711,25 @@ public:
     }
 
 private:
+public:
+    // Its browser ended: nothing more is made here.
+    void end() { m_dead = true; }
+
+private:
     static HRESULT make_controller(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler,
                                    COREWEBVIEW2_COLOR background)
     {
+        // NIMBREL_FAKE_CONTROLLER=fail-once: the first controller fails, as one asked for
+        // while a previous browser still holds the data folder does.
+        static int made = 0;
+        const bool fail = environment(L"NIMBREL_FAKE_CONTROLLER") == L"fail-once" && made++ == 0;
         Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> kept(handler);
-        call_later([kept, background] {
+        call_later([kept, background, fail] {
+            if (fail) {
+                note("controller failed");
+                kept.object->Invoke(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), nullptr);
+                return;
+            }
             auto* controller = new FakeController(background);
             kept.object->Invoke(S_OK, controller);
             controller->Release();
@@ -636,7 +737,54 @@ private:
         return S_OK;
     }
     COREWEBVIEW2_COLOR m_background;
+    bool m_dead = false;
 };
+
+// Ends the browser: every view hears it, and the environment answers nothing more.
+void end_browser()
+{
+    note("browser ended");
+    browser_ended = true;
+    if (present_environment) present_environment->end();
+    const auto views = live_views();
+    for (FakeView* view : views) {
+        view->AddRef();
+        view->process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+        view->Release();
+    }
+}
+
+// Ends the renderer of every live view (one process serves them all), or has it hang.
+void end_renderers(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
+{
+    note(kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ? "renderer ended" : "renderer hung");
+    const auto views = live_views();
+    for (FakeView* view : views) {
+        if (view->dead()) continue;
+        view->AddRef();
+        view->process_failed(kind);
+        view->Release();
+    }
+}
+
+// For a whole program under test: NIMBREL_FAKE_KILL names a file that, once written with
+// "browser", "renderer" or "hang", ends that process; the file is then removed.
+void CALLBACK watch_kill_file(HWND, UINT, UINT_PTR, DWORD)
+{
+    static const std::wstring file = environment(L"NIMBREL_FAKE_KILL");
+    const HANDLE in = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return;
+    char text[32] = "";
+    DWORD read = 0;
+    ::ReadFile(in, text, sizeof text - 1, &read, nullptr);
+    ::CloseHandle(in);
+    ::DeleteFileW(file.c_str());
+    const std::string what(text, read);
+    if (what.rfind("browser", 0) == 0) end_browser();
+    if (what.rfind("renderer", 0) == 0) end_renderers(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    if (what.rfind("hang", 0) == 0) end_renderers(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+}
 
 HRESULT make_environment(const std::string& how, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
 {
@@ -646,14 +794,22 @@ HRESULT make_environment(const std::string& how, ICoreWebView2CreateCoreWebView2
     const std::wstring mode = environment(L"NIMBREL_FAKE_ENVIRONMENT");
     if (mode == L"none") return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     static int starts = 0;
-    const bool fail = mode == L"fail" || (mode == L"fail-once" && starts++ == 0);
+    // The first start after a browser ended fails, as the ended browser's data folder
+    // is still held for a moment.
+    const bool held = std::exchange(browser_ended, false);
+    const bool fail = held || mode == L"fail" || (mode == L"fail-once" && starts++ == 0);
+    static const bool watching =
+        !environment(L"NIMBREL_FAKE_KILL").empty() && ::SetTimer(nullptr, 0, 100, &watch_kill_file) != 0;
+    (void)watching;
     Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> kept(handler);
-    call_later([kept, fail] {
+    call_later([kept, fail, held] {
         if (fail) {
-            kept.object->Invoke(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), nullptr);
+            note(held ? "environment failed: the data folder is held" : "environment failed");
+            kept.object->Invoke(HRESULT_FROM_WIN32(held ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED), nullptr);
             return;
         }
         auto* environment = new FakeEnvironment();
+        present_environment = environment;
         kept.object->Invoke(S_OK, environment);
         environment->Release();
     });
@@ -689,6 +845,18 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE
 __declspec(dllexport) const char* fake_journal()
 {
     return journal.c_str();
+}
+
+// Ends the browser process, or the renderers (`hang`: they stop answering instead).
+__declspec(dllexport) void fake_end_browser()
+{
+    end_browser();
+}
+
+__declspec(dllexport) void fake_end_renderers(int hang)
+{
+    end_renderers(hang ? COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE
+                       : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
 }
 
 __declspec(dllexport) int fake_navigation(const wchar_t* uri)

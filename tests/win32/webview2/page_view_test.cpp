@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "port/assets.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/page_view.hpp"
 #include "platform/win32/text.hpp"
+#include "port/assets.hpp"
 
 namespace nimbrel::platform::win32 {
 namespace {
@@ -161,6 +161,10 @@ protected:
         events.on_drop = [this](DropPhase phase, const std::vector<std::string>& paths, POINT point) {
             drops.push_back({phase, paths, point});
         };
+        events.on_loaded = [this] { page_news.emplace_back("loaded"); };
+        events.on_lost = [this](PageLoss loss) {
+            page_news.emplace_back(loss == PageLoss::reloading ? "reloading" : "view gone");
+        };
         std::optional<Result<std::unique_ptr<PageView>>> made;
         factory->create(parent.get(), setup, events,
                         [&made](Result<std::unique_ptr<PageView>> result) { made.emplace(std::move(result)); });
@@ -206,6 +210,7 @@ protected:
     std::unique_ptr<PageView> view;
     std::vector<std::string> messages;
     std::vector<Drop> drops;
+    std::vector<std::string> page_news;  // what the views said of their pages, in order
 };
 
 // Lines of the journal must come in this order (other lines may come between).
@@ -245,7 +250,10 @@ TEST_F(PageViews, ViewShowsThePageOnlyOnceItsScriptsAndGuardsAreInPlace)
         const std::size_t before = journal().size();
         ASSERT_NO_FATAL_FAILURE(make_view(transparent, false));
         const std::string made = journal().substr(before);
-        std::vector<std::string> expected{transparent ? "controller with options background 0 0 0 0" : "controller",
+        // Every controller lets input through to the program, so that it may take the
+        // foreground and hand it to what it starts.
+        std::vector<std::string> expected{transparent ? "controller with options background 0 0 0 0 host-input 1"
+                                                      : "controller with options host-input 1",
                                           "first paint 0 0 0 0"};
         if (transparent) expected.emplace_back("background 0 0 0 0");
         expected.insert(expected.end(), {"setting web-messages 1", "filter https://nimbrel.invalid/* context 0",
@@ -254,6 +262,8 @@ TEST_F(PageViews, ViewShowsThePageOnlyOnceItsScriptsAndGuardsAreInPlace)
         expect_in_order(made, expected);
         EXPECT_EQ(made.find("background 0") != std::string::npos, transparent) << made;
         EXPECT_EQ(made.find("navigation cancelled"), std::string::npos) << made;
+        EXPECT_EQ(made.find("foreground refused"), std::string::npos) << made;
+        EXPECT_TRUE(view->input_reaches_host());
         // The browser's own keys and pinch zoom are off in every build.
         expect_in_order(made, {"setting accelerator-keys 0", "setting pinch-zoom 0"});
 #ifdef NDEBUG
@@ -274,11 +284,80 @@ TEST_F(PageViews, NoViewPaintsWhiteEvenWhereTheOptionsHaveNoBackground)
     use_loader();
     open();
     ASSERT_NO_FATAL_FAILURE(make_view(true, false));
+    EXPECT_FALSE(view->input_reaches_host());
     ASSERT_NO_FATAL_FAILURE(make_view(false, false));
     const std::string made = journal();
     EXPECT_EQ(made.find("controller with options"), std::string::npos) << made;
     EXPECT_EQ(made.find("first paint 255"), std::string::npos) << made;
     EXPECT_NE(made.find("first paint 0 0 0 0"), std::string::npos) << made;
+    // Such a runtime keeps the input to itself, and Windows the foreground from us.
+    EXPECT_NE(made.find("input to the runtime: foreground refused"), std::string::npos) << made;
+}
+
+// A renderer that ends or hangs is replaced by loading the page again, its scripts in
+// place; the window hears that the page went and came back.
+TEST_F(PageViews, APageWhoseRendererEndsOrHangsIsLoadedAgain)
+{
+    use_loader();
+    open();
+    ASSERT_NO_FATAL_FAILURE(make_view(true, false));
+    ASSERT_TRUE(pump_until([&] { return page_news == std::vector<std::string>{"loaded"}; }));
+    const auto end_renderers = fake<void(int)>("fake_end_renderers");
+    for (const int hang : {0, 1}) {
+        SCOPED_TRACE(hang ? "hung" : "ended");
+        page_news.clear();
+        const std::size_t before = journal().size();
+        end_renderers(hang);
+        ASSERT_TRUE(pump_until([&] { return page_news.size() == 2; })) << journal().substr(before);
+        EXPECT_EQ(page_news, (std::vector<std::string>{"reloading", "loaded"}));
+        expect_in_order(journal().substr(before),
+                        {hang ? "renderer hung" : "renderer ended", "reload",
+                         "navigate https://nimbrel.invalid/index.html", "loaded 200", "navigation completed 1"});
+    }
+    // The page still talks to the host.
+    messages.clear();
+    message(address, L"ping");
+    EXPECT_EQ(messages, std::vector<std::string>{"ping"});
+}
+
+// A browser that ends takes every view with it: each is told, the environment is started
+// again (its first start fails while the old browser holds the data folder, and is tried
+// again), and views asked for meanwhile are made on the new one.
+TEST_F(PageViews, ABrowserThatEndsIsStartedAgainForNewViews)
+{
+    use_loader();
+    open();
+    ASSERT_NO_FATAL_FAILURE(make_view(true, false));
+    ASSERT_TRUE(pump_until([&] { return !page_news.empty(); }));
+    page_news.clear();
+    const std::size_t before = journal().size();
+    fake<void()>("fake_end_browser")();
+    EXPECT_EQ(page_news, std::vector<std::string>{"view gone"});
+    EXPECT_FALSE(view->post("{}")) << "the dead view says so";
+    view.reset();
+    // The window asks for a new view at once, before the environment is back.
+    ASSERT_NO_FATAL_FAILURE(make_view(true, false));
+    const std::string after = journal().substr(before);
+    expect_in_order(after, {"browser ended", "environment failed: the data folder is held",
+                            "controller with options background 0 0 0 0 host-input 1",
+                            "navigate https://nimbrel.invalid/index.html", "loaded 200"});
+    EXPECT_EQ(count_of(after, "environment loader"), 2u) << after;
+    messages.clear();
+    message(address, L"ping");
+    EXPECT_EQ(messages, std::vector<std::string>{"ping"});
+    ASSERT_TRUE(view->post("pong"));
+    EXPECT_NE(journal().find("post pong"), std::string::npos);
+}
+
+// A controller that fails once (a busy data folder) is asked for again.
+TEST_F(PageViews, AControllerThatFailsOnceIsAskedForAgain)
+{
+    ScopedVariable failing(L"NIMBREL_FAKE_CONTROLLER", L"fail-once");
+    use_loader();
+    open();
+    ASSERT_NO_FATAL_FAILURE(make_view(false, false));
+    expect_in_order(journal(), {"controller with options host-input 1", "controller failed",
+                                "controller with options host-input 1", "loaded 200"});
 }
 
 // The runtime must hear of every move of the parent, and of nothing else.

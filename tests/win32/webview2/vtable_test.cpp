@@ -152,7 +152,16 @@ TEST(WebView2Interfaces, EveryMethodWeCallSitsInItsPublishedSlot)
          [](Recorder& r) { as<ICoreWebView2WebResourceRequest>(r)->get_Uri(nullptr); }},
         {"ICoreWebView2WebResourceRequest", "get_Method", 5,
          [](Recorder& r) { as<ICoreWebView2WebResourceRequest>(r)->get_Method(nullptr); }},
+        {"ICoreWebView2", "add_ProcessFailed", 25,
+         [](Recorder& r) { as<ICoreWebView2>(r)->add_ProcessFailed(nullptr, nullptr); }},
+        {"ICoreWebView2", "Reload", 31, [](Recorder& r) { as<ICoreWebView2>(r)->Reload(); }},
+        {"ICoreWebView2ProcessFailedEventArgs", "get_ProcessFailedKind", 3,
+         [](Recorder& r) { as<ICoreWebView2ProcessFailedEventArgs>(r)->get_ProcessFailedKind(nullptr); }},
+        {"ICoreWebView2ControllerOptions4", "put_AllowHostInputProcessing", 12,
+         [](Recorder& r) { as<ICoreWebView2ControllerOptions4>(r)->put_AllowHostInputProcessing(TRUE); }},
         // The handlers we implement: the runtime calls Invoke right after IUnknown's three.
+        {"ICoreWebView2ProcessFailedEventHandler", "Invoke", 3,
+         [](Recorder& r) { as<ICoreWebView2ProcessFailedEventHandler>(r)->Invoke(nullptr, nullptr); }},
         {"ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler", "Invoke", 3,
          [](Recorder& r) { as<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(r)->Invoke(S_OK, nullptr); }},
         {"ICoreWebView2CreateCoreWebView2ControllerCompletedHandler", "Invoke", 3,
@@ -248,6 +257,12 @@ TEST(WebView2Interfaces, EveryInterfaceIdIsThePublishedOne)
          "B32B191A-8998-57CA-B7CB-E04617E4CE4A"},
         {"ICoreWebView2Environment10", id_text(ICoreWebView2Environment10::iid),
          "EE0EB9DF-6F12-46CE-B53F-3F47B9C928E0"},
+        {"ICoreWebView2ControllerOptions4", id_text(ICoreWebView2ControllerOptions4::iid),
+         "21EB052F-AD39-555E-824A-C87B091D4D36"},
+        {"ICoreWebView2ProcessFailedEventArgs", id_text(ICoreWebView2ProcessFailedEventArgs::iid),
+         "8155A9A4-1474-4A86-8CAE-151B0FA6B8CA"},
+        {"ICoreWebView2ProcessFailedEventHandler", id_text(ICoreWebView2ProcessFailedEventHandler::iid),
+         "79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1"},
     };
     for (const auto& id : ids) EXPECT_EQ(id.ours, id.published) << id.interface_name;
 }

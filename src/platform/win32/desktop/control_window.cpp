@@ -8,12 +8,22 @@ namespace nimbrel::platform::win32 {
 LRESULT Win32Desktop::Native::control_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == taskbar_created && taskbar_created != 0) {
-        // Explorer started again and has forgotten every icon.
+        // Explorer started again and has forgotten every icon, or the scale changed and
+        // the icon is wanted at the new size.
         tray_added = false;
-        if (tray_wanted) add_tray_icon();
+        if (tray_wanted) {
+            load_tray_icon();
+            add_tray_icon();
+        }
         return 0;
     }
     switch (message) {
+        case WM_DPICHANGED:
+            if (tray_wanted) {
+                load_tray_icon();
+                add_tray_icon();
+            }
+            return 0;
         case tray_message:
             tray_event(static_cast<UINT>(lparam));
             return 0;

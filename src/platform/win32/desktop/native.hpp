@@ -39,6 +39,13 @@ struct WindowEntry {
     std::unique_ptr<PageView> view;
     // Focused for a global key combination, made to hand the focus back: hiding it does.
     bool returns_focus = false;
+    // The client size it was last given, in logical pixels: what a change of DPI keeps.
+    double logical_width = 0, logical_height = 0;
+    // Whether its page has loaded. Until then (and again while a lost page comes back) a
+    // transparent window takes no clicks and stays hidden, shown once loaded if asked.
+    bool page_loaded = false;
+    bool show_when_loaded = false;
+    bool tool_style = false;  // made a tool window that refuses activation where it can
 };
 
 // Hands a message to the view of a window whose page is ready.
@@ -104,7 +111,23 @@ struct Win32Desktop::Native {
     void release_hot_keys();
     // page_transport.cpp
     void make_page_view(WindowEntry& entry);
+    // The page of the window has loaded, or its view lost it (page_lost runs from the loop).
+    void page_loaded(WindowEntry& entry);
+    void page_lost(HWND window, PageLoss loss);
+    // tray.cpp: the icon at the notification area's size for the present DPI.
+    void load_tray_icon();
 };
+
+// Whether a window must wait for its page before it takes clicks or shows: a
+// transparent one would otherwise eat clicks on the desktop and show nothing.
+inline bool waits_for_page(const WindowEntry& entry)
+{
+    return entry.window_spec.transparent && !entry.page_loaded;
+}
+// WS_EX_NOACTIVATE for a tool window whose page's input reaches this process, else none.
+LONG_PTR tool_activation(const WindowEntry& entry);
+// Applies the window's input shape as its region; none at all while it waits for its page.
+void apply_shape(WindowEntry& entry);
 
 // The calling thread's last Windows error as the port's error of kind `os`.
 Error last_os_error();

@@ -17,12 +17,31 @@ BOOL CALLBACK add_monitor(HMONITOR, HDC, LPRECT rect, LPARAM data)
     return TRUE;
 }
 
+BOOL CALLBACK add_work_area(HMONITOR monitor, HDC, LPRECT rect, LPARAM data)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    // A monitor that answers nothing more lends its whole rectangle.
+    const RECT& area = ::GetMonitorInfoW(monitor, &info) ? info.rcWork : *rect;
+    reinterpret_cast<std::vector<MonitorBounds>*>(data)->push_back(bounds_of(area));
+    return TRUE;
+}
+
 }  // namespace
 
 Result<std::vector<MonitorBounds>> Win32Desktop::monitors() const
 {
     std::vector<MonitorBounds> found;
     if (!::EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&found))) return last_os_error();
+    return found;
+}
+
+Result<std::vector<MonitorBounds>> Win32Desktop::work_areas() const
+{
+    // What the taskbar and docked bars leave, in the same order as the monitors.
+    std::vector<MonitorBounds> found;
+    if (!::EnumDisplayMonitors(nullptr, nullptr, add_work_area, reinterpret_cast<LPARAM>(&found)))
+        return last_os_error();
     return found;
 }
 

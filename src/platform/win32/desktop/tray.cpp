@@ -3,6 +3,7 @@
 // windows.h first: the other system headers rely on its types.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -36,10 +37,7 @@ Result<void> Win32Desktop::install_tray(const TrayMenu& menu)
                                            : ::AppendMenuW(popup.get(), MF_STRING, i + 1, widen(item.text).c_str());
         if (!added) return last_os_error();
     }
-    HINSTANCE program = ::GetModuleHandleW(nullptr);
-    m->tray_icon = OwnedIcon(
-        static_cast<HICON>(::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                        ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR)));
+    m->load_tray_icon();
     m->tray_menu = menu;
     m->tray_popup = std::move(popup);
     m->tray_wanted = true;
@@ -52,6 +50,27 @@ Result<void> Win32Desktop::install_tray(const TrayMenu& menu)
 bool Win32Desktop::tray_shown() const
 {
     return m->tray_added;
+}
+
+void Win32Desktop::Native::load_tray_icon()
+{
+    // The notification area's own size at the present DPI, drawn from the icon's fitting
+    // image rather than stretched from the 16-pixel one. LoadIconMetric is in the
+    // common controls 6 only, which the program's manifest asks for; it is looked up so
+    // that a program without that manifest (a test) still loads, with the plain size.
+    using LoadIconMetricCall = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, HICON*);
+    HINSTANCE program = ::GetModuleHandleW(nullptr);
+    HICON icon = nullptr;
+    if (HMODULE controls = ::LoadLibraryW(L"comctl32.dll")) {
+        const auto load =
+            reinterpret_cast<LoadIconMetricCall>(reinterpret_cast<void*>(::GetProcAddress(controls, "LoadIconMetric")));
+        if (!load || FAILED(load(program, MAKEINTRESOURCEW(1), LIM_SMALL, &icon))) icon = nullptr;
+    }
+    if (!icon)
+        icon =
+            static_cast<HICON>(::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                            ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    if (icon || !tray_icon) tray_icon = OwnedIcon(icon);
 }
 
 bool Win32Desktop::Native::add_tray_icon()

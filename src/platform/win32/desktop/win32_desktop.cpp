@@ -2,13 +2,16 @@
 #include "platform/win32/desktop/win32_desktop.hpp"
 
 #include <dwmapi.h>
+#include <shellscalingapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "platform/win32/desktop/native.hpp"
 #include "platform/win32/run_at_sign_in.hpp"
 #include "platform/win32/text.hpp"
+#include "port/rescale.hpp"
 #include "port/window_errors.hpp"
 
 namespace nimbrel::platform::win32 {
@@ -82,11 +85,48 @@ RECT outer_for_client(HWND window, std::int32_t width, std::int32_t height)
     return rect;
 }
 
-void apply_shape(WindowEntry& entry)
+PixelSize size_of(const RECT& rect)
 {
-    if (!entry.window_spec.transparent) return;
-    // Windows owns the region from here on, also on failure.
-    ::SetWindowRgn(entry.window.get(), shape_region(entry.shape, window_scale(entry.window.get())), TRUE);
+    return {static_cast<std::uint32_t>(rect.right - rect.left), static_cast<std::uint32_t>(rect.bottom - rect.top)};
+}
+
+// The outer size of the window's logical client size at `dpi`.
+PixelSize outer_size_at(HWND window, const WindowEntry& entry, UINT dpi)
+{
+    const double scale = dpi / 96.0;
+    RECT rect{0, 0, to_physical(entry.logical_width, scale), to_physical(entry.logical_height, scale)};
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
+    const auto extended = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
+    ::AdjustWindowRectExForDpi(&rect, style, FALSE, extended, dpi);
+    return size_of(rect);
+}
+
+UINT monitor_dpi(HMONITOR monitor)
+{
+    UINT x = 0, y = 0;
+    return monitor && SUCCEEDED(::GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) ? x : 0;
+}
+
+// Moves the window's top-left corner to `position`. A move that lands on a monitor of
+// another DPI would have Windows resize the window there about its corner; a window the
+// core places (no frame) is sized for that monitor at once, about the centre it was
+// given, so that it shows at its size and its centre never drifts.
+BOOL move_window(const WindowEntry& entry, PixelPoint position, HWND insert_after, UINT flags)
+{
+    HWND window = entry.window.get();
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    const PixelSize size = size_of(rect);
+    const RECT target{position.x, position.y, position.x + static_cast<LONG>(size.width),
+                      position.y + static_cast<LONG>(size.height)};
+    const UINT dpi = monitor_dpi(::MonitorFromRect(&target, MONITOR_DEFAULTTONEAREST));
+    if (!entry.window_spec.decorations && dpi != 0 && dpi != ::GetDpiForWindow(window)) {
+        const PixelSize resized = outer_size_at(window, entry, dpi);
+        const PixelPoint at = keep_centre(position, size, resized);
+        return ::SetWindowPos(window, insert_after, at.x, at.y, static_cast<int>(resized.width),
+                              static_cast<int>(resized.height), flags & ~SWP_NOSIZE);
+    }
+    return ::SetWindowPos(window, insert_after, position.x, position.y, 0, 0, flags | SWP_NOSIZE);
 }
 
 void make_see_through(HWND window)
@@ -102,6 +142,24 @@ void make_see_through(HWND window)
 }
 
 }  // namespace
+
+LONG_PTR tool_activation(const WindowEntry& entry)
+{
+    // Where the runtime keeps the page's input to itself, a click on the window is the
+    // only way our process gets the foreground, which a launch needs to come to the
+    // front and an edit needs for its keys: such a window takes activation.
+    return entry.view && !entry.view->input_reaches_host() ? 0 : WS_EX_NOACTIVATE;
+}
+
+void apply_shape(WindowEntry& entry)
+{
+    if (!entry.window_spec.transparent) return;
+    // Windows owns the region from here on, also on failure. Without its page the
+    // window catches nothing: its empty corners would eat clicks meant for the desktop.
+    HRGN region = waits_for_page(entry) ? ::CreateRectRgn(0, 0, 0, 0)
+                                        : shape_region(entry.shape, window_scale(entry.window.get()));
+    ::SetWindowRgn(entry.window.get(), region, TRUE);
+}
 
 Error os_error(DWORD code)
 {
@@ -165,10 +223,27 @@ LRESULT Win32Desktop::Native::window_message(WindowEntry& entry, HWND window, UI
 {
     // `window`, not the entry's: during creation the entry does not hold it yet.
     switch (message) {
-        case WM_CLOSE:
-            if (entry.window_spec.close_hides) {
-                ::ShowWindow(window, SW_HIDE);
+        case WM_SYSCOMMAND:
+            // Alt+F4 and the window menu's Close, even on a window that has no menu.
+            if ((wparam & 0xFFF0) == SC_CLOSE) {
+                ::SendMessageW(window, WM_CLOSE, 0, 0);
                 return 0;
+            }
+            break;
+        case WM_CLOSE:
+            switch (entry.window_spec.close_rule) {
+                case CloseRule::close:
+                    break;
+                case CloseRule::hide:
+                    entry.show_when_loaded = false;
+                    ::ShowWindow(window, SW_HIDE);
+                    return 0;
+                case CloseRule::host_decides: {
+                    // The host may close the window itself: nothing of the entry is used after.
+                    const std::string label = entry.window_spec.label;
+                    if (events) events->on_close_requested(label);
+                    return 0;
+                }
             }
             break;
         case WM_SIZE:
@@ -180,10 +255,21 @@ LRESULT Win32Desktop::Native::window_message(WindowEntry& entry, HWND window, UI
             if (entry.view) entry.view->focus();
             return 0;
         case WM_DPICHANGED: {
-            // Moved onto a monitor of another scale: Windows proposes the same logical size there.
-            const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-            ::SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                           suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            // On a monitor of another scale. A framed window the user drags takes the
+            // rectangle Windows proposes; one the core placed keeps its centre (Windows
+            // would keep its corner, and an orb's place would drift by half the change)
+            // and its logical size, whatever the move that brought it there sized it for.
+            RECT target = *reinterpret_cast<const RECT*>(lparam);
+            if (!entry.window_spec.decorations) {
+                RECT now{};
+                ::GetWindowRect(window, &now);
+                const PixelSize resized = outer_size_at(window, entry, HIWORD(wparam));
+                const PixelPoint at = keep_centre({now.left, now.top}, size_of(now), resized);
+                target =
+                    RECT{at.x, at.y, at.x + static_cast<LONG>(resized.width), at.y + static_cast<LONG>(resized.height)};
+            }
+            ::SetWindowPos(window, nullptr, target.left, target.top, target.right - target.left,
+                           target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE);
             apply_shape(entry);
             return 0;
         }
@@ -283,6 +369,8 @@ Result<void> Win32Desktop::create_window(const WindowSpec& window_spec)
     entry.owner = m.get();
     entry.window_spec = window_spec;
     entry.shape = window_spec.input_shape;
+    entry.logical_width = window_spec.inner_width;
+    entry.logical_height = window_spec.inner_height;
 
     DWORD style = WS_POPUP;
     if (window_spec.decorations) {
@@ -303,25 +391,50 @@ Result<void> Win32Desktop::create_window(const WindowSpec& window_spec)
     const std::int32_t height = to_physical(window_spec.inner_height, scale);
     if (width <= 0 || height <= 0) return unusable_window_size(width, height);
     const RECT outer = outer_for_client(window, width, height);
+    LONG outer_width = outer.right - outer.left, outer_height = outer.bottom - outer.top;
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     PixelPoint at;
     if (window_spec.logical_position)
         at = {to_physical(window_spec.logical_position->x, scale), to_physical(window_spec.logical_position->y, scale)};
     else
         flags |= SWP_NOMOVE;
-    ::SetWindowPos(window, nullptr, at.x, at.y, outer.right - outer.left, outer.bottom - outer.top, flags);
+    if (window_spec.decorations) {
+        // A framed window never outgrows the work area it opens in (with a large scale
+        // the settings would reach under the taskbar or off a small screen): its page
+        // scrolls instead, and one the system places stands in the middle of it.
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info)) {
+            const RECT& work = info.rcWork;
+            outer_width = std::min(outer_width, work.right - work.left);
+            outer_height = std::min(outer_height, work.bottom - work.top);
+            if (!window_spec.logical_position) {
+                at = {work.left + (work.right - work.left - outer_width) / 2,
+                      work.top + (work.bottom - work.top - outer_height) / 2};
+                flags &= ~SWP_NOMOVE;
+            }
+        }
+    }
+    ::SetWindowPos(window, nullptr, at.x, at.y, outer_width, outer_height, flags);
     if (window_spec.transparent) make_see_through(window);
     apply_shape(entry);
 
     m->windows.add(window_spec.label, std::move(owned));
     m->make_page_view(entry);
-    if (window_spec.visible) ::ShowWindow(window, window_spec.take_focus ? SW_SHOW : SW_SHOWNOACTIVATE);
+    if (window_spec.visible && waits_for_page(entry))
+        entry.show_when_loaded = true;
+    else if (window_spec.visible)
+        ::ShowWindow(window, window_spec.take_focus ? SW_SHOW : SW_SHOWNOACTIVATE);
     return success();
 }
 
 Result<void> Win32Desktop::show_window(std::string_view label)
 {
     NIMBREL_TRY(entry, m->windows.get(label));
+    if (waits_for_page(*entry)) {
+        entry->show_when_loaded = true;
+        return success();
+    }
     ::ShowWindow(entry->window.get(), SW_SHOWNOACTIVATE);
     return success();
 }
@@ -330,13 +443,15 @@ Result<void> Win32Desktop::hide_window(std::string_view label)
 {
     NIMBREL_TRY(entry, m->windows.get(label));
     HWND window = entry->window.get();
+    entry->show_when_loaded = false;
     const bool had_focus = ::GetForegroundWindow() == window;
-    ::ShowWindow(window, SW_HIDE);
     // Opened by a key combination over another program: that program gets its focus back
-    // rather than whichever window Windows would pick next.
+    // rather than whichever window Windows would pick next. Handed over while ours is
+    // still the foreground window, since only the foreground process may give it away.
     if (std::exchange(entry->returns_focus, false) && had_focus && m->focus_before_press &&
         ::IsWindow(m->focus_before_press))
         ::SetForegroundWindow(m->focus_before_press);
+    ::ShowWindow(window, SW_HIDE);
     return success();
 }
 
@@ -371,9 +486,7 @@ Result<void> Win32Desktop::set_always_on_top(std::string_view label, bool on_top
 Result<void> Win32Desktop::set_outer_position(std::string_view label, PixelPoint position)
 {
     NIMBREL_TRY(entry, m->windows.get(label));
-    if (!::SetWindowPos(entry->window.get(), nullptr, position.x, position.y, 0, 0,
-                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
-        return last_os_error();
+    if (!move_window(*entry, position, nullptr, SWP_NOZORDER | SWP_NOACTIVATE)) return last_os_error();
     return success();
 }
 
@@ -388,6 +501,8 @@ Result<void> Win32Desktop::set_logical_inner_size(std::string_view label, double
     if (!::SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
         return last_os_error();
+    entry->logical_width = width;
+    entry->logical_height = height;
     apply_shape(*entry);
     return success();
 }
@@ -425,9 +540,13 @@ Result<PixelSize> Win32Desktop::inner_size(std::string_view label) const
 Result<void> Win32Desktop::raise_and_move(std::string_view label, PixelPoint position)
 {
     NIMBREL_TRY(entry, m->windows.get(label));
-    // The top of the normal band, shown, keeping its size and never activated.
-    ::SetWindowPos(entry->window.get(), HWND_TOP, position.x, position.y, 0, 0,
-                   SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // The top of the normal band, shown (once its page is there), never activated.
+    UINT flags = SWP_NOACTIVATE;
+    if (waits_for_page(*entry))
+        entry->show_when_loaded = true;
+    else
+        flags |= SWP_SHOWWINDOW;
+    move_window(*entry, position, HWND_TOP, flags);
     return success();
 }
 
@@ -435,9 +554,10 @@ void Win32Desktop::apply_tool_window_style(std::string_view label)
 {
     auto* entry = m->windows.find(label);
     if (!entry) return;
+    entry->tool_style = true;
     HWND window = entry->window.get();
     const LONG_PTR extended = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
-    ::SetWindowLongPtrW(window, GWL_EXSTYLE, extended | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+    ::SetWindowLongPtrW(window, GWL_EXSTYLE, extended | WS_EX_TOOLWINDOW | tool_activation(*entry));
     // The frame is worked out again so that the new style takes effect.
     ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "port/port.hpp"
 #include "platform/win32/page_view.hpp"
+#include "port/port.hpp"
 
 namespace nimbrel::platform::win32 {
 
@@ -57,6 +57,7 @@ public:
 
     Result<std::vector<MonitorBounds>> monitors() const override;           // in screens.cpp
     Result<std::optional<MonitorBounds>> primary_monitor() const override;  // in screens.cpp
+    Result<std::vector<MonitorBounds>> work_areas() const override;         // in screens.cpp
     VirtualScreen virtual_screen() const override;                          // in screens.cpp
     Result<PixelPoint> cursor_position() const override;                    // in screens.cpp
 

@@ -40,6 +40,10 @@ static_assert(sizeof(COREWEBVIEW2_COLOR) == 4, "passed by value as four bytes");
 
 enum COREWEBVIEW2_MOVE_FOCUS_REASON { COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC = 0 };
 enum COREWEBVIEW2_WEB_RESOURCE_CONTEXT { COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL = 0 };
+// Each enumeration on one line, as the declaration check reads it.
+// clang-format off
+enum COREWEBVIEW2_PROCESS_FAILED_KIND { COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED = 0, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED = 1, COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE = 2 };
+// clang-format on
 
 // Completion handlers and event handlers: what the runtime calls back.
 
@@ -162,6 +166,16 @@ struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
                                              ICoreWebView2WebResourceRequestedEventArgs* args) = 0;
 };
 
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+    static constexpr GUID iid{0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+    static constexpr GUID iid{0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+
 // The objects the runtime makes.
 
 struct ICoreWebView2Settings : IUnknown {
@@ -238,14 +252,15 @@ struct ICoreWebView2 : IUnknown {
     NIMBREL_WV2_SLOT(remove_ScriptDialogOpening)
     NIMBREL_WV2_SLOT(add_PermissionRequested)
     NIMBREL_WV2_SLOT(remove_PermissionRequested)
-    NIMBREL_WV2_SLOT(add_ProcessFailed)
+    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                        EventRegistrationToken* token) = 0;
     NIMBREL_WV2_SLOT(remove_ProcessFailed)
     virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) = 0;
     NIMBREL_WV2_SLOT(RemoveScriptToExecuteOnDocumentCreated)
     NIMBREL_WV2_SLOT(ExecuteScript)
     NIMBREL_WV2_SLOT(CapturePreview)
-    NIMBREL_WV2_SLOT(Reload)
+    virtual HRESULT STDMETHODCALLTYPE Reload() = 0;
     NIMBREL_WV2_SLOT(PostWebMessageAsJson)
     virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsString(LPCWSTR text) = 0;
     virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
@@ -389,6 +404,12 @@ struct ICoreWebView2ControllerOptions3 : ICoreWebView2ControllerOptions2 {
     static constexpr GUID iid{0xb32b191a, 0x8998, 0x57ca, {0xb7, 0xcb, 0xe0, 0x46, 0x17, 0xe4, 0xce, 0x4a}};
     NIMBREL_WV2_SLOT(get_DefaultBackgroundColor)
     virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR color) = 0;
+};
+
+struct ICoreWebView2ControllerOptions4 : ICoreWebView2ControllerOptions3 {
+    static constexpr GUID iid{0x21eb052f, 0xad39, 0x555e, {0x82, 0x4a, 0xc8, 0x7b, 0x09, 0x1d, 0x4d, 0x36}};
+    NIMBREL_WV2_SLOT(get_AllowHostInputProcessing)
+    virtual HRESULT STDMETHODCALLTYPE put_AllowHostInputProcessing(BOOL allow) = 0;
 };
 
 struct ICoreWebView2Environment10 : ICoreWebView2Environment9 {

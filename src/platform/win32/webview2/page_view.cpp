@@ -13,11 +13,11 @@
 #include <system_error>
 #include <vector>
 
-#include "port/assets.hpp"
 #include "platform/win32/com.hpp"
 #include "platform/win32/text.hpp"
 #include "platform/win32/webview2/callback.hpp"
 #include "platform/win32/webview2/runtime.hpp"
+#include "port/assets.hpp"
 
 namespace nimbrel::platform::win32 {
 
@@ -77,11 +77,16 @@ void CALLBACK run_later(HWND, UINT, UINT_PTR id, DWORD)
     if (!node.empty()) node.mapped()();
 }
 
-void call_later(std::function<void()> function)
+void call_later(std::function<void()> function, UINT delay_ms = 0)
 {
-    const UINT_PTR id = ::SetTimer(nullptr, 0, 0, &run_later);
+    const UINT_PTR id = ::SetTimer(nullptr, 0, delay_ms, &run_later);
     later_calls[id] = std::move(function);
 }
+
+// A quick restart of the runtime often fails once while the previous browser still
+// holds the data folder; a controller asked for meanwhile fails the same way.
+constexpr int creation_attempts = 5;
+constexpr UINT first_retry_ms = 100;  // doubled after every failure: 0.1 s to 1.6 s, 3 s in all
 
 std::wstring take_string(CoTaskString& text)
 {
@@ -107,9 +112,16 @@ std::string hresult_error(const char* what, HRESULT result)
     return std::string(what) + ": " + hresult_text(result);
 }
 
-// What every view shares: the environment.
+// What every view shares: the environment, and what starts it again when its browser
+// process ends (a crash, an update, a user ending it), with the views asked for meanwhile.
 struct Shared {
     ComPtr<ICoreWebView2Environment> environment;
+    std::function<HRESULT(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*)> restart;
+    // Counts the environments: a browser's end is acted on once, by the first view told.
+    int generation = 0;
+    bool restarting = false;
+    std::vector<std::function<void()>> waiting;  // creations that wait for the new environment
+    std::string failure;                         // why there is none, once given up
 };
 
 // What the handlers of one view need; they outlive nothing but the controller.
@@ -118,6 +130,9 @@ struct ViewState {
     std::wstring origin;
     bool file_drops = false;
     PageViewEvents events;
+    // Starts the environment again once, for the environment of that generation.
+    std::function<void(int generation)> on_browser_exited;
+    bool host_input = false;  // whether the controller was made with host input processing
 };
 
 std::optional<DropPhase> drop_phase_of(std::string_view name)
@@ -208,8 +223,12 @@ HRESULT on_resource(const ViewState& state, ICoreWebView2WebResourceRequestedEve
 class WebView2PageView final : public PageView {
 public:
     WebView2PageView(std::shared_ptr<Shared> shared, HWND parent, ComPtr<ICoreWebView2Controller> controller,
-                     ComPtr<ICoreWebView2> view)
-        : m_shared(std::move(shared)), m_parent(parent), m_controller(std::move(controller)), m_view(std::move(view))
+                     ComPtr<ICoreWebView2> view, bool host_input)
+        : m_shared(std::move(shared)),
+          m_parent(parent),
+          m_controller(std::move(controller)),
+          m_view(std::move(view)),
+          m_host_input(host_input)
     {
         ::SetWindowSubclass(m_parent, &follow_parent, subclass_id, reinterpret_cast<DWORD_PTR>(this));
     }
@@ -232,6 +251,7 @@ public:
     }
 
     void focus() override { m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
+    bool input_reaches_host() const override { return m_host_input; }
 
 private:
     static constexpr UINT_PTR subclass_id = 0x4e57;  // ours among the parent's subclasses
@@ -250,6 +270,7 @@ private:
     HWND m_parent;
     ComPtr<ICoreWebView2Controller> m_controller;
     ComPtr<ICoreWebView2> m_view;
+    bool m_host_input;
 };
 
 // Sets up a fresh controller's view: transparency, settings, the guards and the page's
@@ -308,14 +329,34 @@ Result<void> prepare(ICoreWebView2Controller* controller, ICoreWebView2* view, H
         });
     // Hidden until its page is ready, so a window never shows a page half drawn.
     const auto completed = callback<ICoreWebView2NavigationCompletedEventHandler>(
-        [shown = std::make_shared<ComPtr<ICoreWebView2Controller>>(query<ICoreWebView2Controller>(controller))](
+        [state, shown = std::make_shared<ComPtr<ICoreWebView2Controller>>(query<ICoreWebView2Controller>(controller))](
             ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
             (*shown)->put_IsVisible(TRUE);
+            if (state->events.on_loaded) state->events.on_loaded();
+            return S_OK;
+        });
+    // The runtime's processes can end under the view: a renderer that ended or hangs is
+    // replaced by loading the page again; a browser that ended takes every view with it,
+    // and the factory starts another for every window.
+    const auto failed = callback<ICoreWebView2ProcessFailedEventHandler>(
+        [state, generation = state->shared->generation](ICoreWebView2* sender,
+                                                        ICoreWebView2ProcessFailedEventArgs* args) {
+            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+            if (!args || FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+            if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+                if (state->events.on_lost) state->events.on_lost(PageLoss::view_gone);
+                if (state->on_browser_exited) state->on_browser_exited(generation);
+            } else if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
+                       kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+                if (state->events.on_lost) state->events.on_lost(PageLoss::reloading);
+                if (sender) sender->Reload();
+            }
             return S_OK;
         });
     const std::wstring filter = state->origin + L"*";
     if (FAILED(result = view->add_NavigationStarting(navigation.get(), &token)) ||
         FAILED(result = view->add_NavigationCompleted(completed.get(), &token)) ||
+        FAILED(result = view->add_ProcessFailed(failed.get(), &token)) ||
         FAILED(result = view->add_NewWindowRequested(new_window.get(), &token)) ||
         FAILED(result = view->add_WebMessageReceived(message.get(), &token)) ||
         FAILED(result = view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL)) ||
@@ -340,15 +381,46 @@ public:
         state->origin = origin_of(setup.address);
         state->file_drops = setup.file_drops;
         state->events = std::move(events);
-        auto finish = std::make_shared<Made>(std::move(done));
-        const bool transparent = setup.transparent;
-        const auto fail = [finish](std::string text) {
+        std::weak_ptr<Shared> weak = m_shared;
+        state->on_browser_exited = [weak](int generation) {
+            if (auto shared = weak.lock()) restart_environment(shared, generation);
+        };
+        attempt(std::move(state), parent, std::make_shared<const PageViewSetup>(std::move(setup)),
+                std::make_shared<Made>(std::move(done)), 0);
+    }
+
+private:
+    // Asks for a controller; a failure is tried again after a pause that doubles, and a
+    // view asked for while the environment starts again waits for it.
+    static void attempt(std::shared_ptr<ViewState> state, HWND parent, std::shared_ptr<const PageViewSetup> setup,
+                        std::shared_ptr<Made> finish, int tries)
+    {
+        Shared& shared = *state->shared;
+        if (shared.restarting) {
+            shared.waiting.push_back(
+                [state, parent, setup, finish, tries] { attempt(state, parent, setup, finish, tries); });
+            return;
+        }
+        if (!shared.environment) {
+            call_later([finish, text = shared.failure] { (*finish)(error(ErrorKind::os, text)); });
+            return;
+        }
+        if (!::IsWindow(parent)) {
+            call_later([finish] { (*finish)(error(ErrorKind::not_found, "The page view's window is gone")); });
+            return;
+        }
+        const auto retry_or_fail = [state, parent, setup, finish, tries](std::string text) {
+            if (tries + 1 < creation_attempts) {
+                call_later([state, parent, setup, finish, tries] { attempt(state, parent, setup, finish, tries + 1); },
+                           first_retry_ms << tries);
+                return;
+            }
             call_later([finish, text = std::move(text)] { (*finish)(error(ErrorKind::os, text)); });
         };
         const auto made = callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-            [state, finish, parent, setup](HRESULT result, ICoreWebView2Controller* raw) {
+            [state, finish, parent, setup, retry_or_fail](HRESULT result, ICoreWebView2Controller* raw) {
                 if (FAILED(result) || !raw) {
-                    (*finish)(error(ErrorKind::os, hresult_error("The page view could not be made", result)));
+                    retry_or_fail(hresult_error("The page view could not be made", result));
                     return S_OK;
                 }
                 raw->AddRef();
@@ -360,34 +432,95 @@ public:
                     (*finish)(error(ErrorKind::os, hresult_error("The page view has no page", result)));
                     return S_OK;
                 }
-                if (auto prepared = prepare(controller.get(), view.get(), parent, state, setup); !prepared) {
+                if (auto prepared = prepare(controller.get(), view.get(), parent, state, *setup); !prepared) {
                     controller->Close();
                     (*finish)(std::move(prepared).take_error());
                     return S_OK;
                 }
-                add_scripts_then_navigate(parent, std::move(controller), std::move(view), state, setup, finish);
+                add_scripts_then_navigate(parent, std::move(controller), std::move(view), state, *setup, finish);
                 return S_OK;
             });
-        const HRESULT started = start_controller(parent, transparent, made.get());
-        if (FAILED(started)) fail(hresult_error("The page view could not be made", started));
+        const HRESULT started =
+            start_controller(shared.environment.get(), parent, setup->transparent, made.get(), state->host_input);
+        if (FAILED(started)) retry_or_fail(hresult_error("The page view could not be made", started));
     }
 
-private:
+    // Starts the environment again after its browser ended (try 1 to creation_attempts,
+    // 0 asks for it), trying again after a pause that doubles; the views that wait are
+    // then made, or told it failed.
+    static void restart_environment(const std::shared_ptr<Shared>& shared, int generation, int tries = 0)
+    {
+        std::weak_ptr<Shared> weak = shared;
+        if (tries == 0) {
+            if (generation != shared->generation || shared->restarting) return;  // already under way
+            shared->restarting = true;
+            shared->environment.reset();
+            // Started from the loop, once the windows have let go of their dead views
+            // (their notices came first): the dead browser's data folder stays in use
+            // while anything of it is held.
+            call_later([weak, generation] {
+                if (auto held = weak.lock()) restart_environment(held, generation, 1);
+            });
+            return;
+        }
+        const auto again = [weak, generation, tries](HRESULT result) {
+            auto held = weak.lock();
+            if (!held) return;
+            if (tries < creation_attempts) {
+                call_later(
+                    [weak, generation, tries] {
+                        if (auto shared = weak.lock()) restart_environment(shared, generation, tries + 1);
+                    },
+                    first_retry_ms << (tries - 1));
+                return;
+            }
+            // Given up: every view that waits is told so.
+            held->restarting = false;
+            held->failure = hresult_error("The web view runtime did not start again", result);
+            for (auto& waiting : std::exchange(held->waiting, {})) waiting();
+        };
+        const auto done = callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+            [weak, again](HRESULT result, ICoreWebView2Environment* environment) {
+                auto held = weak.lock();
+                if (!held) return S_OK;
+                if (FAILED(result) || !environment) {
+                    again(FAILED(result) ? result : E_FAIL);
+                    return S_OK;
+                }
+                environment->AddRef();
+                held->environment.reset(environment);
+                held->generation++;
+                held->restarting = false;
+                for (auto& waiting : std::exchange(held->waiting, {})) waiting();
+                return S_OK;
+            });
+        const HRESULT started = shared->restart ? shared->restart(done.get()) : E_UNEXPECTED;
+        if (FAILED(started)) again(started);
+    }
+
     // A transparent view is given its background in the controller's options where the
     // runtime takes it there, so that not even its first frame is painted white; older
     // runtimes have it from the environment variable set before the environment started.
-    HRESULT start_controller(HWND parent, bool transparent,
-                             ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* made)
+    //
+    // Input is let through to the host where the runtime allows it: by default it goes to
+    // the runtime's own process, so ours is never the one that received the last input,
+    // and Windows then refuses it the foreground and lets a program it starts open behind
+    // the others.
+    static HRESULT start_controller(ICoreWebView2Environment* environment, HWND parent, bool transparent,
+                                    ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* made, bool& host_input)
     {
-        ICoreWebView2Environment* environment = m_shared->environment.get();
-        if (transparent) {
-            if (const auto environment10 = query<ICoreWebView2Environment10>(environment)) {
-                ComPtr<ICoreWebView2ControllerOptions> options;
-                if (SUCCEEDED(environment10->CreateCoreWebView2ControllerOptions(options.out())) && options) {
-                    const auto options3 = query<ICoreWebView2ControllerOptions3>(options.get());
-                    if (options3 && SUCCEEDED(options3->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0})))
-                        return environment10->CreateCoreWebView2ControllerWithOptions(parent, options.get(), made);
-                }
+        host_input = false;
+        if (const auto environment10 = query<ICoreWebView2Environment10>(environment)) {
+            ComPtr<ICoreWebView2ControllerOptions> options;
+            if (SUCCEEDED(environment10->CreateCoreWebView2ControllerOptions(options.out())) && options) {
+                bool used = false;
+                const auto options3 = query<ICoreWebView2ControllerOptions3>(options.get());
+                if (transparent && options3)
+                    used = SUCCEEDED(options3->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0})) || used;
+                if (const auto options4 = query<ICoreWebView2ControllerOptions4>(options.get()))
+                    host_input = SUCCEEDED(options4->put_AllowHostInputProcessing(TRUE));
+                used = used || host_input;
+                if (used) return environment10->CreateCoreWebView2ControllerWithOptions(parent, options.get(), made);
             }
         }
         return environment->CreateCoreWebView2Controller(parent, made);
@@ -417,8 +550,8 @@ private:
                     (*finish)(error(ErrorKind::os, hresult_error("The page could not be shown", *failed)));
                     return S_OK;
                 }
-                (*finish)(std::unique_ptr<PageView>(
-                    new WebView2PageView(state->shared, parent, std::move(controller), std::move(view))));
+                (*finish)(std::unique_ptr<PageView>(new WebView2PageView(state->shared, parent, std::move(controller),
+                                                                         std::move(view), state->host_input)));
                 return S_OK;
             });
         ICoreWebView2* target = owned->second.get();
@@ -544,6 +677,10 @@ Result<std::unique_ptr<PageViewFactory>> open_page_views(const std::filesystem::
     if (auto recent = check_version(environment->get()); !recent) return std::move(recent).take_error();
     auto shared = std::make_shared<Shared>();
     shared->environment = std::move(*environment);
+    shared->restart = [start = runtime->start,
+                       folder = user_data_folder](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+        return start(folder.c_str(), handler);
+    };
     return std::unique_ptr<PageViewFactory>(new WebView2Factory(std::move(shared)));
 }
 
