@@ -215,6 +215,10 @@ async function ready(page, label, answers) {
   if (label === LABEL.pie && answers.get_pie_session?.value) {
     await page.waitForSelector('.pie-root:not(.idle)', { state: 'attached', timeout: 5000 });
   }
+  // CSS animations run on the engine's own clock, not the paused one: a ring
+  // still blooming is smaller than drawn, so a pointer near its rim would miss it.
+  await page.waitForFunction(() => document.getAnimations().every(
+    (a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity));
 }
 
 // Opens the page in a fresh context as the window `label`, the fake host
