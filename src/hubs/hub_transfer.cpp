@@ -14,6 +14,7 @@
 #include "placement/pie_window.hpp"
 #include "support/ignore.hpp"
 #include "support/product.hpp"
+#include "support/utf8.hpp"
 
 namespace nimbrel::hubs {
 namespace fs = std::filesystem;
@@ -41,7 +42,8 @@ Result<void> renew_taken_entry_ids(platform::Services& services, Ring& ring, std
             item.id = std::move(fresh);
         }
         taken.insert(item.id);
-        if (auto* folder = std::get_if<Folder>(&item.kind)) NIMBREL_CHECK(renew_taken_entry_ids(services, folder->items, taken));
+        if (auto* folder = std::get_if<Folder>(&item.kind))
+            NIMBREL_CHECK(renew_taken_entry_ids(services, folder->items, taken));
     }
     return success();
 }
@@ -65,7 +67,8 @@ void show_orbs(state::App& app, const AppConfig& config)
         ignore(placement::ensure_orb_window(app, hub), "the hub is saved; its orb comes with the next start");
 }
 
-Result<std::size_t> primary_index(const platform::Desktop& desktop, const std::vector<platform::MonitorBounds>& monitors)
+Result<std::size_t> primary_index(const platform::Desktop& desktop,
+                                  const std::vector<platform::MonitorBounds>& monitors)
 {
     const auto primary = desktop.primary_monitor();
     if (primary && *primary) {
@@ -79,6 +82,11 @@ Result<std::size_t> primary_index(const platform::Desktop& desktop, const std::v
 
 Result<std::size_t> export_hubs(state::App& app, const fs::path& path)
 {
+    // Wine's file replacement put the file where a folder stood, the folder's files and
+    // all; a folder is never the place for an export.
+    std::error_code code;
+    if (fs::is_directory(path, code))
+        return error(ErrorKind::invalid_argument, utf8_of(path) + " is a folder; choose a file name");
     const AppConfig config = app.state.snapshot_config();
     NIMBREL_CHECK(platform::replace_file(path, config_file_text(config)));
     return config.hubs.size();
@@ -108,7 +116,8 @@ void fit_on_monitors(Hub& hub, const std::vector<platform::MonitorBounds>& monit
     hub.y = within(hub.y);
     const platform::MonitorBounds& monitor = monitors[hub.monitor];
     const auto taken = [&](const Hub& candidate) {
-        return std::any_of(others.begin(), others.end(), [&](const Hub& other) { return overlaps(candidate, other, monitor); });
+        return std::any_of(others.begin(), others.end(),
+                           [&](const Hub& other) { return overlaps(candidate, other, monitor); });
     };
     if (!taken(hub)) return;
     // Down the right-hand side, as new hubs go, to the first place no orb takes.

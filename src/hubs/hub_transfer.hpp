@@ -29,8 +29,8 @@ enum class ImportMode {
 };
 
 struct Imported {
-    config::AppConfig config;         // the configuration after the import
-    std::size_t hubs = 0;             // how many hubs came from the file
+    config::AppConfig config;          // the configuration after the import
+    std::size_t hubs = 0;              // how many hubs came from the file
     std::filesystem::path kept_aside;  // replace: the copy of the former file; empty if there was none
 };
 
@@ -40,7 +40,7 @@ Result<Imported> import_hubs(state::App& app, const std::filesystem::path& path,
 
 // Where an added hub stands: on a monitor this desktop has (the primary one in place of
 // one it lacks), within it, and off the places the orbs in `others` take.
-void fit_on_monitors(config::Hub& hub, const std::vector<platform::MonitorBounds>& monitors,
-                     std::size_t primary_index, const std::vector<config::Hub>& others);
+void fit_on_monitors(config::Hub& hub, const std::vector<platform::MonitorBounds>& monitors, std::size_t primary_index,
+                     const std::vector<config::Hub>& others);
 
 }  // namespace nimbrel::hubs

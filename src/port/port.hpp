@@ -158,12 +158,13 @@ struct FileDialogOptions {
 
 // The save dialog: one file, named by the user, in a folder that exists. A name that
 // is taken is confirmed by the user before the dialog answers it.
+// Where the system adds an extension to a bare name, it is the first filter's first.
 struct SaveDialogOptions {
     std::string title;
-    std::string suggested_name;           // the name the dialog offers: "Nimbrel hubs.json"
-    std::vector<FileFilter> filters;      // the first one's first extension is added to a bare name where the system does so
+    std::string suggested_name;  // the name the dialog offers: "nimbrel-hubs.json"
+    std::vector<FileFilter> filters;
     std::string accept_label = "Save";
-    std::filesystem::path start_folder;   // empty: the user's home
+    std::filesystem::path start_folder;  // empty: the user's home
 };
 
 // A message from a window's page, with what the backend knows of where it came from.

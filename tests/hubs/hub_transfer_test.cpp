@@ -95,10 +95,11 @@ TEST_F(Transfer, ExportWritesTheConfigurationAndADeletedHubComesBackWithItsTree)
     EXPECT_TRUE(desktop.has_window("orb-work"));
     EXPECT_TRUE(desktop.has_window("orb-" + again.id));
     EXPECT_EQ(event_names(), std::vector<std::string>{"config-updated"});
-    EXPECT_EQ(imported.text.rfind(R"({"config":)" + config::write_json(config::to_json(after), config::Layout::compact) +
-                                      R"(,"hubs":2,"keptAside":null})",
-                                  0),
-              0u);
+    EXPECT_EQ(
+        imported.text.rfind(R"({"config":)" + config::write_json(config::to_json(after), config::Layout::compact) +
+                                R"(,"hubs":2,"keptAside":null})",
+                            0),
+        0u);
     EXPECT_EQ(config::parse_config_file(file_text()).value(), after) << "saved";
 }
 
@@ -148,7 +149,8 @@ TEST_F(Transfer, ABadFileIsRefusedWithTheReadersReasonAndChangesNothing)
 {
     set_up_two_hubs();
     const std::string before = file_text();
-    std::string thirteen = R"({"dwellMs":250,"accent":"#fff","hubs":[{"id":"h","name":"H","x":0.5,"y":0.5,"monitor":0,"items":[)";
+    std::string thirteen =
+        R"({"dwellMs":250,"accent":"#fff","hubs":[{"id":"h","name":"H","x":0.5,"y":0.5,"monitor":0,"items":[)";
     for (int i = 0; i < 13; ++i)
         thirteen += std::string(i ? "," : "") + R"({"type":"shortcut","id":"s)" + std::to_string(i) +
                     R"(","name":"n","path":"p"})";

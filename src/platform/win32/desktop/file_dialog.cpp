@@ -66,7 +66,7 @@ Result<std::vector<std::string>> show_save_dialog(HWND owner, const SaveDialogOp
     if (!options.title.empty()) dialog->SetTitle(widen(options.title).c_str());
     if (!options.accept_label.empty()) dialog->SetOkButtonLabel(widen(options.accept_label).c_str());
     if (!options.suggested_name.empty()) dialog->SetFileName(widen(options.suggested_name).c_str());
-    start_in(*dialog, options.start_folder);
+    start_in(*dialog.get(), options.start_folder);
     const FileTypes types(options.filters);
     if (!types.specs.empty()) dialog->SetFileTypes(static_cast<UINT>(types.specs.size()), types.specs.data());
     // A bare name typed by the user gets the type's extension.
@@ -99,7 +99,7 @@ Result<std::vector<std::string>> show_dialog(HWND owner, const FileDialogOptions
     dialog->SetOptions(flags);
     if (!options.title.empty()) dialog->SetTitle(widen(options.title).c_str());
     if (!options.accept_label.empty()) dialog->SetOkButtonLabel(widen(options.accept_label).c_str());
-    start_in(*dialog, options.start_folder);
+    start_in(*dialog.get(), options.start_folder);
     const FileTypes types(options.filters);
     if (!types.specs.empty()) dialog->SetFileTypes(static_cast<UINT>(types.specs.size()), types.specs.data());
 
