@@ -79,6 +79,11 @@ export function setPieShape(shape) {
 }
 export const restoreHub = (hub, index) => invoke('restore_hub', { hub, index });
 export const getHostInfo = () => invoke('get_host_info');
+export const exportHubs = (path) => invoke('export_hubs', { path });
+// What a hubs file holds ({path, hubs: [names]}), or the reader's reason it cannot be used.
+export const readHubsFile = (path) => invoke('read_hubs_file', { path });
+// `mode`: "add" or "replace"; answers {config, hubs, keptAside}.
+export const importHubs = (path, mode) => invoke('import_hubs', { path, mode });
 export const openConfigFolder = () => invoke('open_config_folder');
 export const quit = () => invoke('quit');
 
@@ -121,6 +126,13 @@ export function onFileDrop(fn) {
 // Native file-open dialog; resolves with null, one path or a list of paths.
 export function openFileDialog({ title, filters, multiple = true, directory = false, acceptLabel }) {
   return request('dialog', { options: { multiple, directory, title, filters, ...(acceptLabel ? { acceptLabel } : {}) } });
+}
+
+// Native save dialog; resolves with the chosen path, or null when cancelled.
+export function saveFileDialog({ title, suggestedName, filters, acceptLabel }) {
+  return request('dialog', {
+    save: true, options: { title, suggestedName, filters, ...(acceptLabel ? { acceptLabel } : {}) },
+  });
 }
 
 export const startAtSignIn = {

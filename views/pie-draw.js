@@ -8,6 +8,7 @@ import {
   MAX_PER_RING, R, LABEL_RADIUS, wedgeLayout, densityClass, labelSide, pointAt, wedgePath, annulusPath,
 } from './pie-geometry.js';
 import { walkPath, isFolder } from './ring-tree.js';
+import { NO_MATCHES, matchesLabel, inFolderLabel } from './pie-find.js';
 
 export const EMPTY_HINT = 'Right-click to add shortcuts';
 
@@ -123,6 +124,15 @@ export function createDrawing(view) {
   }
 
   function showTitle() {
+    if (view.find.active()) {
+      // The query above, what Enter would act on below.
+      const name = view.find.matchAt(st.hot ?? -1)?.entry.name ?? (view.find.matches().length ? '' : NO_MATCHES);
+      title.textContent = String(name ?? '');
+      toggleClass(title, 'full', true);
+      toggleClass(title, 'long', String(name ?? '').length > 36);
+      toggleClass(centerLabel, 'naming', false);
+      return;
+    }
     const name = hotName();
     title.textContent = name ?? walkPath(st.hub, st.path).title ?? '';
     toggleClass(title, 'full', name !== null);
@@ -135,7 +145,7 @@ export function createDrawing(view) {
   function goLive() {
     if (st.live) return;
     st.live = true;
-    el.replaceChildren(svg, centerLabel, emptySlot, notice, overlay, labels);
+    el.replaceChildren(svg, centerLabel, emptySlot, notice, overlay, labels, view.find.field);
     if (!bloomed) {
       // Bloom plays once per page: the element outlives sessions.
       bloomed = true;
@@ -166,10 +176,13 @@ export function createDrawing(view) {
       class: ['wedge-ui', labelSide(w.mid), w.index === st.hot && 'hot'],
       style: { left: `${lx}px`, top: `${ly}px` },
     });
+    // A match found inside a folder says which.
+    const inFolder = view.find.matchAt(w.index)?.folder ?? null;
     if (entry || isAdd) {
       block.id = `pie-item-${w.index}`;
       block.setAttribute('role', 'menuitem');
-      block.setAttribute('aria-label', entry ? String(entry.name ?? '') : 'Add files');
+      const name = entry ? String(entry.name ?? '') : 'Add files';
+      block.setAttribute('aria-label', inFolder !== null ? inFolderLabel(name, inFolder) : name);
       if (isFolder(entry)) block.setAttribute('aria-haspopup', 'menu');
       // A screen reader's click lands here, past the surface's hit test.
       block.addEventListener('click', (e) => {
@@ -186,9 +199,12 @@ export function createDrawing(view) {
       block.append(icon);
       if (isFolder(entry)) block.append(h('span', { class: 'folder-pip', ...hidden }));
       block.append(h('span', { class: 'wedge-name', ...hidden }, entry.name ?? ''));
+      if (inFolder !== null) block.append(h('span', { class: 'wedge-hint', ...hidden }, inFolder));
     } else if (isAdd) {
       block.append(h('span', { class: 'plus-mark', ...hidden }, '+'),
         h('span', { class: 'wedge-name', ...hidden }, 'Add files'));
+    } else if (!edit && ring.length === 0 && view.find.active()) {
+      block.append(h('span', { class: 'empty-hint', ...hidden }, NO_MATCHES));
     } else if (!edit && ring.length === 0) {
       // An empty ring says how to fill it. The hint is pointer advice and
       // no item of the ring's menu, so screen readers are not given it.
@@ -243,9 +259,11 @@ export function createDrawing(view) {
     if (st.hot !== null && !wedgeEls[st.hot]) st.hot = null;
     showFocus();
 
-    kicker.textContent = st.path.length ? 'Back' : edit ? 'Edit' : 'Nimbrel';
-    back.hidden = !st.path.length;
-    labels.setAttribute('aria-label', walkPath(st.hub, st.path).title ?? '');
+    const finding = view.find.active();
+    kicker.textContent = finding ? st.query : st.path.length ? 'Back' : edit ? 'Edit' : 'Nimbrel';
+    toggleClass(kicker, 'find-query', finding);
+    back.hidden = !st.path.length || finding;
+    labels.setAttribute('aria-label', finding ? matchesLabel(st.query) : walkPath(st.hub, st.path).title ?? '');
     // The back button says it; the kicker would say it twice.
     kicker.setAttribute('aria-hidden', 'true');
     showTitle();

@@ -22,6 +22,8 @@ export function createFolders(view) {
 
   function openFolder(item) {
     if (!isFolder(item)) return;
+    // A match opens where it lies in the tree, not inside the ring shown.
+    if (view.find.active()) return view.find.openFolder(item);
     cancelDwell();
     const keyed = st.keyed;
     st.path = [...st.path, item.id];

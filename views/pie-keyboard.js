@@ -1,6 +1,7 @@
 // The keys over the pie, as pie-keys.js reads them: Escape closes, arrows and
 // the number row choose a wedge, Enter activates, and in the editor keys
-// rename, delete and open the context menu beside what it is for.
+// rename, delete and open the context menu beside what it is for. Letters
+// typed in a pie that launches find entries (pie-find.js) before any of that.
 import { LABEL_RADIUS, densityClass, pointAt } from './pie-geometry.js';
 import { keyAction, stepAmong, ownedByControl } from './pie-keys.js';
 
@@ -9,6 +10,9 @@ export function createKeyboard(view) {
 
   function onKey(e) {
     if (!st.live) return;
+    const found = view.find.onKey(e);
+    if (found === 'handled') e.preventDefault();
+    if (found) return;
     if (e.key === 'Escape') {
       // Claimed, not left to the default: WebKitGTK hands an unclaimed key back to the
       // window, and when the pie hid meanwhile that hand-back swallowed the next key.
@@ -18,7 +22,7 @@ export function createKeyboard(view) {
       view.closePie();
       return;
     }
-    if (ownedByControl(e.target, e.key)) return;
+    if (e.target !== view.find.field && ownedByControl(e.target, e.key)) return;
     if (st.menu) {
       if (view.editing.menuKey(e)) e.preventDefault();
       return;

@@ -2,7 +2,7 @@
 // the number row is read from KeyboardEvent.code, so "&" on an AZERTY
 // keyboard still picks wedge 1.
 
-const NUMBER_ROW = [
+export const NUMBER_ROW = [
   'Digit1', 'Digit2', 'Digit3', 'Digit4', 'Digit5', 'Digit6',
   'Digit7', 'Digit8', 'Digit9', 'Digit0', 'Minus', 'Equal',
 ];

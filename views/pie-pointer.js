@@ -82,7 +82,10 @@ export function createPointer(view) {
     const hit = hitTest(e.clientX, e.clientY, cx, cy, wedges);
     st.keyed = false;
     if (hit.center) {
-      if (st.path.length) {
+      // The centre steps back out of the matches first, as out of a folder.
+      if (view.find.active()) {
+        view.find.clear();
+      } else if (st.path.length) {
         view.goBack();
       } else if (edit) {
         view.editing.openRename({ hub: true, text: st.hub.name ?? '' });

@@ -9,7 +9,7 @@ export const EMPTY_SHAPE = Object.freeze({ discs: [], rects: [] });
 // Parts drawn over the ring whose extent matters. Label blocks are wider
 // than what they show, so their tiles and names count, not the blocks.
 const DRAWN = [
-  '.wedge-ui .icon-wrap', '.wedge-ui .wedge-name', '.wedge-ui .plus-mark', '.empty-hint',
+  '.wedge-ui .icon-wrap', '.wedge-ui .wedge-name', '.wedge-ui .wedge-hint', '.wedge-ui .plus-mark', '.empty-hint',
   '.center-label', '.empty-actions button', '.drop-overlay', '.pie-notice', '.ctx', '.rename',
 ].join(', ');
 

@@ -6,7 +6,8 @@
 // the host tells, and the view the parts share. The parts take that view:
 // pie-draw.js draws the ring, pie-pointer.js and pie-carry.js follow the
 // pointer, pie-keyboard.js the keys, pie-folders.js moves through folders,
-// pie-notice.js keeps the notice and pie-edit.js is the editor.
+// pie-notice.js keeps the notice, pie-find.js finds entries by typing and
+// pie-edit.js is the editor.
 import { h } from './dom.js';
 import * as bridge from './bridge.js';
 import { walkPath } from './ring-tree.js';
@@ -18,6 +19,7 @@ import { createFolders } from './pie-folders.js';
 import { createPointer } from './pie-pointer.js';
 import { createCarry } from './pie-carry.js';
 import { createKeyboard } from './pie-keyboard.js';
+import { createFind } from './pie-find.js';
 
 export { EMPTY_HINT } from './pie-draw.js';
 export { NOTICE_MS, NOTICE_FADE_MS } from './pie-notice.js';
@@ -28,6 +30,7 @@ function newState() {
     session: null,
     hub: null, // the view's own copy; edits replace it once the host answers
     path: [],
+    query: '', // typed to find: while not empty the ring shows the matches
     hot: null,
     keyed: false, // the hot wedge was chosen by a key: its focus ring shows
     dwellTimer: null,
@@ -55,7 +58,7 @@ export function mountPie(container) {
     st,
     el,
     parts,
-    ring: () => walkPath(st.hub, st.path).ring,
+    ring: () => (st.query ? view.find.matches().map((match) => match.entry) : walkPath(st.hub, st.path).ring),
     edit: () => !!st.session?.edit,
     center: () => [Number(st.session?.centerX) || 0, Number(st.session?.centerY) || 0],
     closePie: () => bridge.closePie().catch(() => {}),
@@ -65,6 +68,7 @@ export function mountPie(container) {
     bridge.setPieShape,
   );
   view.reshape = () => shape.update();
+  view.find = createFind(view);
   const drawing = createDrawing(view);
   const notice = createNotice(view);
   const folders = createFolders(view);
@@ -100,6 +104,7 @@ export function mountPie(container) {
     st.session = session && typeof session === 'object' ? session : null;
     st.hub = st.session?.hub ?? null;
     st.path = [];
+    st.query = '';
     st.hot = null;
     st.keyed = false;
     st.menu = null;

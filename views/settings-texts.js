@@ -1,6 +1,6 @@
 // What the settings window tells the user about this desktop and this start:
-// how to come back to the window, which files a ring takes, and a
-// configuration file that could not be used.
+// how to come back to the window, which files a ring takes, a
+// configuration file that could not be used, and taking hubs along.
 import { h } from './dom.js';
 
 // Until the host has said, guess from the engine; the tray is assumed.
@@ -62,3 +62,43 @@ export function setAsideNotice({ reason, path, standing }, openFolder) {
           'Until it can be, changes are not saved, so the old file is never overwritten: ',
           'make its folder writable or move the file away yourself, then make the change again.'));
 }
+
+// Taking hubs along: a file in the configuration's own form.
+export const TRANSFER = Object.freeze({
+  exportButton: 'Export hubs\u2026',
+  importButton: 'Import hubs\u2026',
+  exportTitle: 'Export hubs',
+  importTitle: 'Import hubs',
+  importAccept: 'Import',
+  filterName: 'Nimbrel hubs',
+  extensions: ['json'],
+  suggestedName: 'nimbrel-hubs.json',
+  add: 'Add hubs',
+  replace: 'Replace\u2026',
+  replaceConfirm: 'Replace',
+  cancel: 'Cancel',
+  couldNotExport: 'Could not export hubs: ',
+  couldNotImport: 'Could not import hubs: ',
+  working: 'Importing\u2026',
+});
+
+const hubsCount = (n) => `${n} hub${n === 1 ? '' : 's'}`;
+
+// The last part of a path, on either system.
+export const fileName = (path) => String(path ?? '').split(/[\\/]/).pop();
+
+export const exportedText = (count, path) => `Exported ${hubsCount(count)} to ${path}.`;
+
+// What the chosen file holds, and the choice it offers.
+export const importChoiceText = (path, names) =>
+  `\u2018${fileName(path)}\u2019 holds ${hubsCount(names.length)}: ${names.join(', ')}. ` +
+  'Add them to your hubs, or replace your hubs and settings with the file\u2019s?';
+
+export const replaceConfirmText = (count) =>
+  `Replace your ${hubsCount(count)} and settings with the file\u2019s? ` +
+  'Your current configuration is kept as a copy beside it.';
+
+export const addedText = (count, path) => `Added ${hubsCount(count)} from \u2018${fileName(path)}\u2019.`;
+
+export const replacedText = (path, keptAside) =>
+  `Replaced your setup with \u2018${fileName(path)}\u2019.` + (keptAside ? ` The former one is kept as ${keptAside}.` : '');

@@ -6,7 +6,10 @@ import { h } from './dom.js';
 import * as bridge from './bridge.js';
 import { fillLine, deletedText, UNDO_MS } from './notice.js';
 import { hubRow, vanishedHub } from './settings-hubs.js';
-import { defaultHostInfo, readHostInfo, returnHint, fileHint, setAsideNotice } from './settings-texts.js';
+import {
+  defaultHostInfo, readHostInfo, returnHint, fileHint, setAsideNotice,
+  TRANSFER, exportedText, importChoiceText, replaceConfirmText, addedText, replacedText,
+} from './settings-texts.js';
 
 export const STATUS_CLEAR_MS = 1200;
 export const DWELL = Object.freeze({ min: 80, max: 600, step: 10 });
@@ -24,6 +27,10 @@ export function mountSettings(container) {
   let info = defaultHostInfo();
   let torn = false;
   let ui = null; // the parts, built once and updated in place
+  // An import waiting for the user's choice: {path, names, confirming}.
+  let choice = null;
+  // While an import replaces the setup, hubs that leave are no deletions to undo.
+  let replacing = false;
 
   function setStatus(text, action = null, ms = 0) {
     status = { text, action: text ? action : null };
@@ -46,7 +53,7 @@ export function mountSettings(container) {
   // Takes the hub list of `config`; a hub that went away can be put back.
   function takeHubs(config) {
     const hubs = Array.isArray(config?.hubs) ? config.hubs : [];
-    const gone = form ? vanishedHub(form.hubs, hubs) : null;
+    const gone = form && !replacing ? vanishedHub(form.hubs, hubs) : null;
     form = { ...form, ...config, hubs };
     if (gone) offerRestore(gone);
   }
@@ -155,6 +162,78 @@ export function mountSettings(container) {
     if (ui) ui.box.checked = autostart;
   }
 
+  const hubsFilter = () => [{ name: TRANSFER.filterName, extensions: TRANSFER.extensions }];
+
+  async function exportHubs() {
+    setStatus('');
+    try {
+      const path = await bridge.saveFileDialog({
+        title: TRANSFER.exportTitle, suggestedName: TRANSFER.suggestedName, filters: hubsFilter(),
+      });
+      if (!path || torn) return;
+      const done = await bridge.exportHubs(path);
+      setStatus(exportedText(Number(done?.hubs ?? 0), String(done?.path ?? path)));
+    } catch (err) {
+      setStatus(TRANSFER.couldNotExport + bridge.errorText(err));
+    }
+  }
+
+  // The file is read first, so a bad one is refused before anything is asked.
+  async function importHubs() {
+    setStatus('');
+    showChoice(null);
+    try {
+      const chosen = await bridge.openFileDialog({
+        title: TRANSFER.importTitle, filters: hubsFilter(), multiple: false, acceptLabel: TRANSFER.importAccept,
+      });
+      const path = Array.isArray(chosen) ? chosen[0] : chosen;
+      if (!path || torn) return;
+      const read = await bridge.readHubsFile(path);
+      const names = Array.isArray(read?.hubs) ? read.hubs.map((name) => String(name ?? '')) : [];
+      showChoice({ path, names, confirming: false });
+    } catch (err) {
+      setStatus(TRANSFER.couldNotImport + bridge.errorText(err));
+    }
+  }
+
+  async function runImport(mode) {
+    const { path } = choice;
+    showChoice(null);
+    setStatus(TRANSFER.working);
+    replacing = mode === 'replace';
+    try {
+      const done = await bridge.importHubs(path, mode);
+      if (torn) return;
+      if (done?.config) follow(done.config);
+      setStatus(mode === 'replace' ? replacedText(path, done?.keptAside) : addedText(Number(done?.hubs ?? 0), path));
+    } catch (err) {
+      setStatus(TRANSFER.couldNotImport + bridge.errorText(err));
+    } finally {
+      replacing = false;
+    }
+  }
+
+  // The choice an import offers: add, or replace after a second, plain question.
+  function showChoice(next) {
+    choice = next;
+    if (!ui) return;
+    ui.choice.hidden = !choice;
+    if (!choice) {
+      ui.choice.replaceChildren();
+      return;
+    }
+    const button = (text, onClick, cls = 'quiet') => h('button', { type: 'button', class: cls, onClick }, text);
+    const cancel = button(TRANSFER.cancel, () => showChoice(null));
+    const first = choice.confirming
+      ? [button(TRANSFER.replaceConfirm, () => runImport('replace'), 'quiet danger'), cancel]
+      : [button(TRANSFER.add, () => runImport('add'), 'primary'),
+        button(TRANSFER.replace, () => showChoice({ ...choice, confirming: true })), cancel];
+    ui.choice.replaceChildren(
+      h('p', null, choice.confirming ? replaceConfirmText(form?.hubs.length ?? 0) : importChoiceText(choice.path, choice.names)),
+      h('div', { class: 'choice-actions' }, ...first));
+    first[0].focus();
+  }
+
   function openFolder() {
     bridge.openConfigFolder().catch((err) => setStatus('Could not open the config folder: ' + bridge.errorText(err)));
   }
@@ -189,6 +268,7 @@ export function mountSettings(container) {
     ui = {
       mark: h('div', { class: 'mark' }),
       aside: h('div', { class: 'aside-slot' }),
+      choice: h('div', { class: 'import-choice', role: 'group', 'aria-label': TRANSFER.importTitle, hidden: true }),
       hubHint: h('p'),
       hubList: h('div', { class: 'hub-list', role: 'list', 'aria-label': 'Your hubs' }),
       caption, slider, colour, box,
@@ -206,7 +286,11 @@ export function mountSettings(container) {
         h('div', { class: 'section-heading' },
           h('div', null, h('h2', null, 'Your hubs'), ui.hubHint),
           h('button', { type: 'button', class: 'primary', onClick: newHub }, 'New hub')),
-        ui.hubList),
+        ui.hubList,
+        h('div', { class: 'transfer' },
+          h('button', { type: 'button', class: 'quiet', onClick: exportHubs }, TRANSFER.exportButton),
+          h('button', { type: 'button', class: 'quiet', onClick: importHubs }, TRANSFER.importButton)),
+        ui.choice),
       h('section', { class: 'prefs' },
         h('label', { class: 'field row' }, h('span', { class: 'caption' }, 'Accent'), colour),
         h('label', { class: 'field row' }, caption, slider),

@@ -9,6 +9,7 @@
 #include "placement/settings_window.hpp"
 #include "hubs/hub_operations.hpp"
 #include "hubs/hub_shortcuts.hpp"
+#include "hubs/hub_transfer.hpp"
 #include "shell/icons.hpp"
 #include "shell/launching.hpp"
 #include "shell/shortcuts.hpp"
@@ -171,6 +172,50 @@ Result<Json> restore_hub(state::App& app, const Arguments& args)
     return answer(hubs::restore_hub(app, std::move(hub), static_cast<std::size_t>(index)));
 }
 
+Result<Json> export_hubs(state::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(path, args.text("path"));
+    NIMBREL_TRY(count, hubs::export_hubs(app, path_from_utf8(path)));
+    Json done = Json::object();
+    done["path"] = repaired_utf8(path);
+    done["hubs"] = count;
+    return done;
+}
+
+// What a hubs file holds, before the user chooses to add it or to put it in place.
+Result<Json> read_hubs_file(state::App&, const Arguments& args)
+{
+    NIMBREL_TRY(path, args.text("path"));
+    NIMBREL_TRY(file, hubs::read_hubs_file(path_from_utf8(path)));
+    Json names = Json::array();
+    for (const auto& hub : file.hubs) names.push_back(hub.name);
+    Json read = Json::object();
+    read["path"] = repaired_utf8(path);
+    read["hubs"] = std::move(names);
+    return read;
+}
+
+Result<Json> import_hubs(state::App& app, const Arguments& args)
+{
+    NIMBREL_TRY(path, args.text("path"));
+    NIMBREL_TRY(mode_text, args.text("mode"));
+    hubs::ImportMode mode;
+    if (mode_text == "add")
+        mode = hubs::ImportMode::add;
+    else if (mode_text == "replace")
+        mode = hubs::ImportMode::replace;
+    else
+        return error(ErrorKind::invalid_argument,
+                     "invalid args `mode` for command `import_hubs`: expected add or replace, found \"" +
+                         excerpt(mode_text) + "\"");
+    NIMBREL_TRY(imported, hubs::import_hubs(app, path_from_utf8(path), mode));
+    Json done = Json::object();
+    done["config"] = config::to_json(imported.config);
+    done["hubs"] = imported.hubs;
+    done["keptAside"] = imported.kept_aside.empty() ? Json(nullptr) : Json(repaired_utf8(utf8_of(imported.kept_aside)));
+    return done;
+}
+
 std::string_view standing_name(config::Standing standing)
 {
     switch (standing) {
@@ -240,6 +285,9 @@ constexpr std::array commands{
     Command{"max_per_ring", max_per_ring},
     Command{"restore_hub", restore_hub},
     Command{"get_host_info", get_host_info},
+    Command{"export_hubs", export_hubs},
+    Command{"read_hubs_file", read_hubs_file},
+    Command{"import_hubs", import_hubs},
     Command{"quit", quit},
 };
 

@@ -88,6 +88,7 @@ std::string PageProtocol::answer_invoke(std::string_view label, RequestId id, co
 
 std::string PageProtocol::answer_dialog(std::string_view label, RequestId id, const Json& body)
 {
+    if (asks_to_save(body)) return answer_save_dialog(label, id, body);
     auto options = dialog_options(body);
     // The next dialog opens where the user last found files.
     options.start_folder = *m_last_dialog_folder;
@@ -98,6 +99,20 @@ std::string PageProtocol::answer_dialog(std::string_view label, RequestId id, co
         if (!chosen) return answer->reject(chosen.error());
         if (!chosen->empty()) *last_folder = path_from_utf8(chosen->front()).parent_path();
         answer->resolve(chosen_paths(*chosen, multiple));
+    });
+    return reply;
+}
+
+std::string PageProtocol::answer_save_dialog(std::string_view label, RequestId id, const Json& body)
+{
+    auto options = save_dialog_options(body);
+    options.start_folder = *m_last_dialog_folder;
+    std::string reply;
+    auto answer = std::make_shared<LaterAnswer>(answer_later(label, id, reply));
+    m_desktop.choose_save_path(label, options, [answer, last_folder = m_last_dialog_folder](auto chosen) {
+        if (!chosen) return answer->reject(chosen.error());
+        if (!chosen->empty()) *last_folder = path_from_utf8(chosen->front()).parent_path();
+        answer->resolve(chosen_paths(*chosen, false));
     });
     return reply;
 }

@@ -49,6 +49,7 @@ public:
 private:
     std::string answer_invoke(std::string_view label, RequestId id, const config::Json& body);
     std::string answer_dialog(std::string_view label, RequestId id, const config::Json& body);
+    std::string answer_save_dialog(std::string_view label, RequestId id, const config::Json& body);
     std::string answer_autostart(RequestId id, const config::Json& body);
 
     platform::Desktop& m_desktop;

@@ -37,9 +37,12 @@ std::optional<std::string> read_whole_file(const fs::path& path)
     return std::move(text).str();
 }
 
-// Keeps a file we could not use under a name that says what it is and when, so a
-// hand-edited file with one typo is never lost when the default takes its place.
-Result<fs::path> keep_aside(const fs::path& path)
+enum class Keeping { move, copy };
+
+// Keeps a file under a name that says what it is and when (`config.unusable-DATE-TIME.json`
+// for a file we could not use), so a hand-edited file with one typo is never lost when the
+// default takes its place, nor a setup when an import replaces it.
+Result<fs::path> keep_aside(const fs::path& path, std::string_view why = "unusable", Keeping keeping = Keeping::move)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -52,12 +55,15 @@ Result<fs::path> keep_aside(const fs::path& path)
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const fs::path folder = path.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = std::string("config.unusable-") + stamp;
+        std::string name = "config." + std::string(why) + "-" + stamp;
         if (attempt > 0) name += "-" + std::to_string(attempt);
         const fs::path target = folder / (name + ".json");
         std::error_code code;
         if (fs::exists(fs::symlink_status(target, code))) continue;
-        fs::rename(path, target, code);
+        if (keeping == Keeping::move)
+            fs::rename(path, target, code);
+        else
+            fs::copy_file(path, target, fs::copy_options::none, code);
         if (code) return os_error(code);
         return target;
     }
@@ -127,6 +133,25 @@ Result<fs::path> config_path(platform::Services& services)
     NIMBREL_TRY(folder, config_folder(services));
     ignore(create_folder(folder / "icons"), "the icon cache's trouble is the cache's alone");
     return folder / "config.json";
+}
+
+Result<AppConfig> read_config_document(std::string_view text)
+{
+    auto parsed = parse_config_file(text);
+    if (!parsed) {
+        Error failure = std::move(parsed).take_error();
+        failure.text = plain_reason(std::move(failure.text));
+        return failure;
+    }
+    NIMBREL_CHECK(validate_rings(parsed->hubs));
+    return repaired(std::move(parsed).value());
+}
+
+Result<fs::path> keep_copy_aside(const fs::path& path, std::string_view why)
+{
+    std::error_code code;
+    if (fs::symlink_status(path, code).type() == fs::file_type::not_found) return fs::path();
+    return keep_aside(path, why, Keeping::copy);
 }
 
 LoadedFile load_config_file(platform::Services& services)

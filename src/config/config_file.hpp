@@ -45,6 +45,15 @@ struct LoadedFile {
 LoadedFile load_config_file(platform::Services& services);
 AppConfig load_config(platform::Services& services);
 
+// A configuration file's text read as load_config_file reads it, or the reader's reason
+// why it cannot be used: strict JSON within the reader's limits, every ring within its
+// size, then the same repairs (a low dwell time, an empty accent, a shortcut two hubs claim).
+Result<AppConfig> read_config_document(std::string_view text);
+
+// Copies the file at `path` beside it as `config.<why>-DATE-TIME.json` and answers the
+// copy's path; an empty path when there is no file to keep.
+Result<std::filesystem::path> keep_copy_aside(const std::filesystem::path& path, std::string_view why);
+
 // Before anything is saved over an unusable file that is still in place: tries again to
 // keep it aside, and refuses while it cannot, so a user's file is never overwritten.
 Result<void> keep_aside_before_saving(SetAsideFile& file);

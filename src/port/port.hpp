@@ -165,6 +165,17 @@ struct FileDialogOptions {
     std::filesystem::path start_folder;  // empty: the user's home
 };
 
+// The save dialog: one file, named by the user, in a folder that exists. A name that
+// is taken is confirmed by the user before the dialog answers it.
+// Where the system adds an extension to a bare name, it is the first filter's first.
+struct SaveDialogOptions {
+    std::string title;
+    std::string suggested_name;  // the name the dialog offers: "nimbrel-hubs.json"
+    std::vector<FileFilter> filters;
+    std::string accept_label = "Save";
+    std::filesystem::path start_folder;  // empty: the user's home
+};
+
 // A message from a window's page, with what the backend knows of where it came from.
 struct PageMessage {
     std::string_view label;         // the window's label
@@ -274,6 +285,9 @@ public:
     // not at all when the desktop is gone first.
     using FilesChosen = std::function<void(Result<std::vector<std::string>> chosen)>;
     virtual void choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done) = 0;
+    // The save dialog, modal to the window `label` the same way; `done` is called once
+    // with the chosen path, or none when cancelled.
+    virtual void choose_save_path(std::string_view label, const SaveDialogOptions& options, FilesChosen done) = 0;
 
     // Start at sign-in for the current user.
     virtual Result<bool> starts_at_sign_in() const = 0;

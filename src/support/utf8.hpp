@@ -24,6 +24,13 @@ inline std::filesystem::path path_from_utf8(std::string_view text)
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+// A path's UTF-8 text, on every system.
+inline std::string utf8_of(const std::filesystem::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // How much of the user's input an error message quotes: enough to recognise it, never
 // the whole of a huge one.
 inline constexpr std::size_t quoted_input_scalars = 120;

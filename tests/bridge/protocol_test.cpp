@@ -182,6 +182,46 @@ TEST_F(Protocol, TheDialogAnswersLaterThroughTheWindowThatAsked)
     EXPECT_EQ(desktop.deliveries.size(), answered);
 }
 
+TEST_F(Protocol, TheSaveDialogOffersANameAndAnswersOnePath)
+{
+    set_hubs({hub("a")});
+    ASSERT_TRUE(call("open_pie", R"({"id":"a","edit":true})").ok);
+    const auto ask = [&](int id, const std::string& name) {
+        return answer(R"({"id":)" + std::to_string(id) +
+                      R"(,"kind":"dialog","body":{"save":true,"options":{"title":"Export hubs","suggestedName":")" +
+                      name + R"(","filters":[{"name":"Nimbrel hubs","extensions":["json"]}]}}})");
+    };
+    EXPECT_EQ(ask(1, "hubs.json"), config::read_json(R"({"type":"answer","id":1,"ok":true,"later":1})").value());
+    EXPECT_TRUE(desktop.dialogs.empty()) << "not the open dialog";
+    ASSERT_EQ(desktop.save_dialogs.size(), 1u);
+    const auto& asked = desktop.save_dialogs[0];
+    EXPECT_EQ(asked.label, "pie");
+    EXPECT_EQ(asked.options.title, "Export hubs");
+    EXPECT_EQ(asked.options.suggested_name, "hubs.json");
+    EXPECT_EQ(asked.options.accept_label, "Save");
+    ASSERT_EQ(asked.options.filters.size(), 1u);
+    EXPECT_EQ(asked.options.filters[0].extensions, std::vector<std::string>{"json"});
+    // A suggestion names a file, never a place to write.
+    ask(2, "../../.bashrc");
+    EXPECT_EQ(desktop.save_dialogs[1].options.suggested_name, ".bashrc");
+    ask(3, "..");
+    EXPECT_EQ(desktop.save_dialogs[2].options.suggested_name, "");
+
+    desktop.save_dialogs[0].done(std::vector<std::string>{"/home/u/Backups/hubs.json"});
+    desktop.save_dialogs[1].done(std::vector<std::string>{});
+    desktop.fail("choose_save_path");
+    ask(4, "x.json");
+    ASSERT_EQ(desktop.deliveries.size(), 3u);
+    EXPECT_EQ(desktop.deliveries[0].message_json,
+              R"({"type":"answer","later":1,"ok":true,"value":"/home/u/Backups/hubs.json"})");
+    EXPECT_EQ(desktop.deliveries[1].message_json, R"({"type":"answer","later":2,"ok":true,"value":null})");
+    EXPECT_EQ(desktop.deliveries[2].message_json,
+              R"({"type":"answer","later":4,"ok":false,"error":"choose_save_path failed"})");
+    // The next dialog of either kind opens where the last file went.
+    answer(R"({"id":5,"kind":"dialog","body":{"options":{}}})");
+    EXPECT_EQ(desktop.dialogs.back().options.start_folder, std::filesystem::path("/home/u/Backups"));
+}
+
 TEST_F(Protocol, StartAtSignInIsAskedOfTheDesktop)
 {
     const auto autostart = [&](const char* action) {

@@ -194,6 +194,13 @@ TYPED_TEST_P(DesktopContract, EveryOperationOnAMissingLabelAnswersNotFound)
              if (!chosen) return Result<void>(error("choose_files did not answer at once"));
              return measured(*chosen);
          }},
+        {"choose_save_path",
+         [&] {
+             std::optional<Result<std::vector<std::string>>> chosen;
+             desktop.choose_save_path("absent", {}, [&](Result<std::vector<std::string>> path) { chosen = path; });
+             if (!chosen) return Result<void>(error("choose_save_path did not answer at once"));
+             return measured(*chosen);
+         }},
         // A label that differs only in case or by a prefix is another label.
         {"show_window of ALPHA", [&] { return desktop.show_window("ALPHA"); }},
         {"inner_size of alph", [&] { return measured(desktop.inner_size("alph")); }},

@@ -143,7 +143,7 @@ test('every command the bridge sends is one in the product\'s list of commands',
       // Everything else the bridge exports sends a command; called without arguments,
       // each sends its own once.
       const notCommands = ['hasHost', 'idleAnimations', 'windowLabel', 'invoke', 'errorText', 'listen', 'onFileDrop',
-        'openFileDialog'];
+        'openFileDialog', 'saveFileDialog'];
       const senders = Object.entries(bridge)
         .filter(([name, value]) => typeof value === 'function' && !notCommands.includes(name));
       const names = [];

@@ -15,6 +15,7 @@
 #include "platform/win32/desktop/native.hpp"
 #include "platform/win32/desktop/single_instance.hpp"
 #include "state/app.hpp"
+#include "support/utf8.hpp"
 #include "win32/desktop_harness.hpp"
 
 namespace nimbrel::platform::win32::testing {
@@ -598,6 +599,45 @@ TEST_F(Win32DesktopTest, TheFileDialogAnswersLaterAndACancelChoosesNothing)
     EXPECT_TRUE(eventually([&] { return answer.has_value(); }));
     ASSERT_TRUE(answer && *answer) << (answer ? answer->error() : "");
     EXPECT_TRUE((*answer)->empty());
+}
+
+TEST_F(Win32DesktopTest, TheSaveDialogOffersItsNameAndAnswersThePathOrNothing)
+{
+    std::optional<Result<std::vector<std::string>>> answer;
+    const auto record = [&](Result<std::vector<std::string>> chosen) { answer = std::move(chosen); };
+    desktop.choose_save_path("absent", {}, record);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind(), ErrorKind::not_found);
+
+    ASSERT_TRUE(desktop.create_window(contract::window_spec("settings")));
+    const auto folder = std::filesystem::temp_directory_path() / "nimbrel-save-dialog";
+    std::filesystem::create_directories(folder);
+    SaveDialogOptions options{"Save for the test", "hubs-test", {{"Nimbrel hubs", {"json"}}}, "Save", folder};
+    // The user takes the offered name, then cancels the next dialog.
+    for (const WPARAM button : {WPARAM{IDOK}, WPARAM{IDCANCEL}}) {
+        answer.reset();
+        desktop.choose_save_path("settings", options, record);
+        EXPECT_FALSE(answer) << "not inside the call";
+        static WPARAM pressed;
+        pressed = button;
+        ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            if (HWND dialog = ::FindWindowW(nullptr, L"Save for the test")) {
+                ::KillTimer(nullptr, timer);
+                ::PostMessageW(dialog, WM_COMMAND, pressed, 0);
+            }
+        });
+        EXPECT_TRUE(eventually([&] { return answer.has_value(); }));
+        ASSERT_TRUE(answer && *answer) << (answer ? answer->error() : "");
+        if (button == IDCANCEL) {
+            EXPECT_TRUE((*answer)->empty());
+        } else {
+            ASSERT_EQ((*answer)->size(), 1u);
+            const std::filesystem::path chosen = path_from_utf8((*answer)->front());
+            EXPECT_EQ(chosen.filename(), "hubs-test.json") << "the type's extension is added to a bare name";
+            EXPECT_TRUE(std::filesystem::equivalent(chosen.parent_path(), folder));
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -345,6 +345,14 @@ void FakeDesktop::choose_files(std::string_view label, const FileDialogOptions& 
     dialogs.push_back({std::string(label), options, std::move(done)});
 }
 
+void FakeDesktop::choose_save_path(std::string_view label, const SaveDialogOptions& options, FilesChosen done)
+{
+    calls.push_back("choose_save_path " + std::string(label));
+    if (failing("choose_save_path")) return done(error("choose_save_path failed"));
+    if (auto found = m_windows.get(label); !found) return done(std::move(found).take_error());
+    save_dialogs.push_back({std::string(label), options, std::move(done)});
+}
+
 Result<bool> FakeDesktop::starts_at_sign_in() const
 {
     if (failing("autostart")) return error("autostart failed");

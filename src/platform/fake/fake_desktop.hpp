@@ -61,6 +61,13 @@ public:
         FilesChosen done;
     };
 
+    // A save dialog waiting for the test to answer.
+    struct SaveDialog {
+        std::string label;
+        SaveDialogOptions options;
+        FilesChosen done;
+    };
+
     // When a new window's page can hear: at once, or when the test loads it.
     enum class PageLoading { at_once, when_told };
 
@@ -83,6 +90,7 @@ public:
     std::vector<Broadcast> broadcasts;
     std::vector<Delivery> deliveries;  // as the pages received them
     std::vector<Dialog> dialogs;
+    std::vector<SaveDialog> save_dialogs;
     std::vector<std::string> close_requests;  // user closes the host was told of, by label
     std::vector<std::string> rescaled;        // windows resized for another scale, in order
     bool sign_in = false;                     // whether the program starts at sign-in
@@ -134,6 +142,7 @@ public:
     Result<void> deliver(std::string_view label, std::string_view message_json) override;
     std::string_view page_origin() const override { return "nimbrel://app/"; }
     void choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done) override;
+    void choose_save_path(std::string_view label, const SaveDialogOptions& options, FilesChosen done) override;
     // "autostart" in fail() makes both fail.
     Result<bool> starts_at_sign_in() const override;
     Result<void> set_start_at_sign_in(bool on) override;

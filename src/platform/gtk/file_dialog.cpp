@@ -1,8 +1,9 @@
-// The file-open dialog the pie editor asks for: files only, one or several, with the
+// The file dialogs. The open dialog the pie editor asks for: files only, one or several, with the
 // page's title and filters. On Linux programs, scripts and AppImages carry no extension,
 // so "All files" comes first and is what the dialog shows; the page's filter (with
 // desktop entries added, since on Linux they are what a launcher shortcut is) is one
-// click away. The dialog is sized to fit the monitor it opens on.
+// click away. The save dialog (an export) offers a name and asks before it overwrites.
+// Both are sized to fit the monitor they open on.
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -133,36 +134,71 @@ void on_response(GtkDialog* dialog, gint response, gpointer data)
     g_idle_add(forget, pending);
 }
 
-}  // namespace
-
-void open_file_dialog(WindowEntry& entry, const FileDialogOptions& options, Desktop::FilesChosen done)
+// The dialog itself rather than the portal-capable native one: only it can be sized, and
+// the open and save dialogs then look and behave alike.
+GtkFileChooser* show_chooser(WindowEntry& entry, GtkFileChooserAction action, const std::string& title,
+                             const std::string& accept_label, const std::filesystem::path& start_folder,
+                             Desktop::FilesChosen done)
 {
-    const std::string& title = options.title;
-    const bool multiple = options.multiple;
-
     GtkWindow* parent = entry.window && gtk_widget_get_visible(entry.window) ? GTK_WINDOW(entry.window) : nullptr;
     auto pending = std::make_unique<PendingDialog>();
-    // The dialog itself rather than the portal-capable native one: only it can be sized.
-    const std::string accept = "_" + options.accept_label;
-    pending->dialog = GObjectPtr<GtkWidget>::share(
-        gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
-                                    accept.c_str(), GTK_RESPONSE_ACCEPT, nullptr));
+    const std::string accept = "_" + accept_label;
+    pending->dialog = GObjectPtr<GtkWidget>::share(gtk_file_chooser_dialog_new(
+        title.c_str(), parent, action, "_Cancel", GTK_RESPONSE_CANCEL, accept.c_str(), GTK_RESPONSE_ACCEPT, nullptr));
     pending->done = std::move(done);
     if (entry.window) g_weak_ref_set(&pending->asked_from, entry.window);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(pending->dialog.get());
-    gtk_file_chooser_set_select_multiple(chooser, multiple);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     // Without a folder GTK opens on "Recent", which is empty for a new user.
-    const std::string folder = options.start_folder.empty() ? g_get_home_dir() : options.start_folder.string();
+    const std::string folder = start_folder.empty() ? g_get_home_dir() : start_folder.string();
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-    add_filters(chooser, options.filters);
     GtkWindow* window = GTK_WINDOW(pending->dialog.get());
     gtk_window_set_modal(window, parent != nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
     PendingDialog* waiting = pending.release();  // let go once the response is over
     waiting->response = connect(window, "response", G_CALLBACK(on_response), waiting);
+    return chooser;
+}
+
+void present(GtkFileChooser* chooser, WindowEntry& entry)
+{
+    GtkWindow* parent = entry.window && gtk_widget_get_visible(entry.window) ? GTK_WINDOW(entry.window) : nullptr;
+    GtkWindow* window = GTK_WINDOW(chooser);
     gtk_widget_show(GTK_WIDGET(window));
     fit_to_monitor(window, parent);
+}
+
+}  // namespace
+
+void open_file_dialog(WindowEntry& entry, const FileDialogOptions& options, Desktop::FilesChosen done)
+{
+    GtkFileChooser* chooser = show_chooser(entry, GTK_FILE_CHOOSER_ACTION_OPEN, options.title, options.accept_label,
+                                           options.start_folder, std::move(done));
+    gtk_file_chooser_set_select_multiple(chooser, options.multiple);
+    add_filters(chooser, options.filters);
+    present(chooser, entry);
+}
+
+void save_file_dialog(WindowEntry& entry, const SaveDialogOptions& options, Desktop::FilesChosen done)
+{
+    GtkFileChooser* chooser = show_chooser(entry, GTK_FILE_CHOOSER_ACTION_SAVE, options.title, options.accept_label,
+                                           options.start_folder, std::move(done));
+    // A name that is taken is the user's to overwrite, after GTK asks.
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, options.suggested_name.c_str());
+    // The page's filter first, so a save shows what it is about to be among.
+    for (const FileFilter& filter : options.filters) {
+        GtkFileFilter* gtk_filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+        for (const std::string& extension : filter.extensions)
+            gtk_file_filter_add_pattern(gtk_filter, pattern_for(extension).c_str());
+        gtk_file_chooser_add_filter(chooser, gtk_filter);
+    }
+    GtkFileFilter* everything = gtk_file_filter_new();
+    gtk_file_filter_set_name(everything, "All files");
+    gtk_file_filter_add_pattern(everything, "*");
+    gtk_file_chooser_add_filter(chooser, everything);
+    present(chooser, entry);
 }
 
 }  // namespace nimbrel::platform::gtk

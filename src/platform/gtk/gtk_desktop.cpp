@@ -519,6 +519,13 @@ void GtkDesktop::choose_files(std::string_view label, const FileDialogOptions& o
     open_file_dialog(**entry, options, std::move(done));
 }
 
+void GtkDesktop::choose_save_path(std::string_view label, const SaveDialogOptions& options, FilesChosen done)
+{
+    auto entry = m->windows.get(label);
+    if (!entry) return done(std::move(entry).take_error());
+    save_file_dialog(**entry, options, std::move(done));
+}
+
 Result<bool> GtkDesktop::starts_at_sign_in() const
 {
     NIMBREL_TRY(entry, autostart_entry_path());

@@ -54,6 +54,7 @@ public:
     Result<void> deliver(std::string_view label, std::string_view message_json) override;
     std::string_view page_origin() const override;
     void choose_files(std::string_view label, const FileDialogOptions& options, FilesChosen done) override;
+    void choose_save_path(std::string_view label, const SaveDialogOptions& options, FilesChosen done) override;
     Result<bool> starts_at_sign_in() const override;
     Result<void> set_start_at_sign_in(bool on) override;
 

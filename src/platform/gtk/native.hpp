@@ -90,6 +90,8 @@ void watch_file_drops(WindowEntry& entry);
 
 // file_dialog.cpp: the open dialog, modal to the entry's window while it is shown.
 void open_file_dialog(WindowEntry& entry, const FileDialogOptions& options, Desktop::FilesChosen done);
+// The save dialog, the same way; it answers one path or none.
+void save_file_dialog(WindowEntry& entry, const SaveDialogOptions& options, Desktop::FilesChosen done);
 
 
 // window_shape.cpp: input shape (and drawn shape without a compositing manager).

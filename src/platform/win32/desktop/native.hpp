@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,12 @@ struct WindowEntry {
 // Hands a message to the view of a window whose page is ready.
 void post_to_view(WindowEntry& entry, const std::string& message);
 
+// An open dialog, or a save dialog when `save` holds its options.
 struct PendingDialog {
     std::string label;
     FileDialogOptions options;
     Desktop::FilesChosen done;
+    std::optional<SaveDialogOptions> save = std::nullopt;
 };
 
 struct Win32Desktop::Native {

@@ -70,6 +70,8 @@ public:
     std::string_view page_origin() const override;
     void choose_files(std::string_view label, const FileDialogOptions& options,
                       FilesChosen done) override;  // in file_dialog.cpp
+    void choose_save_path(std::string_view label, const SaveDialogOptions& options,
+                          FilesChosen done) override;  // in file_dialog.cpp
     Result<bool> starts_at_sign_in() const override;
     Result<void> set_start_at_sign_in(bool on) override;
     void call_later(std::chrono::milliseconds delay, std::function<void()> task) override;  // in control_window.cpp
