@@ -42,6 +42,8 @@ struct WindowEntry {
     InputShape shape;                              // also what is drawn, without a compositing manager,
     std::optional<InputShape> drawn_shape;         // unless this says otherwise
     bool shape_turned = false;                     // the input shape's second phase, under Xwayland
+    bool shape_settling = false;                   // the frame after a run of frames is on its way
+    SourceId shape_settle;                         // waiting for the run of frames to end
     std::string frame_key;                         // what the injected script puts before each request
     DropSequence drop;
     SourceId drop_timer;  // a leave waiting to see whether a drop follows
@@ -103,7 +105,7 @@ bool on_xwayland(GdkDisplay* display);
 // window back to the pointer (mutter issue 2788), so an orb that had redrawn itself
 // swallowed clicks in its corners. Before each frame of a realized window the shape is
 // set again with one pixel at its edge turned over in every other frame, so that it
-// counts as new.
+// counts as new, and once a run of frames has ended, one frame more follows the shape.
 void shape_before_every_frame(WindowEntry& entry);
 void stop_shaping_frames(WindowEntry& entry);
 

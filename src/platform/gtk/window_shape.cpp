@@ -88,6 +88,44 @@ void on_before_paint(GdkFrameClock*, gpointer data)
     gdk_display_sync(gtk_widget_get_display(entry.window));
 }
 
+// Once a run of frames has ended, one frame more after the shape has been set again and
+// the window manager has long had it: whatever frame came before, the last one leaves
+// the shape in force. Measured without it, one corner click in ten still went astray.
+constexpr guint settle_after_ms = 120;
+constexpr guint heard_after_ms = 30;
+
+gboolean on_shape_heard(gpointer data)
+{
+    auto& entry = *static_cast<WindowEntry*>(data);
+    entry.shape_settle.release();  // this source ends by returning G_SOURCE_REMOVE
+    entry.shape_settling = true;
+    if (GdkWindow* gdk_window = gtk_widget_get_window(entry.window))
+        gdk_window_invalidate_rect(gdk_window, nullptr, TRUE);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean on_frames_over(gpointer data)
+{
+    auto& entry = *static_cast<WindowEntry*>(data);
+    entry.shape_settle.release();
+    entry.shape_turned = !entry.shape_turned;
+    set_input_shape(entry);
+    gdk_display_sync(gtk_widget_get_display(entry.window));
+    entry.shape_settle = SourceId(g_timeout_add(heard_after_ms, on_shape_heard, &entry));
+    return G_SOURCE_REMOVE;
+}
+
+void on_after_paint(GdkFrameClock*, gpointer data)
+{
+    auto& entry = *static_cast<WindowEntry*>(data);
+    if (entry.shape.kind == InputShape::Kind::whole) return;
+    if (entry.shape_settling) {
+        entry.shape_settling = false;
+        return;
+    }
+    entry.shape_settle = SourceId(g_timeout_add(settle_after_ms, on_frames_over, &entry));
+}
+
 }  // namespace
 
 bool on_xwayland(GdkDisplay* display)
@@ -105,11 +143,14 @@ void shape_before_every_frame(WindowEntry& entry)
 {
     if (!entry.window || !entry.window_spec.transparent) return;
     GdkFrameClock* clock = gtk_widget_get_frame_clock(entry.window);
-    if (clock) g_signal_connect(clock, "before-paint", G_CALLBACK(on_before_paint), &entry);
+    if (!clock) return;
+    g_signal_connect(clock, "before-paint", G_CALLBACK(on_before_paint), &entry);
+    g_signal_connect(clock, "after-paint", G_CALLBACK(on_after_paint), &entry);
 }
 
 void stop_shaping_frames(WindowEntry& entry)
 {
+    entry.shape_settle.reset();
     if (GdkFrameClock* clock = entry.window ? gtk_widget_get_frame_clock(entry.window) : nullptr)
         g_signal_handlers_disconnect_by_data(clock, &entry);
 }
