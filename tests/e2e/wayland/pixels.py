@@ -8,6 +8,8 @@ import sys
 
 def read_ppm(data):
     fields, pos = [], 0
+    if not data.startswith(b"P6"):
+        sys.exit("not a binary PPM")
     while len(fields) < 4:
         while data[pos:pos + 1].isspace():
             pos += 1
@@ -15,8 +17,10 @@ def read_ppm(data):
             pos = data.index(b"\n", pos)
             continue
         end = pos
-        while not data[end:end + 1].isspace():
+        while end < len(data) and not data[end:end + 1].isspace():
             end += 1
+        if end == pos:
+            sys.exit("a truncated PPM")
         fields.append(data[pos:end])
         pos = end
     width, height = int(fields[1]), int(fields[2])
