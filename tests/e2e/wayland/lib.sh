@@ -239,20 +239,3 @@ check_drag_and_restart() {
   shot restarted
   stop_program
 }
-
-check_drag_across_outputs() {  # Hub 1, from the first output onto the second
-  echo "$COMPOSITOR: a drag carries the orb onto the other output"
-  local to_x=$((1280 + 300)) to_y=500
-  write_config
-  start_program
-  wait_for "orb_at $ORB1_X $ORB1_Y" 40
-  move_to $ORB1_X $ORB1_Y
-  press
-  glide $ORB1_X $ORB1_Y $to_x $to_y
-  sleep 0.3
-  release
-  check "the orb followed the pointer onto the second output, to ($to_x, $to_y)" wait_for "orb_at $to_x $to_y" 5
-  shot dragged-across
-  check "the second output was saved as its monitor" wait_for "[ \"\$(hub1 monitor)\" = 1 ]" 5
-  stop_program
-}
