@@ -58,6 +58,11 @@ public:
         if (when_pressed) when_pressed();
     }
     std::function<void()> when_pressed;
+    Result<std::string> hub_asked_by_later_start(std::string_view name_or_id) const override
+    {
+        if (name_or_id == "gone") return error(ErrorKind::not_found, "no such hub");
+        return "id-of-" + std::string(name_or_id);
+    }
 
     struct Message {
         std::string label, document;

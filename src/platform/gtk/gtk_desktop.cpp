@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/linux/autostart.hpp"
 #include "platform/gtk/global_keys.hpp"
 #include "platform/gtk/instance_server.hpp"
 #include "platform/gtk/layer_surfaces.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/tray.hpp"
+#include "platform/linux/autostart.hpp"
 #include "port/window_errors.hpp"
 
 namespace nimbrel::platform::gtk {
@@ -175,9 +175,22 @@ void GtkDesktop::set_events(HostEvents& events)
 
 void GtkDesktop::serve_second_starts(int listener_fd)
 {
-    m->instance_server = std::make_unique<InstanceServer>(listener_fd, [this] {
-        if (m->events) m->events->on_second_start();
-    });
+    m->instance_server = std::make_unique<InstanceServer>(
+        listener_fd, [this](const LaterStartRequest& request) -> Result<InstanceServer::Granted> {
+            if (!m->events) return error("the program is still starting");
+            if (request.kind == LaterStartRequest::Kind::show)
+                return InstanceServer::Granted([this] { m->events->on_second_start(); });
+            NIMBREL_TRY(hub_id, m->events->hub_asked_by_later_start(request.hub));
+            return InstanceServer::Granted([this, hub_id] { global_keys(*m).press_for(hub_id); });
+        });
+}
+
+Result<void> GtkDesktop::open_asked_hub(std::string_view name_or_id)
+{
+    if (!m->events) return error("the program is still starting");
+    NIMBREL_TRY(hub_id, m->events->hub_asked_by_later_start(name_or_id));
+    global_keys(*m).press_for(std::move(hub_id));
+    return success();
 }
 
 int GtkDesktop::run()
@@ -279,8 +292,8 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
 
     m->windows.add(window_spec.label, std::move(owned));
     if (!window_spec.visible && window_spec.hidden_page_delay.count() > 0)
-        entry.page_timer = SourceId(g_timeout_add(static_cast<guint>(window_spec.hidden_page_delay.count()),
-                                                  on_page_due, &entry));
+        entry.page_timer =
+            SourceId(g_timeout_add(static_cast<guint>(window_spec.hidden_page_delay.count()), on_page_due, &entry));
     else
         attach_web_view(entry);
     if (window_spec.visible)
