@@ -6,9 +6,12 @@ import { h } from './dom.js';
 import * as bridge from './bridge.js';
 import { fillLine, deletedText, UNDO_MS } from './notice.js';
 import { hubRow, vanishedHub } from './settings-hubs.js';
-import { defaultHostInfo, readHostInfo, returnHint, fileHint, setAsideNotice } from './settings-texts.js';
+import { defaultHostInfo, readHostInfo, returnHint, fileHint, setAsideNotice, shortcutHint } from './settings-texts.js';
 
 export const STATUS_CLEAR_MS = 1200;
+// While the desktop has not said how it binds shortcuts, the host is asked again.
+export const HOST_INFO_RETRY_MS = 1000;
+const HOST_INFO_RETRIES = 10;
 export const DWELL = Object.freeze({ min: 80, max: 600, step: 10 });
 
 export function mountSettings(container) {
@@ -191,6 +194,7 @@ export function mountSettings(container) {
       aside: h('div', { class: 'aside-slot' }),
       hubHint: h('p'),
       hubList: h('div', { class: 'hub-list', role: 'list', 'aria-label': 'Your hubs' }),
+      shortcutHint: h('p', { class: 'shortcut-hint' }),
       caption, slider, colour, box,
       hint: h('p', { class: 'hint' }),
       status: h('p', { class: 'status', role: 'status' }),
@@ -206,7 +210,8 @@ export function mountSettings(container) {
         h('div', { class: 'section-heading' },
           h('div', null, h('h2', null, 'Your hubs'), ui.hubHint),
           h('button', { type: 'button', class: 'primary', onClick: newHub }, 'New hub')),
-        ui.hubList),
+        ui.hubList,
+        ui.shortcutHint),
       h('section', { class: 'prefs' },
         h('label', { class: 'field row' }, h('span', { class: 'caption' }, 'Accent'), colour),
         h('label', { class: 'field row' }, caption, slider),
@@ -243,6 +248,8 @@ export function mountSettings(container) {
     ui.caption.textContent = captionText();
     showAccent();
     ui.hint.replaceChildren(...fileHint(info));
+    ui.shortcutHint.replaceChildren(...shortcutHint(info, hubs));
+    ui.shortcutHint.hidden = hubs.length === 0;
     const aside = info.setAside ? setAsideNotice(info.setAside, openFolder) : null;
     ui.aside.replaceChildren(...(aside ? [aside] : []));
     ui.aside.hidden = !aside;
@@ -250,14 +257,18 @@ export function mountSettings(container) {
 
   const offConfig = bridge.listen('config-updated', follow);
   bridge.getConfig().then((config) => !torn && setForm(config), () => {});
-  bridge.getHostInfo().then(
-    (answer) => {
-      if (torn) return;
-      info = readHostInfo(answer, info);
-      update();
-    },
-    () => {},
-  );
+  function askHost(retries) {
+    bridge.getHostInfo().then(
+      (answer) => {
+        if (torn) return;
+        info = readHostInfo(answer, info);
+        update();
+        if (info.shortcuts === 'asking' && retries > 0) setTimeout(() => askHost(retries - 1), HOST_INFO_RETRY_MS);
+      },
+      () => {},
+    );
+  }
+  askHost(HOST_INFO_RETRIES);
   bridge.startAtSignIn.isEnabled().then(
     (on) => {
       autostart = !!on;
