@@ -40,3 +40,53 @@ test_global_shortcut_opens_pie_and_returns_focus() {
   wait "$other_pid" 2>/dev/null
   check "SIGTERM ends the program with code 0" stop_program
 }
+
+test_open_hub_command_opens_pie_and_returns_focus() {
+  echo "--open-hub: a later start opens the hub's pie with the focus, the focus goes back; an unknown hub changes nothing"
+  fresh_user
+  MARKER=$TEST_HOME/launched.marker
+  write_tools_hub "$(marker_entry)"
+  xmessage -name other -title "Other program" "the window that had the focus" &
+  local other_pid=$!
+  wait_for '[ -n "$(visible_window "Other program")" ]' 5 || fail "no window of another program"
+  local other
+  other=$(visible_window "Other program")
+  xdotool windowactivate --sync "$other" 2>/dev/null
+  start_program
+  wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
+  xdotool windowactivate --sync "$other" 2>/dev/null
+  xdotool mousemove 200 700
+  local before
+  before=$(cat "$CONFIG")
+  "$NIMBREL" --open-hub "Nothing of the kind" >"$TEST_HOME/unknown.out" 2>&1
+  check "an unknown hub ends the later start with status 1" [ $? = 1 ]
+  check "and says why" grep -q 'no hub named "Nothing of the kind"' "$TEST_HOME/unknown.out"
+  sleep 0.5
+  check "the running copy opened nothing" [ -z "$(visible_window "Nimbrel")" ]
+  check "and changed nothing" [ "$(cat "$CONFIG")" = "$before" ]
+  check "the other program kept the focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$other" ]
+
+  "$NIMBREL" --open-hub Tools >"$TEST_HOME/known.out" 2>&1
+  check "a known hub ends the later start with status 0" [ $? = 0 ]
+  wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "--open-hub opened no pie"
+  local pie
+  pie=$(visible_window "Nimbrel")
+  check "the pie opened over the hub's orb" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y $PIE_W $PIE_H" ]
+  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]' 5
+  check "the pie has the keyboard focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]
+  sleep 0.3
+  shot open-hub-pie
+  xdotool key Escape
+  wait_for '[ -z "$(visible_window "Nimbrel")" ]' 5
+  check "Escape closed the pie" [ -z "$(visible_window "Nimbrel")" ]
+  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$other" ]' 5
+  check "the window that had the focus has it back" [ "$(xdotool getactivewindow 2>/dev/null)" = "$other" ]
+  # By id the same; and nothing was launched on the way.
+  "$NIMBREL" --open-hub 0b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c11 >/dev/null 2>&1
+  check "a hub's id opens it too" wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5
+  xdotool key Escape
+  check "nothing was launched" [ ! -f "$MARKER" ]
+  kill "$other_pid" 2>/dev/null
+  wait "$other_pid" 2>/dev/null
+  check "SIGTERM ends the program with code 0" stop_program
+}
