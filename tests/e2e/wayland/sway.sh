@@ -80,8 +80,13 @@ start() {  # start <log> <command...>
 chmod -R a+rX "$W/tools"
 
 start "$W/dbus.log" "${runas[@]}" dbus-daemon --session --address="unix:path=$RT/bus" --nofork
+# The desktop's own shortcut settings: a key the user bound to `nimbrel --open-hub`, as a
+# user of a desktop without a shortcuts portal does (sway has none).
+cp "$here/sway.conf" "$W/sway.conf"
+printf "bindsym Ctrl+Alt+h exec '%s' --open-hub 'Hub 1'\n" "$NIMBREL" >>"$W/sway.conf"
+chmod 644 "$W/sway.conf"
 start "$OUTPUT/.sway.log" "${runas[@]}" env XDG_RUNTIME_DIR="$RT" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
-  WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 DBUS_SESSION_BUS_ADDRESS="unix:path=$RT/bus" sway -c "$here/sway.conf"
+  WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 DBUS_SESSION_BUS_ADDRESS="unix:path=$RT/bus" sway -c "$W/sway.conf"
 sway_pid=$LAST_PID
 wait_for "ls $RT/wayland-[0-9] 2>/dev/null | grep -q ." 20 || { cat "$OUTPUT/.sway.log" >&2; skip "sway did not start here"; }
 ln -s "$(ls "$RT"/wayland-[0-9] | head -1)" "$RT/$SOCKET"
@@ -96,6 +101,7 @@ chmod 666 "$W/kbd"
 start "$W/vkbd.log" "${runas[@]}" env "${session_env[@]}" sh -c "exec '$W/tools/vkbd' < '$W/kbd'"
 exec 8>"$W/kbd"
 ptr() { printf '%s\n' "$@" >&7; }
+kbd() { printf '%s\n' "$@" >&8; }
 LAYOUT_W=2304 LAYOUT_H=800
 move_to() { ptr "abs $1 $2 $LAYOUT_W $LAYOUT_H"; }
 glide() {  # glide X0 Y0 X1 Y1: 8-pixel steps, 15 ms apart, as a hand moves
@@ -131,6 +137,8 @@ pie_over() {
   [ "$(differs $(($1 - 150)) $(($2 - 5)) 40 10)" -gt 100 ] && [ "$(differs $(($1 + 110)) $(($2 - 5)) 40 10)" -gt 100 ]
 }
 pie_gone() { [ "$(differs $(($1 - 150)) $(($2 - 5)) 40 10)" = 0 ]; }
+# The same on the ring's right, where a window's centred label does not reach.
+pie_gone_right() { [ "$(differs $(($1 + 110)) $(($2 - 5)) 40 10)" = 0 ]; }
 
 # --- the desktop's contract over layer surfaces -------------------------------------
 CONTRACT=${NIMBREL_CONTRACT:-$(dirname "$NIMBREL")/../tests/platform/gtk/nimbrel_gtk_contract_tests}
@@ -239,6 +247,24 @@ stop_program
 start_program
 check "after a restart the orb stands there again" wait_for "orb_at $saved_x $saved_y" 30
 shot restarted
+
+echo "sway: a key bound in sway's own config to nimbrel --open-hub opens the pie with the keyboard; Escape gives it back"
+move_to 300 700
+start "$W/focused.log" "${runas[@]}" env "${session_env[@]}" GDK_BACKEND=wayland /usr/bin/python3 "$here/win.py" focused 800 600 600
+focused_pid=$LAST_PID
+wait_for "grep -q ACTIVE $W/focused.log" 20 || fail "the native window never took the focus"
+BEHIND=$BELOW
+kbd "combo 29 56 35"  # Ctrl+Alt+H
+check "the pie opened over the orb" wait_for "pie_over $saved_x $saved_y" 10
+check "and took the keyboard from the window that had it" wait_for "grep -q INACTIVE $W/focused.log" 5
+shot open-hub
+kbd "combo 1"  # Escape, to the pie
+check "Escape closed the pie" wait_for "pie_gone_right $saved_x $saved_y" 5
+shot open-hub-closed
+check "the window that had the keyboard has it back" \
+  wait_for "[ \"\$(grep -E 'ACTIVE|INACTIVE' $W/focused.log | tail -1 | cut -d' ' -f2)\" = ACTIVE ]" 5
+kill -TERM -- "-$focused_pid" 2>/dev/null
+BEHIND=$BG
 stop_program
 
 exit $FAILED
