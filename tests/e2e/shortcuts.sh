@@ -86,6 +86,13 @@ test_open_hub_command_opens_pie_and_returns_focus() {
   check "a hub's id opens it too" wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5
   xdotool key Escape
   check "nothing was launched" [ ! -f "$MARKER" ]
+  check "SIGTERM ends the program with code 0" stop_program
+
+  # With no copy running, the start itself opens the hub once its orbs stand.
+  "$NIMBREL" --open-hub Tools >"$TEST_HOME/program.log" 2>&1 &
+  PROGRAM_PID=$!
+  check "a first start with --open-hub opens the pie" wait_for '[ -n "$(visible_window "Nimbrel")" ]' 15
+  check "over the hub's orb" [ "$(geometry "$(visible_window "Nimbrel")")" = "$PIE_X $PIE_Y $PIE_W $PIE_H" ]
   kill "$other_pid" 2>/dev/null
   wait "$other_pid" 2>/dev/null
   check "SIGTERM ends the program with code 0" stop_program

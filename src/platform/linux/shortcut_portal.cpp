@@ -100,6 +100,7 @@ struct ShortcutPortal::Native {
     std::function<void(State)> changed;
     State state = State::asking;
     std::string why;
+    std::string last_failure;  // of the latest binding, for a debugger's eyes
     OwnedCancellable cancellable{g_cancellable_new()};
     gio::ObjectRef<GDBusConnection> bus;
     OwnedSubscription activated_signal;
@@ -267,7 +268,7 @@ struct ShortcutPortal::Native {
     void fail_binding(std::string reason)
     {
         response_signal.reset();
-        g_warning("global shortcuts: %s", reason.c_str());
+        last_failure = std::move(reason);
         // The next change tries again.
         bound.reset();
     }
@@ -335,7 +336,7 @@ struct ShortcutPortal::Native {
         const OwnedVariant results(raw);
         // 1: the user said no. The session stays: what they did confirm still works, and
         // the same list is not put to them again until it changes.
-        if (code != 0) g_message("global shortcuts: the desktop bound none (%u)", code);
+        if (code != 0) self.last_failure = "the desktop bound none (" + std::to_string(code) + ")";
     }
 };
 
