@@ -5,8 +5,17 @@ import { h } from './dom.js';
 
 // Until the host has said, guess from the engine; the tray is assumed.
 export function defaultHostInfo(userAgent = globalThis.navigator?.userAgent ?? '') {
-  return { platform: /Windows/.test(userAgent) ? 'windows' : 'linux', trayShown: true, setAside: null };
+  return {
+    platform: /Windows/.test(userAgent) ? 'windows' : 'linux', trayShown: true, shortcuts: 'grabbed',
+    setAside: null,
+  };
 }
+
+// How the hubs' global shortcuts reach the program on this desktop: the keys
+// grabbed by the program, bound by the desktop once the user confirms (its
+// portal), none (the user binds the command in the desktop's settings), or
+// not known yet.
+const SHORTCUT_ROUTES = ['grabbed', 'portal', 'command', 'asking'];
 
 // Where the unusable file stands: kept under another name, still in the
 // configuration's place (nothing is saved until it can be moved), or gone.
@@ -19,6 +28,8 @@ export function readHostInfo(answer, fallback = defaultHostInfo()) {
   return {
     platform: info.platform === 'windows' || info.platform === 'linux' ? info.platform : fallback.platform,
     trayShown: typeof info.trayShown === 'boolean' ? info.trayShown : fallback.trayShown,
+    // An older host says nothing: it grabs the keys.
+    shortcuts: SHORTCUT_ROUTES.includes(info.shortcuts) ? info.shortcuts : 'grabbed',
     setAside: aside && {
       reason: String(aside.reason ?? ''),
       path: typeof aside.path === 'string' && aside.path ? aside.path : null,
@@ -102,3 +113,28 @@ export const addedText = (count, path) => `Added ${hubsCount(count)} from \u2018
 
 export const replacedText = (path, keptAside) =>
   `Replaced your setup with \u2018${fileName(path)}\u2019.` + (keptAside ? ` The former one is kept as ${keptAside}.` : '');
+
+// A command line the user can paste into a shell or a desktop's shortcut
+// settings: the name in single quotes, its own quotes closed and reopened.
+export function openHubCommand(name, platform = 'linux') {
+  if (platform === 'windows') return `nimbrel.exe --open-hub "${name.replace(/"/g, '')}"`;
+  return `nimbrel --open-hub '${name.replace(/'/g, "'\\''")}'`;
+}
+
+// What the settings window says under the hubs about their shortcuts here.
+export function shortcutHint({ platform, shortcuts }, hubs = []) {
+  const named = hubs.find((hub) => typeof hub?.name === 'string' && hub.name.trim());
+  const example = code(openHubCommand(named ? named.name : 'Hub 1', platform));
+  switch (shortcuts) {
+    case 'portal':
+      return ['The desktop binds these shortcuts: it asks you to confirm each new one, and may let you choose other keys. ',
+        'Any desktop can also run ', example, '.'];
+    case 'command':
+      return ['This desktop gives programs no global shortcuts. Bind a command such as ', example,
+        ' to keys in its own keyboard settings.'];
+    case 'asking':
+      return ['Asking the desktop how it binds shortcuts\u2026'];
+    default:
+      return ['Shortcuts work in every program. A command such as ', example, ' opens a hub too.'];
+  }
+}
