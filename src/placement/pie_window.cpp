@@ -60,6 +60,20 @@ double scale_or_one(const platform::Desktop& desktop, std::string_view label)
     return scale ? *scale : 1.0;
 }
 
+// Whether a pie opened by a resting pointer no longer has the pointer within its reach.
+// Where the desktop tells no cursor (Wayland), the page's own leave is all there is.
+bool pointer_left_before_drawing(const platform::Desktop& desktop, const state::PieSession& session)
+{
+    if (session.edit || session.opened_by != state::OpenedBy::pointer) return false;
+    const auto cursor = desktop.cursor_position();
+    const auto corner = desktop.outer_position(pie_label);
+    const auto scale = desktop.scale_factor(pie_label);
+    if (!cursor || !corner || !scale || *scale <= 0) return false;
+    const double x = static_cast<double>(std::int64_t{cursor->x} - corner->x) / *scale - session.center_x;
+    const double y = static_cast<double>(std::int64_t{cursor->y} - corner->y) / *scale - session.center_y;
+    return x * x + y * y > pie_reach * pie_reach;
+}
+
 }  // namespace
 
 Result<void> ensure_pie_window(state::App& app)
@@ -177,6 +191,14 @@ Result<void> set_pie_shape(state::App& app, platform::InputShape drawn)
     if (!app.desktop.has_window(pie_label)) return platform::missing_window(pie_label);
     const auto session = app.state.pie_session();
     if (!session) return success();  // nothing is shown before the first session
+    // A pointer that brushed past the orb may have left the pie before its page had the
+    // session, or before the page had even loaded (the first opening after start on a
+    // busy machine): the page then saw no leave and would wait for the pointer for ever.
+    // Its first drawing is the moment to look where the pointer went.
+    if (app.state.take_first_pie_drawing() && pointer_left_before_drawing(app.desktop, *session)) {
+        close_pie(app);
+        return success();
+    }
     NIMBREL_CHECK(app.desktop.set_drawn_shape(pie_label, drawn));
     return app.desktop.set_input_shape(pie_label, pointer_shape(*session, std::move(drawn)));
 }

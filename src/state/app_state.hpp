@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "config/config_file.hpp"
 #include "config/model.hpp"
@@ -69,6 +70,15 @@ public:
     {
         std::lock_guard lock(m_session_mutex);
         m_pie_session = std::move(session);
+        m_pie_drawn = false;
+    }
+
+    // Answers true once per session, at the first shape the pie's page reports for it:
+    // the moment its page is known to be showing it.
+    bool take_first_pie_drawing()
+    {
+        std::lock_guard lock(m_session_mutex);
+        return !std::exchange(m_pie_drawn, true);
     }
 
     std::optional<DragEnd> drag_end() const
@@ -92,6 +102,7 @@ private:
     std::optional<config::SetAsideFile> m_set_aside;  // under the configuration lock
     mutable std::mutex m_session_mutex;
     std::optional<state::PieSession> m_pie_session;
+    bool m_pie_drawn = false;
     std::optional<DragEnd> m_drag_end;
     IconMemo m_icon_memo;
 };

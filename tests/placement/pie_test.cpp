@@ -228,6 +228,7 @@ TEST_F(Pie, ShowsWhatItsPageDrawsAndCatchesThePointerThereAndWithinReach)
 {
     using platform::InputShape;
     orb_at({914, 494});
+    desktop.set_cursor({960, 540});  // resting on the orb
     ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use));
     const auto* pie = desktop.window("pie");
     EXPECT_EQ(pie->drawn_shape, InputShape::disc(200, 185, 178)) << "the ring, until the page says more";
@@ -298,4 +299,36 @@ TEST_F(Pie, AnOrbDroppedUnderThePointerWaitsForThePointerToMove)
     EXPECT_TRUE(placement::open_pie(app, "b", PieMode::use)) << "another orb's rest, which ends the quiet";
     desktop.set_cursor({600, 400});
     EXPECT_TRUE(placement::open_pie(app, "a", PieMode::use));
+}
+
+TEST_F(Pie, APieThePointerLeftBeforeItsPageDrewClosesAtTheFirstDrawing)
+{
+    using state::OpenedBy;
+    orb_at({914, 494});  // the ring's centre lands at (960, 535)
+    const auto ring = platform::InputShape::disc(200, 185, 178);
+    const struct {
+        const char* what;
+        PixelPoint cursor;
+        PieMode mode;
+        OpenedBy opened_by;
+        bool stays;
+    } cases[] = {
+        {"the pointer rests on the orb", {960, 540}, PieMode::use, OpenedBy::pointer, true},
+        {"the pointer within reach", {960 + 195, 535}, PieMode::use, OpenedBy::pointer, true},
+        {"the pointer gone beyond reach", {960 + 197, 535}, PieMode::use, OpenedBy::pointer, false},
+        {"the editor, which the pointer never closes", {1500, 900}, PieMode::edit, OpenedBy::pointer, true},
+        {"opened by the keys", {1500, 900}, PieMode::use, OpenedBy::keyboard, true},
+        {"opened by a finger", {1500, 900}, PieMode::use, OpenedBy::touch, true},
+    };
+    for (const auto& c : cases) {
+        desktop.set_cursor(c.cursor);
+        ASSERT_TRUE(placement::open_pie(app, "a", c.mode, c.opened_by)) << c.what;
+        ASSERT_TRUE(placement::set_pie_shape(app, ring)) << c.what;
+        EXPECT_EQ(desktop.window("pie")->visible, c.stays) << c.what;
+        if (!c.stays) continue;
+        // From its first drawing on, the page follows the pointer itself.
+        desktop.set_cursor({1500, 900});
+        ASSERT_TRUE(placement::set_pie_shape(app, ring)) << c.what;
+        EXPECT_TRUE(desktop.window("pie")->visible) << c.what;
+    }
 }
