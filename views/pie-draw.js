@@ -3,13 +3,14 @@
 // the centre's title, and the render that rebuilds what a change of the ring
 // shows. Pointer moves only toggle the hot wedge and the title.
 import { h, s, toggleClass } from './dom.js';
+import { tr } from './texts.js';
 import { itemIcon } from './item-icon.js';
 import {
   MAX_PER_RING, R, LABEL_RADIUS, wedgeLayout, densityClass, labelSide, pointAt, wedgePath, annulusPath,
 } from './pie-geometry.js';
 import { walkPath, isFolder } from './ring-tree.js';
 
-export const EMPTY_HINT = 'Right-click to add shortcuts';
+export const EMPTY_HINT = tr('Right-click to add shortcuts');
 
 // Parts built once and kept, so re-rendering never detaches a focused input.
 export function buildParts() {
@@ -32,14 +33,14 @@ export function buildParts() {
   const kicker = h('div', { class: 'center-kicker' });
   // For screen readers: the centre steps back out of a folder. Pointers
   // reach the centre through the surface's hit test instead.
-  const back = h('span', { class: 'center-back visually-hidden', role: 'button', tabindex: '-1' }, 'Back');
+  const back = h('span', { class: 'center-back visually-hidden', role: 'button', tabindex: '-1' }, tr('Back'));
   // The menu's name and its active item say what the title shows.
-  const title = h('div', { class: 'center-title', 'aria-hidden': 'true' });
-  const done = h('button', { class: 'center-done', type: 'button' }, 'Done');
+  const title = h('div', { class: 'center-title', dir: 'auto', 'aria-hidden': 'true' });
+  const done = h('button', { class: 'center-done', type: 'button' }, tr('Done'));
   const centerLabel = h('div', { class: 'center-label' }, back, kicker, title);
   const emptySlot = h('div', { class: 'empty-slot' });
   const notice = h('div', { class: 'pie-notice', role: 'status' });
-  const overlay = h('div', { class: 'drop-overlay', 'aria-hidden': 'true' }, 'Drop to add');
+  const overlay = h('div', { class: 'drop-overlay', 'aria-hidden': 'true' }, tr('Drop to add'));
   // The ring as a menu; the hot wedge is its active item, so the menu keeps
   // the focus while a screen reader follows the keys.
   const labels = h('div', { class: 'wedge-labels', role: 'menu', tabindex: '-1' });
@@ -169,7 +170,7 @@ export function createDrawing(view) {
     if (entry || isAdd) {
       block.id = `pie-item-${w.index}`;
       block.setAttribute('role', 'menuitem');
-      block.setAttribute('aria-label', entry ? String(entry.name ?? '') : 'Add files');
+      block.setAttribute('aria-label', entry ? String(entry.name ?? '') : tr('Add files'));
       if (isFolder(entry)) block.setAttribute('aria-haspopup', 'menu');
       // A screen reader's click lands here, past the surface's hit test.
       block.addEventListener('click', (e) => {
@@ -185,10 +186,11 @@ export function createDrawing(view) {
       icon.setAttribute('aria-hidden', 'true');
       block.append(icon);
       if (isFolder(entry)) block.append(h('span', { class: 'folder-pip', ...hidden }));
-      block.append(h('span', { class: 'wedge-name', ...hidden }, entry.name ?? ''));
+      // A name reads in its own direction, whatever the page's.
+      block.append(h('span', { class: 'wedge-name', dir: 'auto', ...hidden }, entry.name ?? ''));
     } else if (isAdd) {
       block.append(h('span', { class: 'plus-mark', ...hidden }, '+'),
-        h('span', { class: 'wedge-name', ...hidden }, 'Add files'));
+        h('span', { class: 'wedge-name', ...hidden }, tr('Add files')));
     } else if (!edit && ring.length === 0) {
       // An empty ring says how to fill it. The hint is pointer advice and
       // no item of the ring's menu, so screen readers are not given it.
@@ -243,7 +245,7 @@ export function createDrawing(view) {
     if (st.hot !== null && !wedgeEls[st.hot]) st.hot = null;
     showFocus();
 
-    kicker.textContent = st.path.length ? 'Back' : edit ? 'Edit' : 'Nimbrel';
+    kicker.textContent = st.path.length ? tr('Back') : edit ? tr('Edit') : 'Nimbrel';
     back.hidden = !st.path.length;
     labels.setAttribute('aria-label', walkPath(st.hub, st.path).title ?? '');
     // The back button says it; the kicker would say it twice.
