@@ -190,7 +190,7 @@ export function createDrawing(view) {
       block.append(h('span', { class: 'wedge-name', dir: 'auto', ...hidden }, entry.name ?? ''));
     } else if (isAdd) {
       block.append(h('span', { class: 'plus-mark', ...hidden }, '+'),
-        h('span', { class: 'wedge-name', ...hidden }, tr('Add files')));
+        h('span', { class: 'wedge-name add-name', ...hidden }, tr('Add files')));
     } else if (!edit && ring.length === 0) {
       // An empty ring says how to fill it. The hint is pointer advice and
       // no item of the ring's menu, so screen readers are not given it.
