@@ -1,6 +1,7 @@
 // The Linux program's texts through glibc's gettext, over the catalogues the build
 // compiled from po/. A program of its own: it sets the locale and LANGUAGE.
 #include <gtest/gtest.h>
+#include <libintl.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -27,7 +28,13 @@ protected:
         use_catalogue(nullptr);
         ::unsetenv("LANGUAGE");
     }
-    static void speak(const char* languages) { ::setenv("LANGUAGE", languages, 1); }
+    // gettext keeps what it found for the language it chose; setting the text domain
+    // again is the documented way to say the environment changed.
+    static void speak(const char* languages)
+    {
+        ::setenv("LANGUAGE", languages, 1);
+        textdomain(textdomain(nullptr));
+    }
 };
 
 }  // namespace

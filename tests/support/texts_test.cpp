@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "bridge/injected_script.hpp"
 #include "support/texts.hpp"
 
 using namespace nimbrel;
@@ -73,4 +74,12 @@ TEST(Texts, FilledTakesValuesInOrderOrByPosition)
         {"%x is no slot", "%x is no slot"},
     };
     for (const auto& c : cases) EXPECT_EQ(filled(c.pattern, {"/a b", "Work"}), c.expected) << c.pattern;
+}
+
+TEST(Texts, ThePageIsToldTheLanguageOfTheHostsTexts)
+{
+    EXPECT_EQ(bridge::injected_script("x", "c", {}).find("\"language\""), std::string::npos);
+    const CatalogueInUse in_use(std::make_unique<TableCatalogue>());
+    EXPECT_NE(bridge::injected_script("x", "c", {}).find(R"({"idleAnimations":true,"language":"xx"})"),
+              std::string::npos);
 }
