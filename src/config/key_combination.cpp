@@ -83,9 +83,9 @@ Result<KeyCombination> parse_key_combination(std::string_view text)
                 return error(ErrorKind::invalid_argument,
                              filled(tr("Shortcut %s: \"%s\" is not a modifier (Ctrl, Alt, Shift or Super)"),
                                     {quoted, excerpt(parts[i])}));
-            return error(ErrorKind::invalid_argument,
-                         filled(tr("Shortcut %s has more than one key; write the modifiers first and one key last"),
-                                {quoted}));
+            return error(
+                ErrorKind::invalid_argument,
+                filled(tr("Shortcut %s has more than one key; write the modifiers first and one key last"), {quoted}));
         }
         if (*flag)
             return error(ErrorKind::invalid_argument,

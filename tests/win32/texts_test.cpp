@@ -19,7 +19,8 @@ unsigned long two_forms(unsigned long n)
 }
 
 const char* const saved_de[] = {"Gespeichert"};
-const char* const added_de[] = {"%d Verkn\xC3\xBCpfung hinzugef\xC3\xBCgt.", "%d Verkn\xC3\xBCpfungen hinzugef\xC3\xBCgt."};
+const char* const added_de[] = {"%d Verkn\xC3\xBCpfung hinzugef\xC3\xBCgt.",
+                                "%d Verkn\xC3\xBCpfungen hinzugef\xC3\xBCgt."};
 const char* const saved_pt[] = {"Salvo"};
 // Sorted by msgid, as the generated tables are.
 const platform::CompiledEntry german[] = {
@@ -45,7 +46,7 @@ TEST(CompiledTexts, ALocaleFindsItsRegionOrItsLanguage)
         const char* locale;
         const char* language;  // nullptr: English
     } cases[] = {
-        {"de-DE", "de"}, {"de-AT", "de"}, {"de", "de"}, {"pt-BR", "pt_BR"}, {"pt_BR.UTF-8", "pt_BR"},
+        {"de-DE", "de"},    {"de-AT", "de"},    {"de", "de"},  {"pt-BR", "pt_BR"},      {"pt_BR.UTF-8", "pt_BR"},
         {"pt-PT", nullptr}, {"en-US", nullptr}, {"", nullptr}, {"zh-Hans-CN", nullptr},
     };
     for (const auto& c : cases) {
@@ -80,7 +81,10 @@ TEST(CompiledTexts, TheBuildsTablesHoldEveryShippedLanguage)
         const char* locale;
         const char* text;
     } cases[] = {
-        {"de-DE", "Neuer Hub"}, {"fr-FR", "Nouveau hub"}, {"es-ES", "Nuevo hub"}, {"pt-BR", "Novo hub"},
+        {"de-DE", "Neuer Hub"},
+        {"fr-FR", "Nouveau hub"},
+        {"es-ES", "Nuevo hub"},
+        {"pt-BR", "Novo hub"},
         {"ru-RU", "\xD0\x9D\xD0\xBE\xD0\xB2\xD1\x8B\xD0\xB9 \xD1\x85\xD0\xB0\xD0\xB1"},
         {"zh-CN", "\xE6\x96\xB0\xE5\xBB\xBA\xE6\x9E\xA2\xE7\xBA\xBD"},
         {"ja-JP", "\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84\xE3\x83\x8F\xE3\x83\x96"},
@@ -92,5 +96,6 @@ TEST(CompiledTexts, TheBuildsTablesHoldEveryShippedLanguage)
     }
     const CatalogueInUse in_use(compiled_catalogue("ru-RU"));
     EXPECT_EQ(filled(tr_n("%d shortcut added.", "%d shortcuts added.", 3), {"3"}),
-              "\xD0\x94\xD0\xBE\xD0\xB1\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBE 3 \xD1\x8F\xD1\x80\xD0\xBB\xD1\x8B\xD0\xBA\xD0\xB0.");
+              "\xD0\x94\xD0\xBE\xD0\xB1\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xBE 3 "
+              "\xD1\x8F\xD1\x80\xD0\xBB\xD1\x8B\xD0\xBA\xD0\xB0.");
 }

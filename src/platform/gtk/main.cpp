@@ -65,10 +65,10 @@ std::optional<int> answer_command_line(int& argc, char**& argv)
     GOptionContext* context = owned.get();
     const std::string version_text = tr("Show the version and exit");
     entries[0].description = version_text.c_str();
-    g_option_context_set_summary(context,
-                                 tr("Launch your shortcuts from round hubs on the desktop. Rest the pointer on an orb to\n"
-                                    "open its pie; right-click it to edit. Starting Nimbrel again shows its settings.")
-                                     .c_str());
+    g_option_context_set_summary(
+        context, tr("Launch your shortcuts from round hubs on the desktop. Rest the pointer on an orb to\n"
+                    "open its pie; right-click it to edit. Starting Nimbrel again shows its settings.")
+                     .c_str());
     g_option_context_add_main_entries(context, entries, nullptr);
     platform::gio::ErrorSlot failure;
     if (!g_option_context_parse(context, &argc, &argv, failure.out())) {
