@@ -2,6 +2,7 @@
 // how to come back to the window, which files a ring takes, a
 // configuration file that could not be used, and taking hubs along.
 import { h } from './dom.js';
+import { tr, filledParts } from './texts.js';
 
 // Until the host has said, guess from the engine; the tray is assumed.
 export function defaultHostInfo(userAgent = globalThis.navigator?.userAgent ?? '') {
@@ -28,22 +29,22 @@ export function readHostInfo(answer, fallback = defaultHostInfo()) {
 }
 
 export function returnHint({ platform, trayShown }) {
-  if (!trayShown) return 'Start Nimbrel again to bring this window back.';
+  if (!trayShown) return tr('Start Nimbrel again to bring this window back.');
   // The Linux tray has no double-click; a middle click does what it does.
-  if (platform === 'linux') return 'Middle-click the tray icon, or choose Open Nimbrel in its menu, to return here.';
-  return 'Double-click the tray icon to return here.';
+  if (platform === 'linux') return tr('Middle-click the tray icon, or choose Open Nimbrel in its menu, to return here.');
+  return tr('Double-click the tray icon to return here.');
 }
 
 const code = (text) => h('code', null, text);
 
 // The hint under the fields: where to drop which files.
 export function fileHint({ platform }) {
-  const lead = 'Look for each hub orb on the desktop. Right-click an orb, or use Edit above, then drop';
-  const tail = ' A ring holds at most 12 items. Nimbrel never moves files on your desktop.';
   if (platform === 'linux') {
-    return [lead, ' any file onto wedges: ', code('.desktop'), ' entries, scripts, AppImages, documents.', tail];
+    return filledParts(tr('Look for each hub orb on the desktop. Right-click an orb, or use Edit above, then drop any file onto wedges: %s entries, scripts, AppImages, documents. A ring holds at most 12 items. Nimbrel never moves files on your desktop.'),
+      code('.desktop'));
   }
-  return [lead, code(' .lnk'), ', ', code('.exe'), ', or ', code('.url'), ' files onto wedges.', tail];
+  return filledParts(tr('Look for each hub orb on the desktop. Right-click an orb, or use Edit above, then drop%s, %s, or %s files onto wedges. A ring holds at most 12 items. Nimbrel never moves files on your desktop.'),
+    code(' .lnk'), code('.exe'), code('.url'));
 }
 
 // The notice shown when the configuration file of this start could not be
@@ -51,16 +52,14 @@ export function fileHint({ platform }) {
 export function setAsideNotice({ reason, path, standing }, openFolder) {
   return h('section', { class: 'set-aside', role: 'alert' },
     h('div', { class: 'set-aside-head' },
-      h('h2', null, 'Configuration could not be read'),
-      h('button', { type: 'button', class: 'quiet', onClick: openFolder }, 'Open its folder')),
-    h('pre', { class: 'reason' }, reason || 'The file could not be read.'),
+      h('h2', null, tr('Configuration could not be read')),
+      h('button', { type: 'button', class: 'quiet', onClick: openFolder }, tr('Open its folder'))),
+    h('pre', { class: 'reason' }, reason || tr('The file could not be read.')),
     path
-      ? h('p', null, 'Nimbrel started afresh and kept the old file as ', h('code', { class: 'path' }, path), '.')
+      ? h('p', null, ...filledParts(tr('Nimbrel started afresh and kept the old file as %s.'), h('code', { class: 'path' }, path)))
       : standing === 'takenAway'
-        ? h('p', null, 'Nimbrel started afresh; the old file has since been moved away.')
-        : h('p', null, 'Nimbrel started afresh; the old file could not be moved aside. ',
-          'Until it can be, changes are not saved, so the old file is never overwritten: ',
-          'make its folder writable or move the file away yourself, then make the change again.'));
+        ? h('p', null, tr('Nimbrel started afresh; the old file has since been moved away.'))
+        : h('p', null, tr('Nimbrel started afresh; the old file could not be moved aside. Until it can be, changes are not saved, so the old file is never overwritten: make its folder writable or move the file away yourself, then make the change again.')));
 }
 
 // Taking hubs along: a file in the configuration's own form.

@@ -3,6 +3,7 @@
 // dwell time (saved together), start at sign-in, and what the tray offers:
 // the config folder and Quit.
 import { h } from './dom.js';
+import { tr, filled } from './texts.js';
 import * as bridge from './bridge.js';
 import { fillLine, deletedText, UNDO_MS } from './notice.js';
 import { hubRow, vanishedHub } from './settings-hubs.js';
@@ -48,7 +49,7 @@ export function mountSettings(container) {
     ui.status.hidden = !status.text;
   }
 
-  const captionText = () => `Folder dwell (${form.dwellMs} ms)`;
+  const captionText = () => filled(tr('Folder dwell (%s ms)'), form.dwellMs);
 
   // Takes the hub list of `config`; a hub that went away can be put back.
   function takeHubs(config) {
@@ -81,13 +82,13 @@ export function mountSettings(container) {
 
   function offerRestore({ hub, index }) {
     const undo = {
-      label: 'Undo',
+      label: tr('Undo'),
       run: async () => {
         setStatus('');
         try {
           follow(await bridge.restoreHub(hub, index));
         } catch (err) {
-          setStatus('Could not restore hub: ' + bridge.errorText(err));
+          setStatus(filled(tr('Could not restore hub: %s'), bridge.errorText(err)));
         }
       },
     };
@@ -104,7 +105,7 @@ export function mountSettings(container) {
     }
     if (torn) return;
     setForm(saved);
-    setStatus('Saved');
+    setStatus(tr('Saved'));
     // Not cancelled by anything: whatever the status reads then is cleared,
     // except an offer to undo, which keeps its own time.
     setTimeout(() => {
@@ -113,15 +114,15 @@ export function mountSettings(container) {
   }
 
   async function newHub() {
-    setStatus('Creating hub\u2026');
+    setStatus(tr('Creating hub\u2026'));
     try {
       await bridge.createHub();
       const config = await bridge.getConfig();
       if (torn) return;
       setForm(config);
-      setStatus('Hub created \u2014 its editor is open');
+      setStatus(tr('Hub created \u2014 its editor is open'));
     } catch (err) {
-      setStatus('Could not create hub: ' + bridge.errorText(err));
+      setStatus(filled(tr('Could not create hub: %s'), bridge.errorText(err)));
     }
   }
 
@@ -130,7 +131,7 @@ export function mountSettings(container) {
     try {
       await bridge.openPie(hub.id, true);
     } catch (err) {
-      setStatus('Could not open hub: ' + bridge.errorText(err));
+      setStatus(filled(tr('Could not open hub: %s'), bridge.errorText(err)));
     }
   }
 
@@ -139,7 +140,7 @@ export function mountSettings(container) {
     try {
       follow(await bridge.deleteHub(hub.id));
     } catch (err) {
-      setStatus('Could not delete hub: ' + bridge.errorText(err));
+      setStatus(filled(tr('Could not delete hub: %s'), bridge.errorText(err)));
     }
   }
 
@@ -148,7 +149,7 @@ export function mountSettings(container) {
     try {
       follow(await bridge.setHubShortcut(hub.id, shortcut));
     } catch (err) {
-      setStatus('Could not set the shortcut: ' + bridge.errorText(err));
+      setStatus(filled(tr('Could not set the shortcut: %s'), bridge.errorText(err)));
     }
   }
 
@@ -235,26 +236,26 @@ export function mountSettings(container) {
   }
 
   function openFolder() {
-    bridge.openConfigFolder().catch((err) => setStatus('Could not open the config folder: ' + bridge.errorText(err)));
+    bridge.openConfigFolder().catch((err) => setStatus(filled(tr('Could not open the config folder: %s'), bridge.errorText(err))));
   }
 
   function quit() {
-    bridge.quit().catch((err) => setStatus('Could not quit: ' + bridge.errorText(err)));
+    bridge.quit().catch((err) => setStatus(filled(tr('Could not quit: %s'), bridge.errorText(err))));
   }
 
   function build() {
     const caption = h('span', { class: 'caption' });
     const slider = h('input', {
-      type: 'range', min: DWELL.min, max: DWELL.max, step: DWELL.step, 'aria-label': 'Folder dwell',
+      type: 'range', min: DWELL.min, max: DWELL.max, step: DWELL.step, 'aria-label': tr('Folder dwell'),
       onInput: () => {
         form.dwellMs = Number(slider.value);
         edited.dwellMs = true;
         caption.textContent = captionText();
-        slider.setAttribute('aria-valuetext', `${form.dwellMs} ms`);
+        slider.setAttribute('aria-valuetext', filled(tr('%s ms'), form.dwellMs));
       },
     });
     const colour = h('input', {
-      type: 'color', 'aria-label': 'Accent',
+      type: 'color', 'aria-label': tr('Accent'),
       onInput: () => {
         form.accent = colour.value;
         edited.accent = true;
@@ -262,7 +263,7 @@ export function mountSettings(container) {
       },
     });
     const box = h('input', {
-      type: 'checkbox', checked: autostart, 'aria-label': 'Launch at sign-in',
+      type: 'checkbox', checked: autostart, 'aria-label': tr('Launch at sign-in'),
       onChange: () => toggleAutostart(box.checked),
     });
     ui = {
@@ -270,7 +271,7 @@ export function mountSettings(container) {
       aside: h('div', { class: 'aside-slot' }),
       choice: h('div', { class: 'import-choice', role: 'group', 'aria-label': TRANSFER.importTitle, hidden: true }),
       hubHint: h('p'),
-      hubList: h('div', { class: 'hub-list', role: 'list', 'aria-label': 'Your hubs' }),
+      hubList: h('div', { class: 'hub-list', role: 'list', 'aria-label': tr('Your hubs') }),
       caption, slider, colour, box,
       hint: h('p', { class: 'hint' }),
       status: h('p', { class: 'status', role: 'status' }),
@@ -280,29 +281,29 @@ export function mountSettings(container) {
         ui.mark,
         h('div', null,
           h('h1', null, 'Nimbrel'),
-          h('p', null, 'Desktop hubs. Hover to open. Click to launch.'))),
+          h('p', null, tr('Desktop hubs. Hover to open. Click to launch.')))),
       ui.aside,
       ui.hubs = h('section', { class: 'hub-control' },
         h('div', { class: 'section-heading' },
-          h('div', null, h('h2', null, 'Your hubs'), ui.hubHint),
-          h('button', { type: 'button', class: 'primary', onClick: newHub }, 'New hub')),
+          h('div', null, h('h2', null, tr('Your hubs')), ui.hubHint),
+          h('button', { type: 'button', class: 'primary', onClick: newHub }, tr('New hub'))),
         ui.hubList,
         h('div', { class: 'transfer' },
           h('button', { type: 'button', class: 'quiet', onClick: exportHubs }, TRANSFER.exportButton),
           h('button', { type: 'button', class: 'quiet', onClick: importHubs }, TRANSFER.importButton)),
         ui.choice),
       h('section', { class: 'prefs' },
-        h('label', { class: 'field row' }, h('span', { class: 'caption' }, 'Accent'), colour),
+        h('label', { class: 'field row' }, h('span', { class: 'caption' }, tr('Accent')), colour),
         h('label', { class: 'field row' }, caption, slider),
-        h('label', { class: 'field row' }, h('span', { class: 'caption' }, 'Launch at sign-in'), box)),
+        h('label', { class: 'field row' }, h('span', { class: 'caption' }, tr('Launch at sign-in')), box)),
       ui.hint,
       h('footer', { class: 'bottom' },
         ui.status,
         h('div', { class: 'actions' },
-          h('button', { type: 'button', class: 'primary', onClick: save }, 'Save'),
+          h('button', { type: 'button', class: 'primary', onClick: save }, tr('Save')),
           h('span', { class: 'spacer' }),
-          h('button', { type: 'button', class: 'quiet', onClick: openFolder }, 'Open config folder'),
-          h('button', { type: 'button', class: 'quiet', onClick: quit }, 'Quit Nimbrel'))));
+          h('button', { type: 'button', class: 'quiet', onClick: openFolder }, tr('Open config folder')),
+          h('button', { type: 'button', class: 'quiet', onClick: quit }, tr('Quit Nimbrel')))));
     showStatus();
   }
 
@@ -315,15 +316,15 @@ export function mountSettings(container) {
   function update() {
     if (!ui) return;
     const hubs = form.hubs;
-    ui.hubHint.textContent = hubs.length ? returnHint(info) : 'Create a hub to get started.';
+    ui.hubHint.textContent = hubs.length ? returnHint(info) : tr('Create a hub to get started.');
     ui.hubList.replaceChildren(...hubs.map((hub) => hubRow(hub, {
       onEdit: editHub, onDelete: deleteHub, onShortcut: setShortcut,
-      onRefused: (text) => setStatus('Could not set the shortcut: ' + text),
+      onRefused: (text) => setStatus(filled(tr('Could not set the shortcut: %s'), text)),
     })));
     ui.hubs.classList.toggle('empty', hubs.length === 0);
     ui.colour.value = form.accent;
     ui.slider.value = String(form.dwellMs);
-    ui.slider.setAttribute('aria-valuetext', `${form.dwellMs} ms`);
+    ui.slider.setAttribute('aria-valuetext', filled(tr('%s ms'), form.dwellMs));
     ui.caption.textContent = captionText();
     showAccent();
     ui.hint.replaceChildren(...fileHint(info));

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/file_reader.hpp"
+#include "platform/linux/gettext_catalogue.hpp"
 #include "platform/linux/glib_handles.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "platform/posix/single_instance.hpp"
@@ -41,20 +43,32 @@ gboolean on_signal(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
+// The folder of the program's translations, found from the program's own place.
+std::filesystem::path locale_folder()
+{
+    std::error_code failure;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure) return NIMBREL_LOCALE_FOLDER;
+    return platform::find_locale_folder(program.parent_path(), NIMBREL_LOCALE_FROM_PROGRAM);
+}
+
 // --help and --version answer without a display; anything else on the command line is
 // refused, since the program takes no arguments.
 std::optional<int> answer_command_line(int& argc, char**& argv)
 {
     gboolean show_version = FALSE;
     GOptionEntry entries[] = {
-        {"version", 'v', 0, G_OPTION_ARG_NONE, &show_version, "Show the version and exit", nullptr},
+        {"version", 'v', 0, G_OPTION_ARG_NONE, &show_version, nullptr, nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     const platform::gio::OwnedOptionContext owned(g_option_context_new(nullptr));
     GOptionContext* context = owned.get();
-    g_option_context_set_summary(context,
-                                 "Launch your shortcuts from round hubs on the desktop. Rest the pointer on an orb to\n"
-                                 "open its pie; right-click it to edit. Starting Nimbrel again shows its settings.");
+    const std::string version_text = tr("Show the version and exit");
+    entries[0].description = version_text.c_str();
+    g_option_context_set_summary(
+        context, tr("Launch your shortcuts from round hubs on the desktop. Rest the pointer on an orb to\n"
+                    "open its pie; right-click it to edit. Starting Nimbrel again shows its settings.")
+                     .c_str());
     g_option_context_add_main_entries(context, entries, nullptr);
     platform::gio::ErrorSlot failure;
     if (!g_option_context_parse(context, &argc, &argv, failure.out())) {
@@ -96,6 +110,9 @@ platform::FileReading file_reading()
 
 int main(int argc, char** argv)
 {
+    // Every text in the user's language, as the environment chooses it for gettext.
+    std::setlocale(LC_ALL, "");
+    use_catalogue(platform::gettext_catalogue("nimbrel", locale_folder()));
     if (auto answered = answer_command_line(argc, argv)) return *answered;
     // Placing windows needs X11, or layer surfaces on Wayland.
     const auto backend = platform::gtk::choose_display_backend();
