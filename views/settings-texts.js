@@ -2,7 +2,7 @@
 // how to come back to the window, which files a ring takes, a
 // configuration file that could not be used, and taking hubs along.
 import { h } from './dom.js';
-import { tr, filledParts } from './texts.js';
+import { tr, trN, filled, filledParts } from './texts.js';
 
 // Until the host has said, guess from the engine; the tray is assumed.
 export function defaultHostInfo(userAgent = globalThis.navigator?.userAgent ?? '') {
@@ -64,40 +64,46 @@ export function setAsideNotice({ reason, path, standing }, openFolder) {
 
 // Taking hubs along: a file in the configuration's own form.
 export const TRANSFER = Object.freeze({
-  exportButton: 'Export hubs\u2026',
-  importButton: 'Import hubs\u2026',
-  exportTitle: 'Export hubs',
-  importTitle: 'Import hubs',
-  importAccept: 'Import',
-  filterName: 'Nimbrel hubs',
+  exportButton: tr('Export hubs\u2026'),
+  importButton: tr('Import hubs\u2026'),
+  exportTitle: tr('Export hubs'),
+  importTitle: tr('Import hubs'),
+  // Translators: the button of the open dialog that takes the chosen hubs file.
+  importAccept: tr('Import'),
+  filterName: tr('Nimbrel hubs'),
   extensions: ['json'],
   suggestedName: 'nimbrel-hubs.json',
-  add: 'Add hubs',
-  replace: 'Replace\u2026',
-  replaceConfirm: 'Replace',
-  cancel: 'Cancel',
-  couldNotExport: 'Could not export hubs: ',
-  couldNotImport: 'Could not import hubs: ',
-  working: 'Importing\u2026',
+  add: tr('Add hubs'),
+  replace: tr('Replace\u2026'),
+  replaceConfirm: tr('Replace'),
+  cancel: tr('Cancel'),
+  working: tr('Importing\u2026'),
 });
 
-const hubsCount = (n) => `${n} hub${n === 1 ? '' : 's'}`;
+export const couldNotExportText = (reason) => filled(tr('Could not export hubs: %s'), reason);
+export const couldNotImportText = (reason) => filled(tr('Could not import hubs: %s'), reason);
 
 // The last part of a path, on either system.
 export const fileName = (path) => String(path ?? '').split(/[\\/]/).pop();
 
-export const exportedText = (count, path) => `Exported ${hubsCount(count)} to ${path}.`;
+export const exportedText = (count, path) => filled(trN('Exported %d hub to %s.', 'Exported %d hubs to %s.', count), count, path);
 
 // What the chosen file holds, and the choice it offers.
+// Translators: the first %s is the file's name, %d how many hubs it holds, the last %s their names.
 export const importChoiceText = (path, names) =>
-  `\u2018${fileName(path)}\u2019 holds ${hubsCount(names.length)}: ${names.join(', ')}. ` +
-  'Add them to your hubs, or replace your hubs and settings with the file\u2019s?';
+  filled(trN('\u2018%s\u2019 holds %d hub: %s. Add them to your hubs, or replace your hubs and settings with the file\u2019s?',
+    '\u2018%s\u2019 holds %d hubs: %s. Add them to your hubs, or replace your hubs and settings with the file\u2019s?',
+    names.length), fileName(path), names.length, names.join(tr(', ')));
 
 export const replaceConfirmText = (count) =>
-  `Replace your ${hubsCount(count)} and settings with the file\u2019s? ` +
-  'Your current configuration is kept as a copy beside it.';
+  filled(trN('Replace your %d hub and settings with the file\u2019s? Your current configuration is kept as a copy beside it.',
+    'Replace your %d hubs and settings with the file\u2019s? Your current configuration is kept as a copy beside it.',
+    count), count);
 
-export const addedText = (count, path) => `Added ${hubsCount(count)} from \u2018${fileName(path)}\u2019.`;
+export const addedText = (count, path) =>
+  filled(trN('Added %d hub from \u2018%s\u2019.', 'Added %d hubs from \u2018%s\u2019.', count), count, fileName(path));
 
-export const replacedText = (path, keptAside) =>
-  `Replaced your setup with \u2018${fileName(path)}\u2019.` + (keptAside ? ` The former one is kept as ${keptAside}.` : '');
+export const replacedText = (path, keptAside) => {
+  const replaced = filled(tr('Replaced your setup with \u2018%s\u2019.'), fileName(path));
+  return keptAside ? filled(tr('%s The former one is kept as %s.'), replaced, keptAside) : replaced;
+};

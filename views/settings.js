@@ -9,7 +9,7 @@ import { fillLine, deletedText, UNDO_MS } from './notice.js';
 import { hubRow, vanishedHub } from './settings-hubs.js';
 import {
   defaultHostInfo, readHostInfo, returnHint, fileHint, setAsideNotice,
-  TRANSFER, exportedText, importChoiceText, replaceConfirmText, addedText, replacedText,
+  TRANSFER, couldNotExportText, couldNotImportText, exportedText, importChoiceText, replaceConfirmText, addedText, replacedText,
 } from './settings-texts.js';
 
 export const STATUS_CLEAR_MS = 1200;
@@ -175,7 +175,7 @@ export function mountSettings(container) {
       const done = await bridge.exportHubs(path);
       setStatus(exportedText(Number(done?.hubs ?? 0), String(done?.path ?? path)));
     } catch (err) {
-      setStatus(TRANSFER.couldNotExport + bridge.errorText(err));
+      setStatus(couldNotExportText(bridge.errorText(err)));
     }
   }
 
@@ -193,7 +193,7 @@ export function mountSettings(container) {
       const names = Array.isArray(read?.hubs) ? read.hubs.map((name) => String(name ?? '')) : [];
       showChoice({ path, names, confirming: false });
     } catch (err) {
-      setStatus(TRANSFER.couldNotImport + bridge.errorText(err));
+      setStatus(couldNotImportText(bridge.errorText(err)));
     }
   }
 
@@ -208,7 +208,7 @@ export function mountSettings(container) {
       if (done?.config) follow(done.config);
       setStatus(mode === 'replace' ? replacedText(path, done?.keptAside) : addedText(Number(done?.hubs ?? 0), path));
     } catch (err) {
-      setStatus(TRANSFER.couldNotImport + bridge.errorText(err));
+      setStatus(couldNotImportText(bridge.errorText(err)));
     } finally {
       replacing = false;
     }

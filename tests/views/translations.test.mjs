@@ -86,6 +86,25 @@ test('in German no button or label of the settings cuts its text', async () => {
   }
 });
 
+test('in German the buttons and questions of taking hubs along cut no text', async () => {
+  const path = '/home/u/Sicherungskopien/hubs.json';
+  const answers = { dialog: { value: path }, read_hubs_file: { value: { path, hubs: ['Work', 'Bürokommunikation'] } } };
+  await env.with(settings('de', 'linux', answers), async (v) => {
+    assert.deepEqual(await v.page.locator('.transfer button').allTextContents(), ['Hubs exportieren…', 'Hubs importieren…']);
+    await v.page.click('.transfer button >> nth=1');
+    await v.page.waitForSelector('.import-choice:not([hidden]) button');
+    assert.deepEqual(await v.page.locator('.import-choice button').allTextContents(),
+      ['Hubs hinzufügen', 'Ersetzen…', 'Abbrechen']);
+    assert.match(await v.page.textContent('.import-choice p'), /^„hubs\.json“ enthält 2 Hubs: Work, Bürokommunikation\./);
+    assert.deepEqual(await cut(v, 'button, .import-choice p'), []);
+    await v.page.click('.import-choice button >> nth=1');
+    await v.page.waitForSelector('.import-choice button.danger');
+    assert.match(await v.page.textContent('.import-choice p'), /^Ihre 2 Hubs und Ihre Einstellungen/);
+    assert.deepEqual(await cut(v, 'button, .import-choice p'), []);
+    await shoot(v, 'settings-import-de');
+  });
+});
+
 test('in German no entry of the pie editor\'s menus, nor its empty ring\'s buttons, cuts its text', async () => {
   const items = [S('Mail'), folder('Projekte', [S('Inner')], 'F'), S('Notes')];
   await env.with(editPie('de', items), async (v) => {

@@ -196,7 +196,7 @@ void save_file_dialog(WindowEntry& entry, const SaveDialogOptions& options, Desk
         gtk_file_chooser_add_filter(chooser, gtk_filter);
     }
     GtkFileFilter* everything = gtk_file_filter_new();
-    gtk_file_filter_set_name(everything, "All files");
+    gtk_file_filter_set_name(everything, tr("All files").c_str());
     gtk_file_filter_add_pattern(everything, "*");
     gtk_file_chooser_add_filter(chooser, everything);
     present(chooser, entry);
