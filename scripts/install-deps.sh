@@ -16,6 +16,9 @@ debian_packages=(
   # a native test window for the end-to-end checks.
   libgtk-layer-shell-dev libwayland-dev wayland-protocols libxkbcommon-dev
   sway grim python3-gi gir1.2-gtk-3.0
+  # The same checks on headless GNOME Shell (through Xwayland) and KWin (layer surfaces,
+  # pointer through KWin's fake input protocol).
+  gnome-shell xwayland libglib2.0-bin dbus-daemon kwin-wayland plasma-wayland-protocols
   # The Windows program: cross compiler, GoogleTest's sources, Wine to run the tests, NSIS.
   g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 )

@@ -34,3 +34,9 @@ tests/e2e/run.sh
 
 echo "== end-to-end tests of the program on Wayland: headless sway, layer surfaces"
 tests/e2e/wayland/sway.sh
+
+echo "== end-to-end tests of the program on Wayland: headless KWin, layer surfaces"
+tests/e2e/wayland/kwin.sh
+
+echo "== end-to-end tests of the program on Wayland: headless GNOME Shell, through Xwayland"
+tests/e2e/wayland/gnome.sh

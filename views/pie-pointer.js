@@ -13,6 +13,13 @@ export const CLOSE_AFTER_LEAVE_MS = 220;
 export function createPointer(view) {
   const { st, el } = view;
   let lastMove = null;
+  // The host shows the window first and tells the session after, so a pointer
+  // can pass through and leave before the page knows what it shows; no event
+  // comes after that leave. From the page's own close (or its start) to the
+  // next session the pointer's events are the next session's: only whether
+  // the pointer came in and went out again is kept, for that session.
+  let awaiting = true;
+  let passed = null; // null, 'in' or 'out'
 
   function cancelClose() {
     clearTimeout(st.closeTimer);
@@ -32,7 +39,7 @@ export function createPointer(view) {
   const byPointer = () => !st.session?.openedBy || st.session.openedBy === 'pointer';
 
   function onMove(e) {
-    if (!st.live) return;
+    if (!st.live || awaiting) return;
     if (view.carry.pressed()) {
       view.carry.move(e);
       return;
@@ -65,8 +72,34 @@ export function createPointer(view) {
 
   function onLeave() {
     lastMove = null;
-    if (!st.live || view.edit() || !byPointer() || view.carry.pressed() || st.carried) return;
+    if (!st.live || awaiting || view.edit() || !byPointer() || view.carry.pressed() || st.carried) return;
     startClose(CLOSE_AFTER_LEAVE_MS);
+  }
+
+  // Seen on the window, as the page's root takes no pointer before a session.
+  function onWindowMove() {
+    if (awaiting) passed = 'in';
+  }
+  // Hiding the window under a resting pointer reports a leave too; only a
+  // pointer that came in after the close went out through the window.
+  function onWindowOut(e) {
+    if (awaiting && !e.relatedTarget && passed === 'in') passed = 'out';
+  }
+
+  // The host has hidden the window at the page's request: it shows again only
+  // for a new session.
+  function hidden() {
+    awaiting = true;
+    passed = null;
+  }
+
+  // A new session is shown: a pointer that already left it closes it as a
+  // leave does.
+  function sessionShown() {
+    const left = awaiting && passed === 'out';
+    awaiting = false;
+    passed = null;
+    if (left && !view.edit() && byPointer()) startClose(CLOSE_AFTER_LEAVE_MS);
   }
 
   function onClick(e) {
@@ -158,6 +191,8 @@ export function createPointer(view) {
     }
     window.addEventListener('blur', onBlur);
     window.addEventListener('focus', onFocus);
+    window.addEventListener('pointermove', onWindowMove, true);
+    window.addEventListener('pointerout', onWindowOut, true);
     done.addEventListener('pointerdown', (e) => e.stopPropagation());
     done.addEventListener('click', (e) => {
       e.stopPropagation();
@@ -170,8 +205,10 @@ export function createPointer(view) {
     return () => {
       window.removeEventListener('blur', onBlur);
       window.removeEventListener('focus', onFocus);
+      window.removeEventListener('pointermove', onWindowMove, true);
+      window.removeEventListener('pointerout', onWindowOut, true);
     };
   }
 
-  return { cancelClose, attach };
+  return { cancelClose, hidden, sessionShown, attach };
 }

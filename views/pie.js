@@ -61,7 +61,7 @@ export function mountPie(container) {
     ring: () => (st.query ? view.find.matches().map((match) => match.entry) : walkPath(st.hub, st.path).ring),
     edit: () => !!st.session?.edit,
     center: () => [Number(st.session?.centerX) || 0, Number(st.session?.centerY) || 0],
-    closePie: () => bridge.closePie().catch(() => {}),
+    closePie: () => bridge.closePie().then(() => pointer.hidden(), () => {}),
   };
   const shape = createShapeReporter(
     () => (st.live && !st.carried ? measureShape(el, parts.glass, ...view.center()) : EMPTY_SHAPE),
@@ -120,6 +120,7 @@ export function mountPie(container) {
     shape.forget();
     view.render();
     view.focusRing();
+    pointer.sessionShown();
   }
 
   const stopPointer = pointer.attach();

@@ -19,6 +19,12 @@ test_installed_package() {
   deb=$(ls "$root"/build/package/nimbrel_*.deb | head -n 1)
   check "the package holds the reader of files" \
     grep -q ' \./usr/libexec/nimbrel/nimbrel-reader$' <(dpkg-deb --contents "$deb")
+  # Layer surfaces on Wayland compositors that offer them, and the Wayland client library
+  # the program asks the compositor with before GTK starts.
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  check "the package depends on gtk-layer-shell and the Wayland client library" \
+    eval "grep -q 'libgtk-layer-shell0' <<<'$depends' && grep -q 'libwayland-client0' <<<'$depends'"
   check "apt installs the package" apt_quietly install -y "$deb"
   check "the program is on the PATH" [ "$(command -v nimbrel)" = /usr/bin/nimbrel ]
   check "its version answers without a display" env -u DISPLAY nimbrel --version

@@ -214,6 +214,66 @@ test('a close pending from the last opening does not close a newly opened pie', 
   });
 });
 
+// The host shows the window before it tells the page the session: a pointer
+// can come in and go out in between, and no event follows that leave.
+const closes = async (v) => (await v.calls('close_pie')).length;
+const OUT = [200, -30];
+const IN = [CX + 20, CY + 5];
+
+test('a pointer that passed through and left before its session closes the pie it brings', async () => {
+  // Before the first session the page is idle: its root takes no pointer.
+  await env.with({ label: 'pie', answers: { get_pie_session: { value: null } } }, async (v) => {
+    await v.move(...OUT);
+    await v.move(...IN);
+    await v.move(...OUT);
+    await v.event('pie-session', session(hub([A, B])));
+    await v.tick(219);
+    assert.equal(await closes(v), 0);
+    await v.tick(1);
+    assert.equal(await closes(v), 1);
+  });
+  // After the page closed the last one, the host shows the window again for the next.
+  await env.with(pie([A, B]), async (v) => {
+    await v.move(...IN);
+    await v.move(...OUT);
+    await v.tick(220);
+    await v.flush();
+    assert.equal(await closes(v), 1);
+    await v.move(...IN);
+    await v.move(...OUT);
+    await v.tick(1000); // the session may be slow to come; nothing acts meanwhile
+    assert.equal(await closes(v), 1);
+    await v.event('pie-session', session(hub([C], 'Other', 'hub-2')));
+    await v.tick(220);
+    assert.equal(await closes(v), 2);
+  });
+});
+
+test('a new session stays open under a pointer that stayed or came back, and when no pointer opened it', async () => {
+  const cases = [
+    ['the pointer came in and rests', [IN], {}],
+    ['only the hiding of the window was seen as a leave', [OUT], {}],
+    ['the pointer came back', [IN, OUT, [CX, CY + 40]], {}],
+    ['opened by the keys', [IN, OUT], { openedBy: 'keyboard' }],
+    ['opened by a finger', [IN, OUT], { openedBy: 'touch' }],
+    ['opened by a pen', [IN, OUT], { openedBy: 'pen' }],
+    ['opened as the editor', [IN, OUT], { edit: true }],
+  ];
+  for (const [what, steps, extra] of cases) {
+    await env.with(pie([A, B]), async (v) => {
+      // The centre at the top level closes; the pointer is on the window as it hides.
+      await v.move(CX, CY);
+      await v.page.mouse.click(CX, CY);
+      await v.flush();
+      for (const point of steps) await v.move(...point);
+      await v.event('pie-session', session(hub([C], 'Other', 'hub-2'), extra));
+      await v.tick(1000);
+      assert.equal(await closes(v), 1, what);
+      assert.equal(await text(v, '.center-title'), 'Other', what);
+    });
+  }
+});
+
 test('in edit mode dwell never opens and the pointer never closes', async () => {
   await env.with(pie([F, A], { edit: true, dwellMs: 100 }), async (v) => {
     await move(v, 100, 0);

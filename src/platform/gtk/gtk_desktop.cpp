@@ -45,6 +45,7 @@ void fit_in_work_area(GtkWidget* window, int& width, int& height)
 void on_destroy(GtkWidget*, gpointer data)
 {
     auto* entry = static_cast<WindowEntry*>(data);
+    stop_shaping_frames(*entry);
     entry->window = nullptr;
     entry->view = nullptr;
     // Forgetting destroys the entry; nothing may touch it afterwards.
@@ -140,6 +141,7 @@ WindowEntry::~WindowEntry()
     drop_timer.reset();
     page_timer.reset();
     if (window) {
+        stop_shaping_frames(*this);
         g_signal_handlers_disconnect_by_data(window, this);
         if (view) g_signal_handlers_disconnect_by_data(view, this);
         gtk_widget_destroy(window);
@@ -164,6 +166,8 @@ GtkDesktop::GtkDesktop() : m(std::make_unique<Native>())
             });
             return origin;
         });
+    } else if (on_xwayland(gdk_display_get_default())) {
+        m->shape_refresh = Native::ShapeRefresh::every_frame;
     }
 }
 
@@ -298,6 +302,12 @@ Result<void> GtkDesktop::create_window(const WindowSpec& window_spec)
     else
         gtk_widget_realize(window);
     apply_shape(entry);
+    // Not for a window kept above all others (the pie): with its shape honoured, Xwayland
+    // 22 sent it no leave once the pointer left through the shape's edge onto a native
+    // window, and the pie never closed (measured on GNOME Shell 43). Mutter's rectangle
+    // lets it close; it is open only while the pointer is on it.
+    if (m->shape_refresh == Native::ShapeRefresh::every_frame && !window_spec.always_on_top)
+        shape_before_every_frame(entry);
     return success();
 }
 

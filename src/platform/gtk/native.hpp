@@ -41,6 +41,9 @@ struct WindowEntry {
     std::optional<PixelPoint> layer_origin;        // a layer surface's place, in GDK's pixels; none for a window
     InputShape shape;                              // also what is drawn, without a compositing manager,
     std::optional<InputShape> drawn_shape;         // unless this says otherwise
+    bool shape_turned = false;                     // the input shape's second phase, under Xwayland
+    bool shape_settling = false;                   // the frame after a run of frames is on its way
+    SourceId shape_settle;                         // waiting for the run of frames to end
     std::string frame_key;                         // what the injected script puts before each request
     DropSequence drop;
     SourceId drop_timer;  // a leave waiting to see whether a drop follows
@@ -67,6 +70,7 @@ struct GtkDesktop::Native {
     // Xwayland), or layer surfaces on a Wayland compositor that offers them, where only
     // our surfaces tell where the pointer is.
     enum class Placement { windows, layer_surfaces } placement = Placement::windows;
+    enum class ShapeRefresh { on_change, every_frame } shape_refresh = ShapeRefresh::on_change;
     std::unique_ptr<SurfacePointer> surface_pointer;
     MainLoopPtr loop;
     int exit_code = 0;
@@ -96,6 +100,16 @@ void save_file_dialog(WindowEntry& entry, const SaveDialogOptions& options, Desk
 
 // window_shape.cpp: input shape (and drawn shape without a compositing manager).
 void apply_shape(WindowEntry& entry);
+// Whether the X server is Xwayland, the X11 side of a Wayland compositor.
+bool on_xwayland(GdkDisplay* display);
+// Under Xwayland, mutter before 44.2 honours a window's input shape only for the first
+// frame after the shape changes: every later frame the window draws gives the whole
+// window back to the pointer (mutter issue 2788), so an orb that had redrawn itself
+// swallowed clicks in its corners. Before each frame of a realized window the shape is
+// set again with one pixel at its edge turned over in every other frame, so that it
+// counts as new, and once a run of frames has ended, one frame more follows the shape.
+void shape_before_every_frame(WindowEntry& entry);
+void stop_shaping_frames(WindowEntry& entry);
 
 // screens.cpp. Three kinds of pixels meet here: physical (the screen's), GDK's (physical
 // ÷ device_scale) and the page's, in which the core gives window sizes (physical ÷

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-# Reads a binary PPM (grim -t ppm) on stdin and answers about its pixels against the
+# Reads a binary PPM on stdin and answers about its pixels against the
 # background colour given as R,G,B:
 #   pixels.py differs R,G,B      how many pixels differ from the background
 #   pixels.py span R,G,B         first and last column that differ, on the first row
+#   pixels.py column R,G,B       first and last row that differ, in the first column
 import sys
 
 def read_ppm(data):
     fields, pos = [], 0
+    if not data.startswith(b"P6"):
+        sys.exit("not a binary PPM")
     while len(fields) < 4:
         while data[pos:pos + 1].isspace():
             pos += 1
@@ -14,8 +17,10 @@ def read_ppm(data):
             pos = data.index(b"\n", pos)
             continue
         end = pos
-        while not data[end:end + 1].isspace():
+        while end < len(data) and not data[end:end + 1].isspace():
             end += 1
+        if end == pos:
+            sys.exit("a truncated PPM")
         fields.append(data[pos:end])
         pos = end
     width, height = int(fields[1]), int(fields[2])
@@ -32,3 +37,6 @@ if mode == "differs":
 elif mode == "span":
     columns = [x for x in range(width) if not near(pixels[x], background)]
     print(f"{columns[0]} {columns[-1]}" if columns else "none")
+elif mode == "column":
+    rows = [y for y in range(height) if not near(pixels[y * width], background)]
+    print(f"{rows[0]} {rows[-1]}" if rows else "none")

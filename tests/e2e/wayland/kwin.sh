@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# End-to-end checks of the program as a native Wayland client, its orbs and pie layer
+# surfaces, on a headless KWin (its virtual backend) with two outputs. The pointer is
+# KWin's own fake input, so what a click hits is decided where users' clicks are.
+#   tests/e2e/wayland/kwin.sh        the program at build/src/nimbrel
+#   NIMBREL=path WL_ROOT=folder tests/e2e/wayland/kwin.sh
+# Skips (and passes) where kwin_wayland or its tools are missing. Run as root, KWin and
+# every client run as NIMBREL_E2E_USER (nobody). Screenshots: tests/e2e/output/kwin-*.png.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+NIMBREL=${NIMBREL:-$root/build/src/nimbrel}
+skip() {
+  echo "SKIP KWin end-to-end tests: $*"
+  exit 0
+}
+[ -x "$NIMBREL" ] || skip "no program at $NIMBREL"
+for tool in kwin_wayland wayland-scanner cc dbus-run-session convert python3; do
+  command -v "$tool" >/dev/null || skip "no $tool (scripts/install-deps.sh installs it)"
+done
+fake_input_xml=/usr/share/plasma-wayland-protocols/fake-input.xml
+[ -f "$fake_input_xml" ] || skip "no $fake_input_xml (plasma-wayland-protocols)"
+/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null || skip "no python3-gi"
+COMPOSITOR=kwin
+SECOND_W=1280 SECOND_H=800  # the virtual backend makes every output alike
+source "$here/lib.sh"
+
+# --- the session -------------------------------------------------------------------
+make_session_folders
+BELOW=58,111,200  # the native window's, win.py
+SOCKET=wayland-k70
+(cd "$W/tools" &&
+  wayland-scanner client-header "$fake_input_xml" fi-client.h &&
+  wayland-scanner private-code "$fake_input_xml" fi-protocol.c &&
+  cc -O1 -I. -o kfake "$here/kfake.c" fi-protocol.c -lwayland-client) || skip "the fake input client does not build"
+# The installed binary carries a file capability that a process here may not take on.
+cp "$(command -v kwin_wayland)" "$W/tools/kwin_wayland"
+chmod -R a+rX "$W/tools"
+cat >"$W/session.sh" <<SH
+#!/bin/sh
+echo "\$DBUS_SESSION_BUS_ADDRESS" > "$W/bus"
+exec "$W/tools/kwin_wayland" --virtual --width 1280 --height 800 --output-count 2 --socket $SOCKET --no-lockscreen
+SH
+chmod 755 "$W/session.sh"
+start "$OUTPUT/.kwin.log" "${runas[@]}" env HOME="$W/home" XDG_RUNTIME_DIR="$RT" QT_QPA_PLATFORM=offscreen \
+  KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 dbus-run-session -- "$W/session.sh"
+wait_for "[ -S $RT/$SOCKET ] && [ -s $W/bus ]" 30 || { tail -20 "$OUTPUT/.kwin.log" >&2; skip "KWin did not start here"; }
+session_env=(HOME="$W/home" XDG_RUNTIME_DIR="$RT" WAYLAND_DISPLAY="$SOCKET" XDG_SESSION_TYPE=wayland
+             XDG_CURRENT_DESKTOP=KDE DBUS_SESSION_BUS_ADDRESS="$(cat "$W/bus")" NO_AT_BRIDGE=1)
+
+grab() { U /usr/bin/python3 "$here/screenshot-kwin.py" "$@" 2>/dev/null; }
+shot() { grab | convert ppm:- "$OUTPUT/kwin-$1.png" 2>/dev/null; }
+wait_for "grab 0 0 1 1 | python3 '$here/pixels.py' differs 0,0,0 >/dev/null" 20 || { echo "KWin shows nothing" >&2; exit 1; }
+BG=$(grab 5 795 1 1 | python3 -c 'import sys; d = sys.stdin.buffer.read(); print(",".join(str(b) for b in d[-3:]))')
+BEHIND=$BG
+
+mkfifo "$W/ptr"
+chmod 666 "$W/ptr"
+start "$W/kfake.log" "${runas[@]}" env "${session_env[@]}" sh -c "exec '$W/tools/kfake' < '$W/ptr'"
+exec 7>"$W/ptr"
+ptr() { printf '%s\n' "$@" >&7; }
+move_to() { ptr "abs $1 $2"; }
+press() { ptr "press 272"; }
+release() { ptr "release 272"; }
+# Layer surfaces stand above every ordinary window already.
+bring_orb_up() { :; }
+
+# --- the program -------------------------------------------------------------------
+check_orbs_at_places
+start_window_below
+check_rests
+check_pie_concentric
+check_corner_click
+# Not yet: a drag. KWin's fake input moves the pointer by absolute motion alone, with no
+# relative motion, and the orb follows only relative motion while a button is held.
+
+
+exit $FAILED
