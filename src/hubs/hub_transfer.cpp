@@ -98,9 +98,9 @@ Result<AppConfig> read_hubs_file(const fs::path& path)
     std::error_code code;
     const auto size = fs::file_size(path, code);
     if (!code && size > max_hubs_file_bytes)
-        return error(ErrorKind::invalid_data, filled(tr("The file holds %s MB; a hubs file holds at most %s MB"),
-                                                     {std::to_string(size >> 20),
-                                                      std::to_string(max_hubs_file_bytes >> 20)}));
+        return error(ErrorKind::invalid_data,
+                     filled(tr("The file holds %s MB; a hubs file holds at most %s MB"),
+                            {std::to_string(size >> 20), std::to_string(max_hubs_file_bytes >> 20)}));
     NIMBREL_TRY(text, platform::read_file(path));
     NIMBREL_TRY(read, read_config_document(text));
     if (read.hubs.empty()) return error(ErrorKind::invalid_data, tr("The file holds no hubs"));

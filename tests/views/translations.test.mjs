@@ -71,6 +71,22 @@ test('counted texts take the language\'s plural forms', async () => {
   }
 });
 
+test('the counts of taking hubs along take the language\'s plural forms too', async () => {
+  const cases = [
+    ['de', 1, '1 Hub nach /x.json exportiert.'], ['ru', 2, 'Экспортировано 2 хаба в /x.json.'],
+    ['ru', 11, 'Экспортировано 11 хабов в /x.json.'], ['ar', 2, 'صُدِّر محوران (2) إلى /x.json.'],
+    ['ja', 3, '/x.json に 3 個のハブをエクスポートしました。'], ['', 1, 'Exported 1 hub to /x.json.'],
+  ];
+  for (const [language, hubCount, expected] of cases) {
+    const answers = { dialog: { value: '/x.json' }, export_hubs: { value: { path: '/x.json', hubs: hubCount } } };
+    await env.with(settings(language, 'linux', answers), async (v) => {
+      await v.page.click('.transfer button >> nth=0');
+      await v.page.waitForFunction(() => document.querySelector('.status').textContent !== '');
+      assert.equal(await v.page.textContent('.status'), expected, `${language} ${hubCount}`);
+    });
+  }
+});
+
 test('in German no button or label of the settings cuts its text', async () => {
   for (const platform of ['linux', 'windows']) {
     await env.with(settings('de', platform), async (v) => {
