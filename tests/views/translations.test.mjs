@@ -179,6 +179,18 @@ test('in Arabic the settings run right to left and each name reads in its own di
       await v.move(...at(120, 0));
       await shoot(v, 'pie-ar');
     });
+  // Found by typing: the Latin match and its Arabic folder each keep their own direction.
+  const nested = [folder('ألعاب', [S('Mario')], 'games'), S('Notes')];
+  await env.with({ label: 'pie', language: 'ar', answers: { get_pie_session: { value: session(hub(nested), { openedBy: 'keyboard' }) } } },
+    async (v) => {
+      for (const key of 'mar') await v.page.keyboard.press(key);
+      await v.page.waitForSelector('.wedge-hint');
+      assert.deepEqual(await v.page.$eval('.wedge-ui', (block) => ['.wedge-name', '.wedge-hint']
+        .map((sel) => [block.querySelector(sel).textContent, getComputedStyle(block.querySelector(sel)).direction])),
+      [['Mario', 'ltr'], ['ألعاب', 'rtl']]);
+      assert.equal(await v.page.getAttribute('.wedge-labels', 'aria-label'), 'نتائج «mar»');
+      assert.equal(await v.page.getAttribute('#pie-item-0', 'aria-label'), 'Mario، في ألعاب');
+    });
   // And an Arabic name keeps its direction in an English pie.
   await env.with({ label: 'pie', answers: { get_pie_session: { value: session(hub(names)) } } }, async (v) => {
     assert.deepEqual(await v.page.$$eval('.wedge-name', (els) => els.map((el) => getComputedStyle(el).direction)),
