@@ -6,8 +6,17 @@ import { tr, trN, filled, filledParts } from './texts.js';
 
 // Until the host has said, guess from the engine; the tray is assumed.
 export function defaultHostInfo(userAgent = globalThis.navigator?.userAgent ?? '') {
-  return { platform: /Windows/.test(userAgent) ? 'windows' : 'linux', trayShown: true, setAside: null };
+  return {
+    platform: /Windows/.test(userAgent) ? 'windows' : 'linux', trayShown: true, shortcuts: 'grabbed',
+    setAside: null,
+  };
 }
+
+// How the hubs' global shortcuts reach the program on this desktop: the keys
+// grabbed by the program, bound by the desktop once the user confirms (its
+// portal), none (the user binds the command in the desktop's settings), or
+// not known yet.
+const SHORTCUT_ROUTES = ['grabbed', 'portal', 'command', 'asking'];
 
 // Where the unusable file stands: kept under another name, still in the
 // configuration's place (nothing is saved until it can be moved), or gone.
@@ -20,6 +29,8 @@ export function readHostInfo(answer, fallback = defaultHostInfo()) {
   return {
     platform: info.platform === 'windows' || info.platform === 'linux' ? info.platform : fallback.platform,
     trayShown: typeof info.trayShown === 'boolean' ? info.trayShown : fallback.trayShown,
+    // An older host says nothing: it grabs the keys.
+    shortcuts: SHORTCUT_ROUTES.includes(info.shortcuts) ? info.shortcuts : 'grabbed',
     setAside: aside && {
       reason: String(aside.reason ?? ''),
       path: typeof aside.path === 'string' && aside.path ? aside.path : null,
@@ -107,3 +118,27 @@ export const replacedText = (path, keptAside) => {
   const replaced = filled(tr('Replaced your setup with \u2018%s\u2019.'), fileName(path));
   return keptAside ? filled(tr('%s The former one is kept as %s.'), replaced, keptAside) : replaced;
 };
+
+// A command line the user can paste into a shell or a desktop's shortcut
+// settings: the name in single quotes, its own quotes closed and reopened.
+export function openHubCommand(name, platform = 'linux') {
+  if (platform === 'windows') return `nimbrel.exe --open-hub "${name.replace(/"/g, '')}"`;
+  return `nimbrel --open-hub '${name.replace(/'/g, "'\\''")}'`;
+}
+
+// What the settings window says under the hubs about their shortcuts here.
+export function shortcutHint({ platform, shortcuts }, hubs = []) {
+  const named = hubs.find((hub) => typeof hub?.name === 'string' && hub.name.trim());
+  // A command reads left to right on a right-to-left page too.
+  const example = h('code', { dir: 'ltr' }, openHubCommand(named ? named.name : filled(tr('Hub %d'), 1), platform));
+  switch (shortcuts) {
+    case 'portal':
+      return filledParts(tr('The desktop binds these shortcuts: it asks you to confirm each new one, and may let you choose other keys. Any desktop can also run %s.'), example);
+    case 'command':
+      return filledParts(tr('This desktop gives programs no global shortcuts. Bind a command such as %s to keys in its own keyboard settings.'), example);
+    case 'asking':
+      return [tr('Asking the desktop how it binds shortcuts\u2026')];
+    default:
+      return filledParts(tr('Shortcuts work in every program. A command such as %s opens a hub too.'), example);
+  }
+}

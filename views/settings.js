@@ -8,11 +8,14 @@ import * as bridge from './bridge.js';
 import { fillLine, deletedText, UNDO_MS } from './notice.js';
 import { hubRow, vanishedHub } from './settings-hubs.js';
 import {
-  defaultHostInfo, readHostInfo, returnHint, fileHint, setAsideNotice,
+  defaultHostInfo, readHostInfo, returnHint, fileHint, setAsideNotice, shortcutHint,
   TRANSFER, couldNotExportText, couldNotImportText, exportedText, importChoiceText, replaceConfirmText, addedText, replacedText,
 } from './settings-texts.js';
 
 export const STATUS_CLEAR_MS = 1200;
+// While the desktop has not said how it binds shortcuts, the host is asked again.
+export const HOST_INFO_RETRY_MS = 1000;
+const HOST_INFO_RETRIES = 10;
 export const DWELL = Object.freeze({ min: 80, max: 600, step: 10 });
 
 export function mountSettings(container) {
@@ -272,6 +275,7 @@ export function mountSettings(container) {
       choice: h('div', { class: 'import-choice', role: 'group', 'aria-label': TRANSFER.importTitle, hidden: true }),
       hubHint: h('p'),
       hubList: h('div', { class: 'hub-list', role: 'list', 'aria-label': tr('Your hubs') }),
+      shortcutHint: h('p', { class: 'shortcut-hint' }),
       caption, slider, colour, box,
       hint: h('p', { class: 'hint' }),
       status: h('p', { class: 'status', role: 'status' }),
@@ -288,6 +292,7 @@ export function mountSettings(container) {
           h('div', null, h('h2', null, tr('Your hubs')), ui.hubHint),
           h('button', { type: 'button', class: 'primary', onClick: newHub }, tr('New hub'))),
         ui.hubList,
+        ui.shortcutHint,
         h('div', { class: 'transfer' },
           h('button', { type: 'button', class: 'quiet', onClick: exportHubs }, TRANSFER.exportButton),
           h('button', { type: 'button', class: 'quiet', onClick: importHubs }, TRANSFER.importButton)),
@@ -328,6 +333,8 @@ export function mountSettings(container) {
     ui.caption.textContent = captionText();
     showAccent();
     ui.hint.replaceChildren(...fileHint(info));
+    ui.shortcutHint.replaceChildren(...shortcutHint(info, hubs));
+    ui.shortcutHint.hidden = hubs.length === 0;
     const aside = info.setAside ? setAsideNotice(info.setAside, openFolder) : null;
     ui.aside.replaceChildren(...(aside ? [aside] : []));
     ui.aside.hidden = !aside;
@@ -335,14 +342,18 @@ export function mountSettings(container) {
 
   const offConfig = bridge.listen('config-updated', follow);
   bridge.getConfig().then((config) => !torn && setForm(config), () => {});
-  bridge.getHostInfo().then(
-    (answer) => {
-      if (torn) return;
-      info = readHostInfo(answer, info);
-      update();
-    },
-    () => {},
-  );
+  function askHost(retries) {
+    bridge.getHostInfo().then(
+      (answer) => {
+        if (torn) return;
+        info = readHostInfo(answer, info);
+        update();
+        if (info.shortcuts === 'asking' && retries > 0) setTimeout(() => askHost(retries - 1), HOST_INFO_RETRY_MS);
+      },
+      () => {},
+    );
+  }
+  askHost(HOST_INFO_RETRIES);
   bridge.startAtSignIn.isEnabled().then(
     (on) => {
       autostart = !!on;

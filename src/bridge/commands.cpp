@@ -229,6 +229,21 @@ std::string_view standing_name(config::Standing standing)
     return "keptAside";
 }
 
+std::string_view route_name(platform::ShortcutRoute route)
+{
+    switch (route) {
+        case platform::ShortcutRoute::grabbed_keys:
+            return "grabbed";
+        case platform::ShortcutRoute::desktop_confirms:
+            return "portal";
+        case platform::ShortcutRoute::desktop_settings:
+            return "command";
+        case platform::ShortcutRoute::still_asking:
+            return "asking";
+    }
+    return "grabbed";
+}
+
 // What the settings page tells the user about this start and this desktop.
 Result<Json> get_host_info(state::App& app, const Arguments&)
 {
@@ -239,6 +254,7 @@ Result<Json> get_host_info(state::App& app, const Arguments&)
     info["platform"] = "linux";
 #endif
     info["trayShown"] = app.desktop.tray_shown();
+    info["shortcuts"] = route_name(app.desktop.shortcut_route());
     info["setAside"] = nullptr;
     if (const auto aside = app.state.set_aside()) {
         Json file = Json::object();

@@ -3,6 +3,7 @@
 #include "bridge/commands.hpp"
 #include "bridge/injected_script.hpp"
 #include "bridge/page_messages.hpp"
+#include "host/asked_hub.hpp"
 #include "host/setup.hpp"
 #include "hubs/hub_shortcuts.hpp"
 #include "placement/pie_window.hpp"
@@ -99,6 +100,11 @@ void Host::on_shortcut_pressed(std::string_view hub_id)
 {
     App app{m_state, m_desktop, m_services};
     ignore(hubs::open_pie_by_shortcut(app, hub_id), "a hub deleted a moment ago has no pie to open");
+}
+
+Result<std::string> Host::hub_asked_by_later_start(std::string_view name_or_id) const
+{
+    return asked_hub(m_state.snapshot_config(), name_or_id);
 }
 
 }  // namespace nimbrel::host

@@ -17,7 +17,7 @@ std::vector<platform::KeyBinding> key_bindings_of(const config::AppConfig& confi
         if (!hub.shortcut) continue;
         // The file keeps only combinations that read; one that no longer does binds nothing.
         if (auto combination = config::parse_key_combination(*hub.shortcut))
-            bindings.push_back({hub.id, std::move(*combination)});
+            bindings.push_back({hub.id, std::move(*combination), hub.name});
     }
     return bindings;
 }

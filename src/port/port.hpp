@@ -135,8 +135,21 @@ struct KeyCombination {
 struct KeyBinding {
     std::string hub_id;
     KeyCombination combination;
+    std::string hub_name;  // what a desktop that lists the program's shortcuts shows
     bool operator==(const KeyBinding&) const = default;
 };
+
+// How the hubs' global shortcuts reach the program on this desktop, which the settings
+// page tells the user.
+enum class ShortcutRoute {
+    grabbed_keys,      // the program holds the keys itself (X11, Windows)
+    desktop_confirms,  // the desktop binds them for the program once the user confirms (its portal)
+    desktop_settings,  // the desktop gives programs no keys: the user binds `nimbrel --open-hub` there
+    still_asking,      // the desktop has not answered yet
+};
+
+// The longest hub name or id, in bytes, that a later start may ask the running copy for.
+inline constexpr std::size_t max_asked_hub_bytes = 1024;
 
 struct TrayItem {
     std::string id;  // empty for a separator
@@ -226,6 +239,11 @@ public:
     virtual void on_shortcut_pressed(std::string_view hub_id) = 0;
     // The user asked to close a window made with CloseRule::host_decides.
     virtual void on_close_requested(std::string_view label) = 0;
+    // A later start asks for a hub's pie (`--open-hub`), naming the hub as the user typed
+    // it: taken as data only, a hub's id or its exact name. Answers the hub's id, or why
+    // there is none; nothing changes either way. The backend then opens it as a press of
+    // that hub's shortcut would (on_shortcut_pressed), focus and all.
+    virtual Result<std::string> hub_asked_by_later_start(std::string_view name_or_id) const = 0;
 };
 
 // Windows found by label, the monitors and the cursor, events to pages, the tray and
@@ -306,6 +324,8 @@ public:
     // Replaces every global key combination the program holds with `bindings`; answers one
     // result per binding, in order, so one combination the system refuses spares the others.
     virtual std::vector<Result<void>> bind_shortcuts(std::span<const KeyBinding> bindings) = 0;
+    // How those combinations reach the program here.
+    virtual ShortcutRoute shortcut_route() const { return ShortcutRoute::grabbed_keys; }
 };
 
 // An 8-bit RGBA image, rows top to bottom.

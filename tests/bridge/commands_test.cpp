@@ -138,10 +138,21 @@ TEST_F(Commands, HostInfoTellsThePlatformTheTrayAndASetAsideFile)
 #else
     const std::string os_name = "linux";
 #endif
-    EXPECT_EQ(call("get_host_info").text, R"({"platform":")" + os_name + R"(","trayShown":false,"setAside":null})")
+    EXPECT_EQ(call("get_host_info").text,
+              R"({"platform":")" + os_name + R"(","trayShown":false,"shortcuts":"grabbed","setAside":null})")
         << "no tray installed yet";
     ASSERT_TRUE(desktop.install_tray(platform::TrayMenu{}));
-    EXPECT_EQ(call("get_host_info").text, R"({"platform":")" + os_name + R"(","trayShown":true,"setAside":null})");
+    EXPECT_EQ(call("get_host_info").text,
+              R"({"platform":")" + os_name + R"(","trayShown":true,"shortcuts":"grabbed","setAside":null})");
+    // How the hubs' shortcuts reach the program, as the settings page words it.
+    for (const auto& [route, name] : {std::pair{platform::ShortcutRoute::desktop_confirms, "portal"},
+                                      std::pair{platform::ShortcutRoute::desktop_settings, "command"},
+                                      std::pair{platform::ShortcutRoute::still_asking, "asking"}}) {
+        desktop.route = route;
+        EXPECT_NE(call("get_host_info").text.find(std::string(R"("shortcuts":")") + name + '"'), std::string::npos)
+            << name;
+    }
+    desktop.route = platform::ShortcutRoute::grabbed_keys;
     desktop.tray_visible = false;
     config::SetAsideFile kept{"parse error at line 2, column 1", "/home/u/.config/Nimbrel/config.unusable-1.json",
                               config::Standing::kept_aside, "/home/u/.config/Nimbrel/config.json"};
@@ -149,7 +160,7 @@ TEST_F(Commands, HostInfoTellsThePlatformTheTrayAndASetAsideFile)
     state::App with_file{started, desktop, services};
     EXPECT_EQ(nimbrel::testing::run_command(with_file, "get_host_info", "{}").text,
               R"({"platform":")" + os_name +
-                  R"(","trayShown":false,"setAside":{"reason":"parse error at line 2, column 1",)"
+                  R"(","trayShown":false,"shortcuts":"grabbed","setAside":{"reason":"parse error at line 2, column 1",)"
                   R"("path":"/home/u/.config/Nimbrel/config.unusable-1.json","standing":"keptAside"}})");
 }
 

@@ -70,6 +70,7 @@ test_command_line() {
   out=$(env -u DISPLAY "$NIMBREL" --help) && code=0 || code=$?
   check "--help exits 0" [ "$code" = 0 ]
   check "--help names --version" grep -q -- "--version" <<<"$out"
+  check "--help names --open-hub" grep -q -- "--open-hub=NAME-OR-ID" <<<"$out"
   check "--version prints the version" [ "$(env -u DISPLAY "$NIMBREL" --version)" = "Nimbrel 0.1.0" ]
   for bad in --bogus extra; do
     out=$(env -u DISPLAY "$NIMBREL" "$bad" 2>&1 >/dev/null) && code=0 || code=$?

@@ -300,6 +300,7 @@ tests=(test_first_start test_hover_opens_pie_and_click_launches test_drag_moves_
        test_set_aside_file_is_explained test_installed_package test_command_line
        test_screen_reader_and_keys_launch test_global_shortcut_opens_pie_and_returns_focus
        test_type_to_find_launches_by_name test_export_delete_import_round_trip
+       test_open_hub_command_opens_pie_and_returns_focus test_portal_shortcut_opens_pie_and_returns_focus
        test_pie_icons_follow_their_cache_files test_stuck_reader_does_not_hold_the_exit
        test_missing_reader_is_told_and_files_still_read
        test_early_rest_opens_and_leaving_closes test_pie_centre_stands_for_the_orb

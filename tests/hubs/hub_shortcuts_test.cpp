@@ -45,7 +45,7 @@ TEST_F(HubShortcuts, SettingOneSavesItsOneSpellingBindsItAndTellsThePages)
     ASSERT_TRUE(answer.ok) << answer.text;
     EXPECT_EQ(saved_shortcut(1), "Ctrl+Alt+W");
     EXPECT_EQ(state.snapshot_config().hubs[1].shortcut, "Ctrl+Alt+W");
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", keys("Ctrl+Alt+W")}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", keys("Ctrl+Alt+W"), "Hub b"}}));
     ASSERT_EQ(event_names(), std::vector<std::string>{"config-updated"});
     EXPECT_EQ(desktop.broadcasts[0].payload_json, answer.text);
 
@@ -81,7 +81,7 @@ TEST_F(HubShortcuts, RefusalsSaveNothingAndLeaveTheBindingsAsTheyWere)
         EXPECT_NE(answer.text.find(each.message), std::string::npos) << answer.text;
         EXPECT_EQ(file_text(), file_before);
         EXPECT_EQ(state.snapshot_config(), before);
-        EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+W")}})) << each.shortcut_json;
+        EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+W"), "Hub a"}})) << each.shortcut_json;
         EXPECT_TRUE(desktop.broadcasts.empty());
     }
 }
@@ -93,7 +93,7 @@ TEST_F(HubShortcuts, AFailedSaveGivesBackTheOldBindings)
     nimbrel::testing::write_file(root.path() / "Nimbrel", "a file where the folder should be");
     EXPECT_FALSE(set("a", R"("Ctrl+Alt+Q")").ok);
     EXPECT_EQ(state.snapshot_config().hubs[0].shortcut, "Ctrl+Alt+W");
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+W")}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+W"), "Hub a"}}));
 }
 
 TEST_F(HubShortcuts, APressOpensThatHubsPieWithTheKeyboardFocus)
@@ -127,7 +127,7 @@ TEST_F(HubShortcuts, StartingBindsEveryHubsShortcutAndOneRefusalSparesTheRest)
     desktop.refused_combinations.push_back(keys("Ctrl+Alt+B"));
     host::Host host(state, desktop, services);
     ASSERT_TRUE(host.start(false));
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+A")}, {"c", keys("Ctrl+Alt+C")}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+A"), "Hub a"}, {"c", keys("Ctrl+Alt+C"), "Hub c"}}));
     EXPECT_EQ(state.snapshot_config().hubs[1].shortcut, "Ctrl+Alt+B") << "kept for a later start";
 }
 
@@ -140,13 +140,13 @@ TEST_F(HubShortcuts, DeletingAHubReleasesItsShortcutAndRestoringGivesItBackUnles
 
     const std::string restore = R"({"index":0,"hub":)" + write_json(to_json(deleted), Layout::compact) + "}";
     ASSERT_TRUE(call("restore_hub", restore).ok);
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+A")}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"a", keys("Ctrl+Alt+A"), "Hub a"}}));
 
     ASSERT_TRUE(call("delete_hub", R"({"id":"a"})").ok);
     ASSERT_TRUE(set("b", R"("Ctrl+Alt+A")").ok);
     ASSERT_TRUE(call("restore_hub", restore).ok);
     EXPECT_EQ(state.snapshot_config().hubs[0].shortcut, std::nullopt) << "the hub that holds it now keeps it";
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", keys("Ctrl+Alt+A")}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", keys("Ctrl+Alt+A"), "Hub b"}}));
 }
 
 TEST_F(HubShortcuts, AHubWhoseCombinationTheSystemRefusesStandsInNoOtherHubsWay)
@@ -161,7 +161,7 @@ TEST_F(HubShortcuts, AHubWhoseCombinationTheSystemRefusesStandsInNoOtherHubsWay)
     const auto set_b = set("b", R"("Ctrl+Alt+B")");
     ASSERT_TRUE(set_b.ok) << set_b.text;
     EXPECT_EQ(saved_shortcut(1), "Ctrl+Alt+B");
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", keys("Ctrl+Alt+B")}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"b", keys("Ctrl+Alt+B"), "Hub b"}}));
     const auto clear_b = set("b", "null");
     ASSERT_TRUE(clear_b.ok) << clear_b.text;
     EXPECT_EQ(saved_shortcut(1), std::nullopt);
@@ -194,5 +194,5 @@ TEST_F(HubShortcuts, AHubBroughtBackNeverSavesACombinationTheSystemRefuses)
     back.shortcut = "alt+ctrl+q";
     ASSERT_TRUE(call("restore_hub", R"({"index":2,"hub":)" + write_json(to_json(back), Layout::compact) + "}").ok);
     EXPECT_EQ(saved_shortcut(2), "Ctrl+Alt+Q");
-    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"r", keys("Ctrl+Alt+Q")}}));
+    EXPECT_EQ(desktop.key_bindings, (std::vector<KeyBinding>{{"r", keys("Ctrl+Alt+Q"), "Hub r"}}));
 }

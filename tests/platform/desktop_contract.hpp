@@ -541,7 +541,7 @@ TYPED_TEST_P(DesktopContract, AWindowFocusedForAKeyHandsTheFocusBackWhenHidden)
     });
     // Not a function key: with Ctrl+Alt those switch consoles on X servers.
     const KeyCombination combination{.ctrl = true, .alt = true, .key = "K"};
-    const std::vector<KeyBinding> bindings = {{"hub-a", combination}};
+    const std::vector<KeyBinding> bindings = {{"hub-a", combination, "Alpha"}};
     const auto bound = desktop.bind_shortcuts(bindings);
     ASSERT_EQ(bound.size(), 1u);
     ASSERT_TRUE(bound[0]) << bound[0].error();

@@ -58,6 +58,14 @@ public:
     {
         if (m_pressed) m_pressed(hub_id);
     }
+    // Knows the hubs `known` names (their ids are the names here).
+    Result<std::string> hub_asked_by_later_start(std::string_view name_or_id) const override
+    {
+        for (const auto& name : known_hubs)
+            if (name == name_or_id) return name;
+        return error(ErrorKind::not_found, "no such hub");
+    }
+    std::vector<std::string> known_hubs;
     // What a press of a hub's shortcut does in this test.
     void when_pressed(std::function<void(std::string_view)> pressed) { m_pressed = std::move(pressed); }
 

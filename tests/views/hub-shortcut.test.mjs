@@ -81,3 +81,49 @@ test('a refusal shows in the notice and the row keeps what it had', async () => 
     assert.equal((await v.calls('set_hub_shortcut')).length, 0);
   });
 });
+
+test('the hint under the hubs says how shortcuts work on this desktop, with a command to bind', async () => {
+  const hint = (v) => v.page.textContent('.shortcut-hint');
+  const cases = [
+    ['grabbed', "Shortcuts work in every program. A command such as nimbrel --open-hub 'Work' opens a hub too."],
+    ['portal', 'The desktop binds these shortcuts: it asks you to confirm each new one, and may let you choose other keys. '
+      + "Any desktop can also run nimbrel --open-hub 'Work'."],
+    ['command', "This desktop gives programs no global shortcuts. Bind a command such as nimbrel --open-hub 'Work' "
+      + 'to keys in its own keyboard settings.'],
+    [undefined, "Shortcuts work in every program. A command such as nimbrel --open-hub 'Work' opens a hub too."],
+  ];
+  for (const [shortcuts, text] of cases) {
+    await env.with(settings({ get_host_info: { value: { platform: 'linux', trayShown: true, shortcuts, setAside: null } } }),
+      async (v) => {
+        assert.equal(await hint(v), text, String(shortcuts));
+        assert.deepEqual(await v.page.locator('.shortcut-hint code').allTextContents(), ["nimbrel --open-hub 'Work'"]);
+      });
+  }
+  // A name with a quote stays one argument in a shell.
+  const quoted = config([{ ...hub([], "Bob's tools"), shortcut: null }]);
+  await env.with(settings({ get_config: { value: quoted } }), async (v) => {
+    assert.deepEqual(await v.page.locator('.shortcut-hint code').allTextContents(),
+      ["nimbrel --open-hub 'Bob'\\''s tools'"]);
+  });
+  // Windows grabs the keys too.
+  await env.with(settings({ get_host_info: { value: { platform: 'windows', trayShown: true, shortcuts: 'grabbed', setAside: null } } }),
+    async (v) => {
+      assert.deepEqual(await v.page.locator('.shortcut-hint code').allTextContents(), ['nimbrel.exe --open-hub "Work"']);
+    });
+});
+
+test('while the desktop is still being asked, the page asks the host again until it knows', async () => {
+  const answers = [
+    { value: { platform: 'linux', trayShown: true, shortcuts: 'asking', setAside: null } },
+    { value: { platform: 'linux', trayShown: true, shortcuts: 'command', setAside: null } },
+  ];
+  await env.with(settings({ get_host_info: answers }), async (v) => {
+    assert.equal(await v.page.textContent('.shortcut-hint'), 'Asking the desktop how it binds shortcuts\u2026');
+    await v.tick(1000);
+    await v.flush();
+    assert.match(await v.page.textContent('.shortcut-hint'), /^This desktop gives programs no global shortcuts/);
+    assert.equal((await v.calls('get_host_info')).length, 2);
+    await v.tick(5000);
+    assert.equal((await v.calls('get_host_info')).length, 2, 'once it knows, the page stops asking');
+  });
+});

@@ -84,6 +84,11 @@ const states = [
       get_config: { value: config([hub([], 'Work'), hub([], 'games and a very long hub name that is cut', 'hub-2')]) },
       get_host_info: { value: { platform, trayShown, setAside: null } },
       'autostart:query': { value: true } } })),
+  ...['portal', 'command'].map((shortcuts) => ({
+    name: `settings-shortcuts-${shortcuts}`, label: 'settings', answers: {
+      get_config: { value: config([{ ...hub([], 'Work'), shortcut: 'Ctrl+Alt+W' }, hub([], 'Games', 'hub-2')]) },
+      get_host_info: { value: { platform: 'linux', trayShown: true, shortcuts, setAside: null } },
+      'autostart:query': { value: false } } })),
   { name: 'settings-undo', label: 'settings', answers: {
     get_config: { value: config([hub([], 'Work'), hub([], 'Games', 'hub-2'), hub([], 'Music', 'hub-3')]) },
     get_host_info: { value: { platform: 'linux', trayShown: true, setAside: null } },

@@ -60,6 +60,11 @@ public:
         if (when_pressed) when_pressed();
     }
     std::function<void()> when_pressed;
+    Result<std::string> hub_asked_by_later_start(std::string_view name_or_id) const override
+    {
+        if (name_or_id == "gone") return error(ErrorKind::not_found, "no such hub");
+        return "id-of-" + std::string(name_or_id);
+    }
 
     struct Message {
         std::string label, document;
@@ -646,10 +651,12 @@ TEST_F(Win32DesktopTest, TheSaveDialogOffersItsNameAndAnswersThePathOrNothing)
 namespace nimbrel::platform::win32::testing {
 namespace {
 
-// Runs the hand-over program for `name` while this test's desktop keeps its loop going.
-DWORD start_again(Win32Desktop& desktop, FakePageViews& views, const std::wstring& name)
+// Runs the hand-over program for `name` (asking for `hub`'s pie, if given) while this
+// test's desktop keeps its loop going.
+DWORD start_again(Win32Desktop& desktop, FakePageViews& views, const std::wstring& name, const std::wstring& hub = {})
 {
     std::wstring command = L"\"" + std::filesystem::path(NIMBREL_SECOND_START).wstring() + L"\" " + name;
+    if (!hub.empty()) command += L" \"" + hub + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -676,6 +683,14 @@ TEST_F(Win32DesktopTest, ALaterStartHandsOverToTheRunningCopyAndEnds)
     ASSERT_FALSE(first->handed_over);
     EXPECT_EQ(start_again(desktop, views, name), 0u);
     EXPECT_TRUE(eventually([&] { return host.second_starts == 1; }));
+
+    // Asked for a hub (`--open-hub`), the running copy answers whether it knows it and
+    // opens it as a press of the hub's shortcut; an unknown one only gets its refusal.
+    EXPECT_EQ(start_again(desktop, views, name, L"gone"), 4u);
+    EXPECT_EQ(start_again(desktop, views, name, L"Caf\u00e9 Work"), 0u);
+    EXPECT_TRUE(eventually([&] { return !host.shortcuts.empty(); }));
+    EXPECT_EQ(host.shortcuts, std::vector<std::string>{"id-of-Caf\xc3\xa9 Work"});
+    EXPECT_EQ(host.second_starts, 1);
 
     // Once the first copy has ended, the next start is the running copy itself.
     first->mutex.reset();

@@ -446,15 +446,26 @@ bool FakeDesktop::press(const KeyCombination& combination, HostEvents& events)
 {
     for (const KeyBinding& binding : key_bindings) {
         if (binding.combination != combination) continue;
-        // A second press while a window of ours has the focus keeps what the first found.
-        if (m_focused_elsewhere) m_elsewhere_at_press = true;
-        m_pressing = true;
-        const std::string hub_id = binding.hub_id;  // the host may rebind from here
-        events.on_shortcut_pressed(hub_id);
-        m_pressing = false;
+        press_for(binding.hub_id, events);  // a copy: the host may rebind from here
         return true;
     }
     return false;
+}
+
+void FakeDesktop::press_for(std::string hub_id, HostEvents& events)
+{
+    // A second press while a window of ours has the focus keeps what the first found.
+    if (m_focused_elsewhere) m_elsewhere_at_press = true;
+    m_pressing = true;
+    events.on_shortcut_pressed(hub_id);
+    m_pressing = false;
+}
+
+Result<void> FakeDesktop::later_start_asks_for(std::string_view name_or_id, HostEvents& events)
+{
+    NIMBREL_TRY(hub_id, events.hub_asked_by_later_start(name_or_id));
+    press_for(std::move(hub_id), events);
+    return success();
 }
 
 void FakeDesktop::focus_elsewhere()

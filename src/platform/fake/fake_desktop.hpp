@@ -109,6 +109,11 @@ public:
     bool wait_for_task(std::chrono::milliseconds patience);
     // A press of a combination: reaches `events` only when a hub holds it.
     bool press(const KeyCombination& combination, HostEvents& events);
+    // `nimbrel --open-hub NAME-OR-ID` reaching the running copy, as the backends carry it:
+    // the host names the hub, which then opens as its shortcut's press would.
+    Result<void> later_start_asks_for(std::string_view name_or_id, HostEvents& events);
+    ShortcutRoute route = ShortcutRoute::grabbed_keys;  // what shortcut_route answers
+    ShortcutRoute shortcut_route() const override { return route; }
     // Another program's window takes the focus from every window of ours.
     void focus_elsewhere();
     bool focused_elsewhere() const { return m_focused_elsewhere; }
@@ -174,6 +179,7 @@ private:
     PageLoading m_page_loading = PageLoading::at_once;
     ScaleChange m_scale_change = ScaleChange::keeps_size;
     bool m_focused_elsewhere = false;
+    void press_for(std::string hub_id, HostEvents& events);
     bool m_pressing = false;
     bool m_elsewhere_at_press = false;
     std::vector<Monitor> m_monitors;

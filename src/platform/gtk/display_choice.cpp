@@ -21,15 +21,6 @@ using OwnedDisplay = Handle<wl_display*, disconnect>;
 
 constexpr const char* layer_shell_interface = "zwlr_layer_shell_v1";
 
-bool session_is_wayland()
-{
-    const char* type = std::getenv("XDG_SESSION_TYPE");
-    if (type && *type) return std::string_view(type) == "wayland";
-    // Started outside a login session (a terminal of a nested compositor): what it offers.
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    return display && *display;
-}
-
 // Asks the compositor once, on a connection of its own, whether it announces the
 // protocol; GTK opens its own connection afterwards.
 bool compositor_offers_layer_shell()
@@ -50,6 +41,15 @@ bool compositor_offers_layer_shell()
 }
 
 }  // namespace
+
+bool session_is_wayland()
+{
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    if (type && *type) return std::string_view(type) == "wayland";
+    // Started outside a login session (a terminal of a nested compositor): what it offers.
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return display && *display;
+}
 
 DisplayBackend choose_display_backend()
 {

@@ -10,6 +10,8 @@ enum class DisplayBackend {
 };
 
 DisplayBackend choose_display_backend();
+// Whether the session is a Wayland one, whichever backend GDK runs on in it.
+bool session_is_wayland();
 // The name gdk_set_allowed_backends takes.
 const char* gdk_backend_name(DisplayBackend backend);
 

@@ -8,7 +8,10 @@
 #include <array>
 #include <map>
 
+#include "platform/gtk/display_choice.hpp"
 #include "platform/gtk/native.hpp"
+#include "platform/linux/shortcut_portal.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::platform::gtk {
 namespace {
@@ -105,6 +108,8 @@ struct GlobalKeys::Native {
 
     GtkDesktop::Native& desktop;
     std::vector<std::unique_ptr<Bound>> bound;
+    // A Wayland session's desktop binds the keys (none on an X11 session).
+    std::unique_ptr<ShortcutPortal> portal;
     // The window that had the focus when a combination was pressed; 0 when none is owed.
     Window return_to = 0;
     std::vector<Watched> watched;
@@ -120,6 +125,7 @@ struct GlobalKeys::Native {
 
     void remember_active_window()
     {
+        if (!on_x11()) return;  // a Wayland compositor hands the keys back by itself
         const auto active = GObjectPtr<GdkWindow>::adopt(gdk_screen_get_active_window(gdk_screen_get_default()));
         if (!active) return;
         const Window xid = gdk_x11_window_get_xid(active.get());
@@ -179,16 +185,20 @@ struct GlobalKeys::Native {
         return G_SOURCE_REMOVE;
     }
 
+    void press_for(const std::string& hub_id)
+    {
+        if (!desktop.events) return;
+        remember_active_window();
+        desktop.events->on_shortcut_pressed(hub_id);
+        watch_returning_windows();
+    }
+
     static void on_key(const char*, void* data)
     {
         auto* bound = static_cast<Bound*>(data);
-        Native& self = *bound->owner;
-        if (!self.desktop.events) return;
-        self.remember_active_window();
         // The host may rebind from here; keep what the call needs before it runs.
         const std::string hub_id = bound->hub_id;
-        self.desktop.events->on_shortcut_pressed(hub_id);
-        self.watch_returning_windows();
+        bound->owner->press_for(hub_id);
     }
 
     void unbind_all()
@@ -201,6 +211,11 @@ struct GlobalKeys::Native {
 GlobalKeys::GlobalKeys(GtkDesktop::Native& desktop) : m(std::make_unique<Native>(desktop))
 {
     if (on_x11()) keybinder_init();
+    if (session_is_wayland()) {
+        m->portal = std::make_unique<ShortcutPortal>(
+            ShortcutPortal::Options{NIMBREL_APP_ID, {}, std::chrono::milliseconds(3000)},
+            [native = m.get()](std::string_view id) { native->press_for(std::string(id)); });
+    }
 }
 
 GlobalKeys::~GlobalKeys()
@@ -210,7 +225,60 @@ GlobalKeys::~GlobalKeys()
     if (on_x11()) m->unbind_all();
 }
 
+void GlobalKeys::press_for(std::string hub_id)
+{
+    m->press_for(hub_id);
+}
+
+ShortcutRoute GlobalKeys::route() const
+{
+    if (!m->portal) return ShortcutRoute::grabbed_keys;
+    switch (m->portal->state()) {
+        case ShortcutPortal::State::asking:
+            return ShortcutRoute::still_asking;
+        case ShortcutPortal::State::available:
+            return ShortcutRoute::desktop_confirms;
+        case ShortcutPortal::State::unavailable:
+            break;
+    }
+    return ShortcutRoute::desktop_settings;
+}
+
 std::vector<Result<void>> GlobalKeys::bind(std::span<const KeyBinding> bindings)
+{
+    std::vector<Result<void>> results;
+    if (m->portal) {
+        // The desktop binds them later, once the user confirms; what it cannot take at
+        // all (no portal) is refused now, with what the user can do instead.
+        std::vector<ShortcutPortal::Shortcut> shortcuts;
+        const bool refused = m->portal->state() == ShortcutPortal::State::unavailable;
+        for (const KeyBinding& binding : bindings) {
+            auto trigger = portal_trigger(binding.combination);
+            if (refused) {
+                results.push_back(error(ErrorKind::unsupported,
+                                        filled(tr("this desktop gives programs no global shortcuts; bind the "
+                                                  "command nimbrel --open-hub \"%s\" in its keyboard settings"),
+                                               {binding.hub_name})));
+            } else if (!trigger) {
+                results.push_back(std::move(trigger).take_error());
+            } else {
+                // The desktop shows this when it asks the user to confirm the shortcut.
+                shortcuts.push_back(
+                    {binding.hub_id, filled(tr("Open the hub %s"), {binding.hub_name}), std::move(*trigger)});
+                results.push_back(success());
+            }
+        }
+        if (!refused) m->portal->bind(std::move(shortcuts));
+        // Under Xwayland the keys are grabbed too: they work while an X11 window has the focus.
+        if (!on_x11()) return results;
+        std::vector<Result<void>> grabbed = bind_grabs(bindings);
+        if (refused) return grabbed;
+        return results;
+    }
+    return bind_grabs(bindings);
+}
+
+std::vector<Result<void>> GlobalKeys::bind_grabs(std::span<const KeyBinding> bindings)
 {
     std::vector<Result<void>> results;
     if (!on_x11()) {
@@ -237,10 +305,20 @@ std::vector<Result<void>> GlobalKeys::bind(std::span<const KeyBinding> bindings)
     return results;
 }
 
+GlobalKeys& global_keys(GtkDesktop::Native& desktop)
+{
+    if (!desktop.global_keys) desktop.global_keys = std::make_unique<GlobalKeys>(desktop);
+    return *desktop.global_keys;
+}
+
 std::vector<Result<void>> GtkDesktop::bind_shortcuts(std::span<const KeyBinding> bindings)
 {
-    if (!m->global_keys) m->global_keys = std::make_unique<GlobalKeys>(*m);
-    return m->global_keys->bind(bindings);
+    return global_keys(*m).bind(bindings);
+}
+
+ShortcutRoute GtkDesktop::shortcut_route() const
+{
+    return global_keys(*m).route();
 }
 
 }  // namespace nimbrel::platform::gtk

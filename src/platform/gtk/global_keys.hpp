@@ -1,7 +1,9 @@
 #pragma once
 
-// Global key combinations through Keybinder (a passive key grab on the X root window),
-// and the focus handed back to the window that had it once a pie they opened closes.
+// Global key combinations: through Keybinder (a passive key grab on the X root window) in
+// an X11 session, through the desktop's portal in a Wayland one; the same press from a
+// later start (`--open-hub`); and the focus handed back to the window that had it once a
+// pie they opened closes.
 
 #include <memory>
 #include <span>
@@ -26,11 +28,18 @@ public:
     GlobalKeys& operator=(const GlobalKeys&) = delete;
 
     std::vector<Result<void>> bind(std::span<const KeyBinding> bindings);
+    ShortcutRoute route() const;
+    // What a press of the hub's combination does, from wherever it came.
+    void press_for(std::string hub_id);
 
     struct Native;
 
 private:
+    std::vector<Result<void>> bind_grabs(std::span<const KeyBinding> bindings);
     std::unique_ptr<Native> m;
 };
+
+// The desktop's keys, made at the first use.
+GlobalKeys& global_keys(GtkDesktop::Native& desktop);
 
 }  // namespace nimbrel::platform::gtk

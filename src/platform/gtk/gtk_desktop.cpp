@@ -189,9 +189,22 @@ void GtkDesktop::set_events(HostEvents& events)
 
 void GtkDesktop::serve_second_starts(int listener_fd)
 {
-    m->instance_server = std::make_unique<InstanceServer>(listener_fd, [this] {
-        if (m->events) m->events->on_second_start();
-    });
+    m->instance_server = std::make_unique<InstanceServer>(
+        listener_fd, [this](const LaterStartRequest& request) -> Result<InstanceServer::Granted> {
+            if (!m->events) return error("the program is still starting");
+            if (request.kind == LaterStartRequest::Kind::show)
+                return InstanceServer::Granted([this] { m->events->on_second_start(); });
+            NIMBREL_TRY(hub_id, m->events->hub_asked_by_later_start(request.hub));
+            return InstanceServer::Granted([this, hub_id] { global_keys(*m).press_for(hub_id); });
+        });
+}
+
+Result<void> GtkDesktop::open_asked_hub(std::string_view name_or_id)
+{
+    if (!m->events) return error("the program is still starting");
+    NIMBREL_TRY(hub_id, m->events->hub_asked_by_later_start(name_or_id));
+    global_keys(*m).press_for(std::move(hub_id));
+    return success();
 }
 
 int GtkDesktop::run()

@@ -21,6 +21,9 @@ public:
     void set_events(HostEvents& events);
     // Listens on `listener_fd` (owned from here on) for later starts of the program.
     void serve_second_starts(int listener_fd);
+    // Opens the pie of the hub a start was asked for (`--open-hub`) as a press of its
+    // shortcut would; refuses as the host does when it names no hub.
+    Result<void> open_asked_hub(std::string_view name_or_id);
     // Runs the event loop until request_exit; answers the code it was given.
     int run();
 
@@ -63,6 +66,7 @@ public:
     void call_later(std::chrono::milliseconds delay, std::function<void()> task) override;
     void request_exit(int code) override;
     std::vector<Result<void>> bind_shortcuts(std::span<const KeyBinding> bindings) override;  // in global_keys.cpp
+    ShortcutRoute shortcut_route() const override;                                            // in global_keys.cpp
 
     struct Native;
 

@@ -28,7 +28,7 @@ gboolean on_data(gint fd, GIOCondition, gpointer data)
 {
     auto* connection = static_cast<InstanceServer::Connection*>(data);
     InstanceServer* server = connection->server;
-    char buffer[64];
+    char buffer[256];
     for (;;) {
         const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
         if (got < 0 && errno == EINTR) continue;
@@ -37,18 +37,28 @@ gboolean on_data(gint fd, GIOCondition, gpointer data)
         const bool line_done = connection->received.find('\n') != std::string::npos;
         if (got > 0 && !line_done && connection->received.size() < later_start_request_limit) continue;
         // A whole line, too much text, the end or an error: this connection is decided.
-        const bool asked = is_later_start_request(connection->received);
-        if (asked) reply_to_later_start(fd);
+        const auto request = read_later_start_request(connection->received);
+        InstanceServer::Granted then;
+        if (request) {
+            auto answer = server->on_later_start ? server->on_later_start(*request)
+                                                 : Result<InstanceServer::Granted>(InstanceServer::Granted{});
+            if (answer) {
+                then = std::move(*answer);
+                reply_to_later_start(fd, success());
+            } else {
+                reply_to_later_start(fd, std::move(answer).take_error());
+            }
+        }
         connection->watch.release();  // this source ends with the return
         server->drop(connection);
-        if (asked && server->on_later_start) server->on_later_start();
+        if (then) then();
         return G_SOURCE_REMOVE;
     }
 }
 
 }  // namespace
 
-InstanceServer::InstanceServer(int listener_fd, std::function<void()> callback, Limits chosen)
+InstanceServer::InstanceServer(int listener_fd, Handler callback, Limits chosen)
     : listener(listener_fd), on_later_start(std::move(callback)), limits(chosen)
 {
     watch = gio::Source(g_unix_fd_add(listener.get(), G_IO_IN, on_listener, this));

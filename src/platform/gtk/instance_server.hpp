@@ -11,8 +11,8 @@
 #include <list>
 #include <string>
 
-#include "platform/posix/single_instance.hpp"
 #include "platform/linux/glib_handles.hpp"
+#include "platform/posix/single_instance.hpp"
 
 namespace nimbrel::platform::gtk {
 
@@ -21,8 +21,12 @@ struct InstanceServer {
         guint timeout_ms = 1000;      // a later start writes its request at once
         std::size_t max_pending = 8;  // beyond this the oldest waiting connection goes
     };
-    InstanceServer(int listener_fd, std::function<void()> on_later_start, Limits limits);
-    InstanceServer(int listener_fd, std::function<void()> on_later_start)
+    // Whether a later start's request is granted and, if so, what to do once that start
+    // has its answer (so that it ends without waiting for windows to be made).
+    using Granted = std::function<void()>;
+    using Handler = std::function<Result<Granted>(const LaterStartRequest&)>;
+    InstanceServer(int listener_fd, Handler on_later_start, Limits limits);
+    InstanceServer(int listener_fd, Handler on_later_start)
         : InstanceServer(listener_fd, std::move(on_later_start), Limits{})
     {
     }
@@ -43,7 +47,7 @@ struct InstanceServer {
     void drop(Connection* connection);
 
     FileDescriptor listener;
-    std::function<void()> on_later_start;
+    Handler on_later_start;
     Limits limits;
     std::list<Connection> connections;  // oldest first
     gio::Source watch;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "host/asked_hub.hpp"
 #include "host/host.hpp"
 #include "host/startup.hpp"
 #include "platform/gtk/app_icon.hpp"
@@ -52,22 +53,37 @@ std::filesystem::path locale_folder()
     return platform::find_locale_folder(program.parent_path(), NIMBREL_LOCALE_FROM_PROGRAM);
 }
 
-// --help and --version answer without a display; anything else on the command line is
-// refused, since the program takes no arguments.
-std::optional<int> answer_command_line(int& argc, char**& argv)
+struct CommandLine {
+    std::optional<std::string> open_hub;  // --open-hub: a hub's name or id, as the user typed it
+};
+
+// --help and --version answer without a display; anything else on the command line but
+// --open-hub is refused.
+std::optional<int> answer_command_line(int& argc, char**& argv, CommandLine& asked)
 {
     gboolean show_version = FALSE;
+    platform::gio::OwnedChars open_hub;
     GOptionEntry entries[] = {
+        {"open-hub", 0, 0, G_OPTION_ARG_STRING, open_hub.out(), nullptr, nullptr},
         {"version", 'v', 0, G_OPTION_ARG_NONE, &show_version, nullptr, nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     const platform::gio::OwnedOptionContext owned(g_option_context_new(nullptr));
     GOptionContext* context = owned.get();
+    // GLib keeps pointers to these texts, which live until the parse is done.
+    const std::string open_hub_text =
+        tr("Open the pie of the hub with this name or id, with the keyboard focus, as its shortcut does "
+           "(starting Nimbrel first if it is not running); bind it to keys in the desktop's own settings");
+    // Translators: what --open-hub takes, shown in --help as --open-hub=NAME-OR-ID.
+    const std::string open_hub_value = tr("NAME-OR-ID");
     const std::string version_text = tr("Show the version and exit");
-    entries[0].description = version_text.c_str();
+    entries[0].description = open_hub_text.c_str();
+    entries[0].arg_description = open_hub_value.c_str();
+    entries[1].description = version_text.c_str();
     g_option_context_set_summary(
-        context, tr("Launch your shortcuts from round hubs on the desktop. Rest the pointer on an orb to\n"
-                    "open its pie; right-click it to edit. Starting Nimbrel again shows its settings.")
+        context, (tr("Launch your shortcuts from round hubs on the desktop. Rest the pointer on an orb to\n"
+                     "open its pie; right-click it to edit. Starting Nimbrel again shows its settings.") +
+                  "\n" + tr("An unknown hub for --open-hub ends with exit status 1, the running copy unchanged."))
                      .c_str());
     g_option_context_add_main_entries(context, entries, nullptr);
     platform::gio::ErrorSlot failure;
@@ -82,6 +98,14 @@ std::optional<int> answer_command_line(int& argc, char**& argv)
     if (show_version) {
         std::printf("Nimbrel %s\n", NIMBREL_VERSION);
         return 0;
+    }
+    if (open_hub) {
+        asked.open_hub = open_hub.get();
+        if (asked.open_hub->empty() || asked.open_hub->size() > platform::max_asked_hub_bytes) {
+            std::fprintf(stderr, "nimbrel: %s\n",
+                         host::asked_hub_refusal(ErrorKind::invalid_argument, *asked.open_hub).c_str());
+            return 2;
+        }
     }
     return std::nullopt;
 }
@@ -113,7 +137,8 @@ int main(int argc, char** argv)
     // Every text in the user's language, as the environment chooses it for gettext.
     std::setlocale(LC_ALL, "");
     use_catalogue(platform::gettext_catalogue("nimbrel", locale_folder()));
-    if (auto answered = answer_command_line(argc, argv)) return *answered;
+    CommandLine asked;
+    if (auto answered = answer_command_line(argc, argv, asked)) return *answered;
     // Placing windows needs X11, or layer surfaces on Wayland.
     const auto backend = platform::gtk::choose_display_backend();
     gdk_set_allowed_backends(platform::gtk::gdk_backend_name(backend));
@@ -135,9 +160,16 @@ int main(int argc, char** argv)
 
     auto folder = platform::gtk::instance_folder();
     if (!folder) return fail(folder.error());
-    auto claim = platform::gtk::claim_instance(*folder);
+    platform::gtk::LaterStartRequest request;
+    if (asked.open_hub) request = {platform::gtk::LaterStartRequest::Kind::open_hub, *asked.open_hub};
+    auto claim = platform::gtk::claim_instance(*folder, request);
     if (!claim) return fail(claim.error());
-    if (claim->handed_over) return 0;
+    if (claim->handed_over) {
+        if (claim->answer) return 0;
+        // The running copy changed nothing; it says only why, the text is ours.
+        std::fprintf(stderr, "nimbrel: %s\n", host::asked_hub_refusal(claim->answer.kind(), request.hub).c_str());
+        return 1;
+    }
 
     platform::LinuxServices services(file_reading(), platform::gtk::toolkit());
     auto loaded = host::load_startup_config(services);
@@ -153,5 +185,10 @@ int main(int argc, char** argv)
     g_unix_signal_add(SIGTERM, on_signal, &desktop);
 
     if (auto started = host.start(loaded->first_run); !started) return fail(started.error());
+    // No copy was running to ask: this one opens the hub itself once it stands.
+    if (asked.open_hub) {
+        if (auto opened = desktop.open_asked_hub(*asked.open_hub); !opened)
+            std::fprintf(stderr, "nimbrel: %s; Nimbrel runs on without it\n", opened.error().c_str());
+    }
     return desktop.run();
 }

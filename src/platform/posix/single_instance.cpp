@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -21,8 +22,51 @@ namespace nimbrel::platform::gtk {
 
 namespace {
 
-constexpr std::string_view request_text = "show\n";
+constexpr std::string_view show_text = "show\n";
+constexpr std::string_view open_hub_prefix = "open-hub ";
 constexpr std::string_view reply_text = "ok\n";
+constexpr std::string_view refusal_prefix = "refused ";
+
+std::string hex_of(std::string_view bytes)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+std::optional<std::string> bytes_of(std::string_view hex)
+{
+    if (hex.size() % 2 != 0) return std::nullopt;
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+// The running copy's answer: "ok", or the kind of its refusal.
+Result<void> read_reply(std::string_view line)
+{
+    if (line == reply_text) return success();
+    if (line.substr(0, refusal_prefix.size()) == refusal_prefix && line.back() == '\n') {
+        const auto name = line.substr(refusal_prefix.size(), line.size() - refusal_prefix.size() - 1);
+        for (auto kind : {ErrorKind::not_found, ErrorKind::already_exists, ErrorKind::invalid_argument})
+            if (kind_name(kind) == name) return error(kind, "the running copy refused");
+        return error(ErrorKind::failed, "the running copy refused");
+    }
+    return error(ErrorKind::io, "the running copy gave no answer");
+}
 
 Result<sockaddr_un> socket_address(const std::filesystem::path& path)
 {
@@ -50,7 +94,7 @@ std::string read_line(int fd, int timeout_ms)
 {
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (line.size() < 64 && (line.empty() || line.back() != '\n')) {
+    while (line.size() < later_start_request_limit && (line.empty() || line.back() != '\n')) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
@@ -80,16 +124,18 @@ Result<FileDescriptor> listen_on(const std::filesystem::path& path)
     return fd;
 }
 
-// True once the running copy has answered.
-bool hand_over(const std::filesystem::path& path)
+// The running copy's answer; none when it could not be reached or said nothing.
+std::optional<Result<void>> hand_over(const std::filesystem::path& path, const LaterStartRequest& request)
 {
     auto address = socket_address(path);
-    if (!address) return false;
+    if (!address) return std::nullopt;
     FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd) return false;
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) return false;
-    if (!write_all(fd.get(), request_text)) return false;
-    return read_line(fd.get(), 5000) == reply_text;
+    if (!fd) return std::nullopt;
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) return std::nullopt;
+    if (!write_all(fd.get(), later_start_request_text(request))) return std::nullopt;
+    auto answer = read_reply(read_line(fd.get(), 5000));
+    if (!answer && answer.kind() == ErrorKind::io) return std::nullopt;
+    return answer;
 }
 
 }  // namespace
@@ -116,7 +162,23 @@ Result<std::filesystem::path> instance_folder()
     return instance_folder_for(std::getenv("XDG_RUNTIME_DIR"), ::getuid());
 }
 
-Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int patience_ms)
+std::string later_start_request_text(const LaterStartRequest& request)
+{
+    if (request.kind == LaterStartRequest::Kind::show) return std::string(show_text);
+    return std::string(open_hub_prefix) + hex_of(request.hub) + "\n";
+}
+
+std::optional<LaterStartRequest> read_later_start_request(std::string_view received)
+{
+    if (received == show_text) return LaterStartRequest{};
+    if (received.substr(0, open_hub_prefix.size()) != open_hub_prefix || received.back() != '\n') return std::nullopt;
+    auto hub = bytes_of(received.substr(open_hub_prefix.size(), received.size() - open_hub_prefix.size() - 1));
+    if (!hub || hub->empty() || hub->size() > max_asked_hub_bytes) return std::nullopt;
+    return LaterStartRequest{LaterStartRequest::Kind::open_hub, std::move(*hub)};
+}
+
+Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, const LaterStartRequest& request,
+                                     int patience_ms)
 {
     const auto lock_path = folder / "instance.lock";
     const auto socket_path = folder / "instance.sock";
@@ -134,9 +196,10 @@ Result<InstanceClaim> claim_instance(const std::filesystem::path& folder, int pa
         }
         if (errno != EWOULDBLOCK && errno != EINTR) return os_error("locking " + lock_path.string(), errno);
         // The lock is held: a copy runs, or is starting and will listen soon.
-        if (hand_over(socket_path)) {
+        if (auto answer = hand_over(socket_path, request)) {
             InstanceClaim claim;
             claim.handed_over = true;
+            claim.answer = std::move(*answer);
             return claim;
         }
         if (std::chrono::steady_clock::now() >= deadline) return error("the running copy of Nimbrel does not answer");
@@ -161,25 +224,24 @@ FileDescriptor accept_later_start(int listener_fd)
     }
 }
 
-bool is_later_start_request(std::string_view received)
+void reply_to_later_start(int connection_fd, const Result<void>& answer)
 {
-    return received == request_text;
-}
-
-void reply_to_later_start(int connection_fd)
-{
-    // Three bytes into a fresh socket's empty buffer: this never waits, and a start
+    const std::string reply =
+        answer ? std::string(reply_text) : std::string(refusal_prefix) + std::string(kind_name(answer.kind())) + "\n";
+    // A few bytes into a fresh socket's empty buffer: this never waits, and a start
     // that hung up already has nothing left to tell.
-    ::send(connection_fd, reply_text.data(), reply_text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::send(connection_fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-bool answer_later_start(int listener_fd)
+std::optional<LaterStartRequest> answer_later_start(int listener_fd,
+                                                    const std::function<Result<void>(const LaterStartRequest&)>& answer)
 {
     FileDescriptor connection = accept_later_start(listener_fd);
-    if (!connection) return false;
-    if (!is_later_start_request(read_line(connection.get(), 1000))) return false;
-    reply_to_later_start(connection.get());
-    return true;
+    if (!connection) return std::nullopt;
+    auto request = read_later_start_request(read_line(connection.get(), 1000));
+    if (!request) return std::nullopt;
+    reply_to_later_start(connection.get(), answer ? answer(*request) : success());
+    return request;
 }
 
 }  // namespace nimbrel::platform::gtk

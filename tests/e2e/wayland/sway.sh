@@ -45,8 +45,13 @@ session_env=(XDG_RUNTIME_DIR="$RT" WAYLAND_DISPLAY="$SOCKET" XDG_SESSION_TYPE=wa
 chmod -R a+rX "$W/tools"
 
 start "$W/dbus.log" "${runas[@]}" dbus-daemon --session --address="unix:path=$RT/bus" --nofork
+# The desktop's own shortcut settings: a key the user bound to `nimbrel --open-hub`, as a
+# user of a desktop without a shortcuts portal does (sway has none).
+cp "$here/sway.conf" "$W/sway.conf"
+printf "bindsym Ctrl+Alt+h exec '%s' --open-hub 'Hub 1'\n" "$NIMBREL" >>"$W/sway.conf"
+chmod 644 "$W/sway.conf"
 start "$OUTPUT/.sway.log" "${runas[@]}" env XDG_RUNTIME_DIR="$RT" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
-  WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 DBUS_SESSION_BUS_ADDRESS="unix:path=$RT/bus" sway -c "$here/sway.conf"
+  WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 DBUS_SESSION_BUS_ADDRESS="unix:path=$RT/bus" sway -c "$W/sway.conf"
 sway_pid=$LAST_PID
 wait_for "ls $RT/wayland-[0-9] 2>/dev/null | grep -q ." 20 || { cat "$OUTPUT/.sway.log" >&2; skip "sway did not start here"; }
 ln -s "$(ls "$RT"/wayland-[0-9] | head -1)" "$RT/$SOCKET"
@@ -61,6 +66,7 @@ chmod 666 "$W/kbd"
 start "$W/vkbd.log" "${runas[@]}" env "${session_env[@]}" sh -c "exec '$W/tools/vkbd' < '$W/kbd'"
 exec 8>"$W/kbd"
 ptr() { printf '%s\n' "$@" >&7; }
+kbd() { printf '%s\n' "$@" >&8; }
 move_to() { ptr "abs $1 $2 $LAYOUT_W $LAYOUT_H"; }
 press() { ptr "press 272"; }
 release() { ptr "release 272"; }
@@ -94,5 +100,29 @@ check_rests
 check_pie_concentric
 check_corner_click
 check_drag_and_restart
+
+echo "sway: a key bound in sway's own config to nimbrel --open-hub opens the pie with the keyboard; Escape gives it back"
+# The ring's right, where a window's centred label does not reach.
+pie_gone_right() { [ "$(differs $(($1 + 110)) $(($2 - 5)) 40 10)" = 0 ]; }
+write_config
+start_program
+wait_for "orb_at $ORB1_X $ORB1_Y" 40 || fail "no orb of Hub 1"
+move_to 300 700
+start "$W/focused.log" "${runas[@]}" env "${session_env[@]}" GDK_BACKEND=wayland /usr/bin/python3 "$here/win.py" focused 800 600 600
+focused_pid=$LAST_PID
+wait_for "grep -q ACTIVE $W/focused.log" 20 || fail "the native window never took the focus"
+BEHIND=$BELOW
+kbd "combo 29 56 35"  # Ctrl+Alt+H
+check "the pie opened over the orb" wait_for "pie_over $ORB1_X $ORB1_Y" 10
+check "and took the keyboard from the window that had it" wait_for "grep -q INACTIVE $W/focused.log" 5
+shot open-hub
+kbd "combo 1"  # Escape, to the pie
+check "Escape closed the pie" wait_for "pie_gone_right $ORB1_X $ORB1_Y" 5
+shot open-hub-closed
+check "the window that had the keyboard has it back" \
+  wait_for "[ \"\$(grep -E 'ACTIVE|INACTIVE' $W/focused.log | tail -1 | cut -d' ' -f2)\" = ACTIVE ]" 5
+kill -TERM -- "-$focused_pid" 2>/dev/null
+BEHIND=$BG
+stop_program
 
 exit $FAILED

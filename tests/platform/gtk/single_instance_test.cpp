@@ -199,6 +199,14 @@ bool closed_by_server(const FileDescriptor& client)
     return got == 0 || (got < 0 && errno == ECONNRESET);
 }
 
+// A running copy that counts the requests to be shown, and grants them.
+InstanceServer::Handler shows(int& shown)
+{
+    return [&shown](const LaterStartRequest&) -> nimbrel::Result<InstanceServer::Granted> {
+        return InstanceServer::Granted([&shown] { ++shown; });
+    };
+}
+
 // Runs this thread's event loop until `done` holds (false when ten seconds pass first).
 bool serve_until(const std::function<bool()>& done)
 {
@@ -220,7 +228,7 @@ TEST(InstanceServer, SilentConnectionsDoNotHoldUpALaterStart)
     int shown = 0;
     // Silent clients would be dropped only after a minute: the later start must be
     // served beside them, not after them.
-    InstanceServer server(first->listener.release(), [&] { ++shown; }, {60000, 8});
+    InstanceServer server(first->listener.release(), shows(shown), {60000, 8});
     std::vector<FileDescriptor> silent;
     for (int i = 0; i < 5; ++i) silent.push_back(silent_client(folder.path()));
     ASSERT_TRUE(serve_until([&] { return server.pending() == 5; }));
@@ -247,7 +255,7 @@ TEST(InstanceServer, DropsTheOldestBeyondTheCapAndEverySilentOneAfterTheTimeout)
     auto first = claim_instance(folder.path());
     ASSERT_TRUE(first.ok()) << first.error();
     int shown = 0;
-    InstanceServer server(first->listener.release(), [&] { ++shown; }, {300, 3});
+    InstanceServer server(first->listener.release(), shows(shown), {300, 3});
     std::vector<FileDescriptor> clients;
     for (std::size_t i = 0; i < 3; ++i) {
         clients.push_back(silent_client(folder.path()));
@@ -273,3 +281,56 @@ TEST(InstanceServer, DropsTheOldestBeyondTheCapAndEverySilentOneAfterTheTimeout)
 }
 
 }  // namespace
+
+TEST(LaterStartRequest, ReadsBackWhatIsSentAndNothingElse)
+{
+    using Kind = LaterStartRequest::Kind;
+    const std::string awkward = "Work\nshow\n \"$(rm -rf ~)\" \xc3\xa9";
+    for (const LaterStartRequest& request :
+         {LaterStartRequest{}, LaterStartRequest{Kind::open_hub, "Work"}, LaterStartRequest{Kind::open_hub, awkward},
+          LaterStartRequest{Kind::open_hub, std::string(nimbrel::platform::max_asked_hub_bytes, 'x')}}) {
+        const std::string text = later_start_request_text(request);
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
+        EXPECT_LE(text.size(), later_start_request_limit);
+        EXPECT_EQ(read_later_start_request(text), request) << text;
+    }
+    for (const char* junk : {"", "show", "shows\n", "open-hub \n", "open-hub 4x\n", "open-hub 414\n", "open-hub 41",
+                             "open-hub 4A\n", "open-hub /etc/passwd\n"})
+        EXPECT_FALSE(read_later_start_request(junk)) << junk;
+    EXPECT_FALSE(read_later_start_request(
+        later_start_request_text({Kind::open_hub, std::string(nimbrel::platform::max_asked_hub_bytes + 1, 'x')})));
+}
+
+// The running copy's answer reaches the later start: granted, or refused with its kind,
+// and a refused request is never acted on.
+TEST(InstanceServer, AnswersAnOpenHubRequestAndActsOnlyOnWhatItGrants)
+{
+    TempFolder folder;
+    auto first = claim_instance(folder.path());
+    ASSERT_TRUE(first.ok()) << first.error();
+    std::vector<std::string> opened;
+    InstanceServer server(first->listener.release(),
+                          [&](const LaterStartRequest& request) -> nimbrel::Result<InstanceServer::Granted> {
+                              if (request.hub != "Work")
+                                  return nimbrel::error(nimbrel::ErrorKind::not_found, "no such hub");
+                              return InstanceServer::Granted([&opened, hub = request.hub] { opened.push_back(hub); });
+                          });
+    for (const auto& [hub, known] : {std::pair{std::string("Work"), true}, std::pair{std::string("Play"), false}}) {
+        std::optional<nimbrel::Result<InstanceClaim>> later;
+        std::atomic<bool> done{false};
+        std::thread start([&, hub = hub] {
+            later.emplace(claim_instance(folder.path(), {LaterStartRequest::Kind::open_hub, hub}, 5000));
+            done = true;
+        });
+        const bool served = serve_until([&] { return done.load(); });
+        start.join();
+        ASSERT_TRUE(served);
+        ASSERT_TRUE(later->ok()) << later->error();
+        EXPECT_TRUE((*later)->handed_over);
+        EXPECT_EQ((*later)->answer.ok(), known) << hub;
+        if (!known) {
+            EXPECT_EQ((*later)->answer.kind(), nimbrel::ErrorKind::not_found);
+        }
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"Work"});
+}

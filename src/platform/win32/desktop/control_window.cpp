@@ -5,6 +5,21 @@
 
 namespace nimbrel::platform::win32 {
 
+namespace {
+
+// What a press of a hub's combination does, from a key or from a later start.
+void press_for(Win32Desktop::Native& desktop, const std::string& hub_id)
+{
+    // A second press while our window has the focus keeps what the first found.
+    HWND active = ::GetForegroundWindow();
+    if (active && !desktop.find(active) && active != desktop.control.get()) desktop.focus_before_press = active;
+    desktop.pressed = true;
+    desktop.events->on_shortcut_pressed(hub_id);
+    desktop.pressed = false;
+}
+
+}  // namespace
+
 LRESULT Win32Desktop::Native::control_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == taskbar_created && taskbar_created != 0) {
@@ -52,14 +67,9 @@ LRESULT Win32Desktop::Native::control_message(HWND window, UINT message, WPARAM 
             return 0;
         case WM_HOTKEY:
             if (auto it = hot_keys.find(static_cast<int>(wparam)); it != hot_keys.end() && events) {
-                // A second press while our window has the focus keeps what the first found.
-                HWND active = ::GetForegroundWindow();
-                if (active && !find(active) && active != control.get()) focus_before_press = active;
                 // The host may rebind from here; keep what the call needs before it runs.
                 const std::string hub_id = it->second;
-                pressed = true;
-                events->on_shortcut_pressed(hub_id);
-                pressed = false;
+                press_for(*this, hub_id);
             }
             return 0;
         case file_dialog_message:
@@ -68,16 +78,32 @@ LRESULT Win32Desktop::Native::control_message(HWND window, UINT message, WPARAM 
         case WM_COPYDATA: {
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
             if (!data || data->dwData != second_start_tag) return FALSE;
-            // Answered at once, so the later start ends without waiting for the settings window.
-            ::PostMessageW(window, second_start_message, static_cast<WPARAM>(hand_over_request(*data)), 0);
-            return TRUE;
+            const HandOverRequest request = hand_over_request(*data);
+            if (request.kind == HandOver::open_hub) {
+                // Found now, so that the later start hears of a hub that is not there; the
+                // lookup reads the configuration alone, no window and no COM call.
+                if (!events) return hand_over_answer(error("the program is still starting"));
+                auto hub = events->hub_asked_by_later_start(request.hub);
+                if (!hub) return hand_over_answer(std::move(hub).take_error());
+                hubs_asked.push_back(std::move(*hub));
+            }
+            // Acted on later, so the later start ends without waiting for windows, and the
+            // web views' calls are not made inside another process's sent message.
+            ::PostMessageW(window, second_start_message, static_cast<WPARAM>(request.kind), 0);
+            return hand_over_answer(success());
         }
         case second_start_message:
             if (!events) return 0;
-            if (static_cast<HandOver>(wparam) == HandOver::quit)
+            if (static_cast<HandOver>(wparam) == HandOver::quit) {
                 events->on_quit_request();
-            else
+            } else if (static_cast<HandOver>(wparam) == HandOver::open_hub) {
+                if (hubs_asked.empty()) return 0;
+                const std::string hub_id = std::move(hubs_asked.front());
+                hubs_asked.pop_front();
+                press_for(*this, hub_id);
+            } else {
                 events->on_second_start();
+            }
             return 0;
         case WM_CLOSE:
             return 0;  // only the program ends this window

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/asked_hub.hpp"
 #include "host/host.hpp"
 #include "host/startup.hpp"
 #include "platform/win32/compiled_catalogue.hpp"
@@ -66,14 +67,22 @@ void free_local(wchar_t** memory)
 using LocalArguments = Handle<wchar_t**, &free_local>;
 
 // `nimbrel.exe --quit` ends the running copy instead of starting one: an installer
-// replacing or removing the program asks for it. Other arguments are ignored.
-HandOver asked_of_running_copy()
+// replacing or removing the program asks for it. `nimbrel.exe --open-hub NAME-OR-ID`
+// (or `--open-hub=NAME-OR-ID`) opens that hub's pie, in the running copy or, with none,
+// in this one once it stands. Other arguments are ignored.
+HandOverRequest asked_of_running_copy()
 {
     int count = 0;
     const LocalArguments arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
-    for (int i = 1; arguments && i < count; ++i)
-        if (std::wstring_view(arguments.get()[i]) == L"--quit") return HandOver::quit;
-    return HandOver::show_settings;
+    constexpr std::wstring_view open_hub = L"--open-hub";
+    for (int i = 1; arguments && i < count; ++i) {
+        const std::wstring_view argument = arguments.get()[i];
+        if (argument == L"--quit") return {HandOver::quit, {}};
+        if (argument == open_hub && i + 1 < count) return {HandOver::open_hub, narrow(arguments.get()[i + 1])};
+        if (argument.starts_with(open_hub) && argument.size() > open_hub.size() && argument[open_hub.size()] == L'=')
+            return {HandOver::open_hub, narrow(argument.substr(open_hub.size() + 1))};
+    }
+    return {};
 }
 
 // How long --quit waits for the running copy to end; it ends within a message loop's turn.
@@ -99,10 +108,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     auto name = instance_name();
     if (!name) return fail(name.error());
-    const HandOver request = asked_of_running_copy();
+    const HandOverRequest request = asked_of_running_copy();
     auto claim = claim_instance(*name, std::chrono::seconds(10), request);
     if (!claim) return fail(claim.error());
-    if (request == HandOver::quit) {
+    if (request.kind == HandOver::open_hub && claim->handed_over && !claim->answer) {
+        // The running copy changed nothing; it says only why, the text is ours.
+        const std::string line = "nimbrel: " + host::asked_hub_refusal(claim->answer.kind(), request.hub) + "\n";
+        std::fputs(line.c_str(), stderr);
+        return 1;
+    }
+    if (request.kind == HandOver::quit) {
         // No copy running: nothing to end, and nothing is started.
         if (!claim->handed_over) return 0;
         // 0 only once the copy has ended, so an installer can replace its files next.
@@ -131,5 +146,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     host::Host host(state, desktop, services);
     desktop.set_events(host);
     if (auto started = host.start(loaded->first_run); !started) return fail(started.error());
+    // No copy was running to ask: this one asks itself, by the same message, once it stands.
+    if (request.kind == HandOver::open_hub) {
+        HWND own = ::FindWindowW(name->c_str(), nullptr);
+        const auto opened = own ? hand_over_to(own, request) : Result<void>(error("no window to open it in"));
+        if (!opened) {
+            const std::string line =
+                "nimbrel: " + host::asked_hub_refusal(opened.kind(), request.hub) + "; Nimbrel runs on without it\n";
+            std::fputs(line.c_str(), stderr);
+        }
+    }
     return desktop.run();
 }

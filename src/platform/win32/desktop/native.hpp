@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,6 +87,8 @@ struct Win32Desktop::Native {
     // of ours focused since then was focused for that press.
     HWND focus_before_press = nullptr;
     bool pressed = false;
+    // Hubs later starts asked for (`--open-hub`), found already, waiting for their turn.
+    std::deque<std::string> hubs_asked;
 
     // Tasks from call_later by their timer id; any thread may add one.
     std::mutex later_mutex;

@@ -40,7 +40,42 @@ Result<std::wstring> instance_name()
     return L"Nimbrel." + std::wstring(sid.get());
 }
 
-Result<InstanceClaim> claim_instance(const std::wstring& name, std::chrono::milliseconds patience, HandOver request)
+namespace {
+
+// Answers WM_COPYDATA gives: TRUE for done, past it a refusal's kind.
+constexpr LRESULT refusal_answers = 0x100;
+
+}  // namespace
+
+LRESULT hand_over_answer(const Result<void>& answer)
+{
+    return answer ? TRUE : refusal_answers + static_cast<LRESULT>(answer.kind());
+}
+
+Result<void> read_hand_over_answer(LRESULT answer)
+{
+    if (answer == TRUE) return success();
+    for (auto kind : {ErrorKind::not_found, ErrorKind::already_exists, ErrorKind::invalid_argument})
+        if (answer == refusal_answers + static_cast<LRESULT>(kind)) return error(kind, "the running copy refused");
+    return error(ErrorKind::failed, "the running copy did not answer");
+}
+
+Result<void> hand_over_to(HWND running, const HandOverRequest& request)
+{
+    std::string data(sizeof(DWORD), '\0');
+    const DWORD kind = static_cast<DWORD>(request.kind);
+    std::memcpy(data.data(), &kind, sizeof kind);
+    if (request.kind == HandOver::open_hub) data += request.hub;
+    COPYDATASTRUCT copy{second_start_tag, static_cast<DWORD>(data.size()), data.data()};
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, 5000,
+                               &answer))
+        return error(ErrorKind::failed, "the running copy did not answer");
+    return read_hand_over_answer(static_cast<LRESULT>(answer));
+}
+
+Result<InstanceClaim> claim_instance(const std::wstring& name, std::chrono::milliseconds patience,
+                                     const HandOverRequest& request)
 {
     // Local\: one session's copy; another user, or the same user in another session, runs
     // a copy of their own.
@@ -57,16 +92,13 @@ Result<InstanceClaim> claim_instance(const std::wstring& name, std::chrono::mill
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
         if (HWND running = ::FindWindowW(name.c_str(), nullptr)) {
-            // That copy is to bring its settings window forward, which Windows allows only
-            // a process the user is working with to do.
+            // That copy is to bring its settings window or a pie forward, which Windows
+            // allows only a process the user is working with to do.
             DWORD process = 0;
             ::GetWindowThreadProcessId(running, &process);
-            if (request == HandOver::show_settings) ::AllowSetForegroundWindow(process);
+            if (request.kind != HandOver::quit) ::AllowSetForegroundWindow(process);
             claim.running = OwnedHandle(::OpenProcess(SYNCHRONIZE, FALSE, process));
-            COPYDATASTRUCT data{second_start_tag, sizeof request, &request};
-            DWORD_PTR answer = 0;
-            ::SendMessageTimeoutW(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000,
-                                  &answer);
+            claim.answer = hand_over_to(running, request);
             return claim;
         }
         if (std::chrono::steady_clock::now() >= deadline) return claim;
@@ -74,11 +106,16 @@ Result<InstanceClaim> claim_instance(const std::wstring& name, std::chrono::mill
     }
 }
 
-HandOver hand_over_request(const COPYDATASTRUCT& data)
+HandOverRequest hand_over_request(const COPYDATASTRUCT& data)
 {
-    HandOver request = HandOver::show_settings;
-    if (data.cbData == sizeof request && data.lpData) std::memcpy(&request, data.lpData, sizeof request);
-    return request == HandOver::quit ? HandOver::quit : HandOver::show_settings;
+    DWORD kind = 0;
+    if (data.cbData < sizeof kind || !data.lpData) return {};
+    std::memcpy(&kind, data.lpData, sizeof kind);
+    if (kind == static_cast<DWORD>(HandOver::quit) && data.cbData == sizeof kind) return {HandOver::quit, {}};
+    if (kind != static_cast<DWORD>(HandOver::open_hub)) return {};
+    const std::size_t length = data.cbData - sizeof kind;
+    if (length > max_asked_hub_bytes) return {HandOver::open_hub, {}};
+    return {HandOver::open_hub, std::string(static_cast<const char*>(data.lpData) + sizeof kind, length)};
 }
 
 }  // namespace nimbrel::platform::win32
