@@ -41,7 +41,7 @@ test_installed_package() {
   shot installed-first-start
   check "the orb is drawn round on the desktop" orb_is_drawn "$OUTPUT/installed-first-start.png" $ORB_X $ORB_Y
   local entry=$XDG_CONFIG_HOME/autostart/nimbrel.desktop
-  xdotool mousemove --window "$(visible_window "Nimbrel Settings")" 408 324 click 1
+  xdotool mousemove --window "$(visible_window "Nimbrel Settings")" 408 402 click 1
   wait_for '[ -f "$entry" ]' 5
   check "start at sign-in points at the installed program" grep -qx "Exec=/usr/bin/nimbrel" "$entry"
   check "SIGTERM ends the program with code 0" stop_program_by_pid

@@ -92,9 +92,10 @@ test_first_start() {
   sleep 1.5
   shot first-start
   check "the orb is drawn round on the desktop" orb_is_drawn "$OUTPUT/first-start.png" $ORB_X $ORB_Y
-  # "Launch at sign-in" writes and removes the user's autostart entry at once.
+  # "Launch at sign-in" writes and removes the user's autostart entry at once. The click
+  # lands on its row, below the hub list, the shortcut hint and the transfer buttons.
   local entry=$XDG_CONFIG_HOME/autostart/nimbrel.desktop
-  xdotool mousemove --window "$(visible_window "Nimbrel Settings")" 408 324 click 1
+  xdotool mousemove --window "$(visible_window "Nimbrel Settings")" 408 402 click 1
   wait_for '[ -f "$entry" ]' 5
   check "switching start at sign-in on writes the autostart entry" grep -qx "Exec=$NIMBREL" "$entry"
   shot autostart-on
