@@ -25,12 +25,15 @@ function(nimbrel_embed_page target views)
     _nimbrel_embed_table(${target} "${views}" "${sources}")
     return()
   endif()
+  # The page's catalogues module is made from the translations of po/.
+  file(GLOB translations CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/po/*.po")
   set(folder "${CMAKE_CURRENT_BINARY_DIR}/${target}_page")
   set(bundle "${folder}/index.html" "${folder}/main.js")
   add_custom_command(
     OUTPUT ${bundle}
     COMMAND "${NIMBREL_NODE}" "${PROJECT_SOURCE_DIR}/scripts/bundle-page.mjs" "${folder}"
-    DEPENDS ${sources} "${PROJECT_SOURCE_DIR}/scripts/bundle-page.mjs"
+    DEPENDS ${sources} ${translations} "${PROJECT_SOURCE_DIR}/po/LINGUAS" "${PROJECT_SOURCE_DIR}/scripts/bundle-page.mjs"
+            "${PROJECT_SOURCE_DIR}/scripts/catalogues.mjs"
     COMMENT "Bundling the page of ${views}"
     VERBATIM)
   _nimbrel_embed_table(${target} "${folder}" "${bundle}")

@@ -7,11 +7,24 @@ import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import * as esbuild from 'esbuild';
+import { pageModule, readCatalogues } from './catalogues.mjs';
 
 const VIEWS = join(dirname(fileURLToPath(import.meta.url)), '..', 'views');
 
+// The page's catalogues module holds the translations of po/.
+const catalogues = {
+  name: 'catalogues',
+  setup(build) {
+    build.onLoad({ filter: /[\\/]views[\\/]catalogues\.js$/ }, async () => ({
+      contents: pageModule(await readCatalogues()),
+      loader: 'js',
+    }));
+  },
+};
+
 export async function bundlePage() {
   const built = await esbuild.build({
+    plugins: [catalogues],
     entryPoints: [join(VIEWS, 'main.js')],
     bundle: true,
     format: 'esm',

@@ -8,7 +8,7 @@ debian_packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libkeybinder-3.0-dev libpng-dev
-  python3 xvfb xauth openbox xcompmgr xdotool imagemagick x11-utils dbus-x11
+  gettext python3 xvfb xauth openbox xcompmgr xdotool imagemagick x11-utils dbus-x11
   chromium shared-mime-info adwaita-icon-theme hicolor-icon-theme
   librsvg2-bin desktop-file-utils appstream dpkg-dev libgtk-3-bin
   python3-pyatspi at-spi2-core

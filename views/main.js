@@ -5,6 +5,7 @@ import { hasHost, idleAnimations, windowLabel } from './bridge.js';
 import { mountPie } from './pie.js';
 import { mountOrb } from './orb.js';
 import { mountSettings } from './settings.js';
+import { textDirection, textLanguage } from './texts.js';
 import product from './product.json' with { type: 'json' };
 
 const LABEL = product.windows;
@@ -18,6 +19,9 @@ export function roleFor(label) {
 
 function start() {
   const root = document.getElementById('root');
+  // The page reads in the language of its texts, right to left where that is written so.
+  document.documentElement.lang = textLanguage().replace('_', '-') || 'en';
+  document.documentElement.dir = textDirection();
   if (!idleAnimations()) document.documentElement.classList.add('no-idle-motion');
   // Only the pie shows a menu of its own; elsewhere the web view's menu is
   // never wanted. The label is read at each request.

@@ -1,12 +1,13 @@
 // A line of text with at most one action button, shared by the pie's notice
 // and the settings status, and the wording of an undoable delete.
 import { h } from './dom.js';
+import { tr, filled } from './texts.js';
 
 // Long enough to read the line and reach for the button.
 export const UNDO_MS = 6000;
 
 export function deletedText(name) {
-  return `Deleted \u2018${String(name ?? '')}\u2019.`;
+  return filled(tr('Deleted \u2018%s\u2019.'), String(name ?? ''));
 }
 
 // Fills `el` with `text` and, given `action` ({label, run}), a button after

@@ -3,6 +3,7 @@
 // A finger or a pen has no hover: a tap opens the pie. To a screen reader
 // the orb is a button, and pressing it opens the pie for the keys.
 import { h } from './dom.js';
+import { tr, filled } from './texts.js';
 import * as bridge from './bridge.js';
 import { initialOf } from './ring-tree.js';
 import { MAX_PER_RING } from './pie-geometry.js';
@@ -39,7 +40,7 @@ export function mountOrb(container, hubId) {
     el.style.setProperty('--accent', accent);
     el.setAttribute('role', 'button');
     el.setAttribute('tabindex', '0');
-    el.setAttribute('aria-label', `${String(hub.name ?? '').trim() || 'Unnamed'}, hub`);
+    el.setAttribute('aria-label', filled(tr('%s, hub'), String(hub.name ?? '').trim() || tr('Unnamed')));
     initial.textContent = initialOf(hub.name);
     if (disc.parentNode !== el) el.replaceChildren(disc);
   }

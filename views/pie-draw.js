@@ -3,6 +3,7 @@
 // the centre's title, and the render that rebuilds what a change of the ring
 // shows. Pointer moves only toggle the hot wedge and the title.
 import { h, s, toggleClass } from './dom.js';
+import { tr } from './texts.js';
 import { itemIcon } from './item-icon.js';
 import {
   MAX_PER_RING, R, LABEL_RADIUS, wedgeLayout, densityClass, labelSide, pointAt, wedgePath, annulusPath,
@@ -10,7 +11,7 @@ import {
 import { walkPath, isFolder } from './ring-tree.js';
 import { NO_MATCHES, matchesLabel, inFolderLabel } from './pie-find.js';
 
-export const EMPTY_HINT = 'Right-click to add shortcuts';
+export const EMPTY_HINT = tr('Right-click to add shortcuts');
 
 // Parts built once and kept, so re-rendering never detaches a focused input.
 export function buildParts() {
@@ -30,17 +31,18 @@ export function buildParts() {
           s('feMergeNode', { in: 'blur' }),
           s('feMergeNode', { in: 'SourceGraphic' })))),
     glass, wedgeGroup);
-  const kicker = h('div', { class: 'center-kicker' });
+  // While finding it shows the query, which reads in its own direction.
+  const kicker = h('div', { class: 'center-kicker', dir: 'auto' });
   // For screen readers: the centre steps back out of a folder. Pointers
   // reach the centre through the surface's hit test instead.
-  const back = h('span', { class: 'center-back visually-hidden', role: 'button', tabindex: '-1' }, 'Back');
+  const back = h('span', { class: 'center-back visually-hidden', role: 'button', tabindex: '-1' }, tr('Back'));
   // The menu's name and its active item say what the title shows.
-  const title = h('div', { class: 'center-title', 'aria-hidden': 'true' });
-  const done = h('button', { class: 'center-done', type: 'button' }, 'Done');
+  const title = h('div', { class: 'center-title', dir: 'auto', 'aria-hidden': 'true' });
+  const done = h('button', { class: 'center-done', type: 'button' }, tr('Done'));
   const centerLabel = h('div', { class: 'center-label' }, back, kicker, title);
   const emptySlot = h('div', { class: 'empty-slot' });
   const notice = h('div', { class: 'pie-notice', role: 'status' });
-  const overlay = h('div', { class: 'drop-overlay', 'aria-hidden': 'true' }, 'Drop to add');
+  const overlay = h('div', { class: 'drop-overlay', 'aria-hidden': 'true' }, tr('Drop to add'));
   // The ring as a menu; the hot wedge is its active item, so the menu keeps
   // the focus while a screen reader follows the keys.
   const labels = h('div', { class: 'wedge-labels', role: 'menu', tabindex: '-1' });
@@ -181,7 +183,7 @@ export function createDrawing(view) {
     if (entry || isAdd) {
       block.id = `pie-item-${w.index}`;
       block.setAttribute('role', 'menuitem');
-      const name = entry ? String(entry.name ?? '') : 'Add files';
+      const name = entry ? String(entry.name ?? '') : tr('Add files');
       block.setAttribute('aria-label', inFolder !== null ? inFolderLabel(name, inFolder) : name);
       if (isFolder(entry)) block.setAttribute('aria-haspopup', 'menu');
       // A screen reader's click lands here, past the surface's hit test.
@@ -198,11 +200,12 @@ export function createDrawing(view) {
       icon.setAttribute('aria-hidden', 'true');
       block.append(icon);
       if (isFolder(entry)) block.append(h('span', { class: 'folder-pip', ...hidden }));
-      block.append(h('span', { class: 'wedge-name', ...hidden }, entry.name ?? ''));
-      if (inFolder !== null) block.append(h('span', { class: 'wedge-hint', ...hidden }, inFolder));
+      // A name reads in its own direction, whatever the page's; so does its folder's.
+      block.append(h('span', { class: 'wedge-name', dir: 'auto', ...hidden }, entry.name ?? ''));
+      if (inFolder !== null) block.append(h('span', { class: 'wedge-hint', dir: 'auto', ...hidden }, inFolder));
     } else if (isAdd) {
       block.append(h('span', { class: 'plus-mark', ...hidden }, '+'),
-        h('span', { class: 'wedge-name', ...hidden }, 'Add files'));
+        h('span', { class: 'wedge-name add-name', ...hidden }, tr('Add files')));
     } else if (!edit && ring.length === 0 && view.find.active()) {
       block.append(h('span', { class: 'empty-hint', ...hidden }, NO_MATCHES));
     } else if (!edit && ring.length === 0) {
@@ -260,7 +263,7 @@ export function createDrawing(view) {
     showFocus();
 
     const finding = view.find.active();
-    kicker.textContent = finding ? st.query : st.path.length ? 'Back' : edit ? 'Edit' : 'Nimbrel';
+    kicker.textContent = finding ? st.query : st.path.length ? tr('Back') : edit ? tr('Edit') : 'Nimbrel';
     toggleClass(kicker, 'find-query', finding);
     back.hidden = !st.path.length || finding;
     labels.setAttribute('aria-label', finding ? matchesLabel(st.query) : walkPath(st.hub, st.path).title ?? '');

@@ -3,6 +3,7 @@
 // of entries is sent as the hub's whole tree with only the current ring
 // replaced.
 import { h } from './dom.js';
+import { tr, trN, filled } from './texts.js';
 import * as bridge from './bridge.js';
 import { MAX_PER_RING } from './pie-geometry.js';
 import {
@@ -12,28 +13,30 @@ import {
 import { createReorder } from './pie-reorder.js';
 import { UNDO_MS, deletedText } from './notice.js';
 
-export const NOTICE_NONE_SUPPORTED = 'No supported shortcuts were selected.';
-export const NOTICE_RING_FULL = 'This ring is full. Add a folder first.';
-export const NOTICE_PICKER_FAILED = 'Could not open file picker: ';
+export const NOTICE_NONE_SUPPORTED = tr('No supported shortcuts were selected.');
+export const NOTICE_RING_FULL = tr('This ring is full. Add a folder first.');
+export const NOTICE_PICKER_FAILED = tr('Could not open file picker: %s');
 export const RENAME_MAX = 32;
 // The host keeps at most this many characters (code points) of a hub's name
 // and cuts the rest without a word, so the field stops there and says so.
 export const HUB_NAME_MAX = 24;
-export const HUB_NAME_LIMIT = `Hub names stop at ${HUB_NAME_MAX} characters.`;
-export const UNDO_FAILED = 'Could not undo: ';
-export const NOTICE_TOO_DEEP = `Folders can be nested at most ${MAX_FOLDER_DEPTH} levels deep.`;
-export const TOP_RING = 'Top ring';
+export const HUB_NAME_LIMIT = filled(trN('Hub names stop at %d character.', 'Hub names stop at %d characters.', HUB_NAME_MAX), HUB_NAME_MAX);
+export const UNDO_FAILED = tr('Could not undo: %s');
+export const NOTICE_TOO_DEEP = filled(trN('Folders can be nested at most %d level deep.', 'Folders can be nested at most %d levels deep.', MAX_FOLDER_DEPTH), MAX_FOLDER_DEPTH);
+export const TOP_RING = tr('Top ring');
 
 // Why a move was refused; `name` is the folder's, null for the top ring.
 export function fullText(name) {
-  const where = name === null ? 'The top ring' : `\u2018${name}\u2019`;
-  return `${where} is full. A ring holds at most ${MAX_PER_RING} items.`;
+  const full = name === null
+    ? trN('The top ring is full. A ring holds at most %d item.', 'The top ring is full. A ring holds at most %d items.', MAX_PER_RING)
+    : trN('\u2018%2$s\u2019 is full. A ring holds at most %1$d item.', '\u2018%2$s\u2019 is full. A ring holds at most %1$d items.', MAX_PER_RING);
+  return filled(full, MAX_PER_RING, name);
 }
 
 const DIALOG = {
-  title: 'Add shortcuts to Nimbrel',
-  acceptLabel: 'Add',
-  filters: [{ name: 'Shortcuts and applications', extensions: ['lnk', 'exe', 'url'] }],
+  title: tr('Add shortcuts to Nimbrel'),
+  acceptLabel: tr('Add'),
+  filters: [{ name: tr('Shortcuts and applications'), extensions: ['lnk', 'exe', 'url'] }],
 };
 
 export function createEditing(view) {
@@ -127,7 +130,7 @@ export function createEditing(view) {
       if (chosen === null || chosen === undefined) return;
       await addPaths(Array.isArray(chosen) ? chosen : [chosen]);
     } catch (err) {
-      view.setNotice(NOTICE_PICKER_FAILED + bridge.errorText(err));
+      view.setNotice(filled(NOTICE_PICKER_FAILED, bridge.errorText(err)));
     }
   }
 
@@ -164,20 +167,20 @@ export function createEditing(view) {
   function offerUndo(entry, path, index) {
     const session = st.session;
     const undo = {
-      label: 'Undo',
+      label: tr('Undo'),
       run: async () => {
         if (st.session !== session || !st.hub) return;
         view.setNotice('');
         const { ring, reached } = walkPath(st.hub, path);
         if (!reached) {
-          view.setNotice(UNDO_FAILED + 'its folder is gone.');
+          view.setNotice(tr('Could not undo: its folder is gone.'));
           return;
         }
         const items = replaceRing(st.hub.items ?? [], path, insertAt(ring, entry, index));
         try {
           await bridge.setHubItems(st.hub.id, items);
         } catch (err) {
-          if (st.session === session) view.setNotice(UNDO_FAILED + bridge.errorText(err));
+          if (st.session === session) view.setNotice(filled(UNDO_FAILED, bridge.errorText(err)));
           return;
         }
         if (st.session === session && st.hub) {
@@ -212,7 +215,7 @@ export function createEditing(view) {
       closeRename();
       return;
     }
-    const name = r.text.trim() || (r.hub ? 'Hub' : 'Item');
+    const name = r.text.trim() || (r.hub ? tr('Hub') : tr('Item'));
     r.busy = true;
     try {
       if (r.hub) {
@@ -253,7 +256,7 @@ export function createEditing(view) {
       // A hub's limit counts characters, which maxlength (UTF-16 units) does not.
       ...(r.hub ? {} : { maxlength: RENAME_MAX }),
       value: r.text,
-      'aria-label': r.hub ? 'Hub name' : `New name for ${r.original}`,
+      'aria-label': r.hub ? tr('Hub name') : filled(tr('New name for %s'), r.original),
       onInput: () => {
         if (r.hub && keepHubName(input)) view.inform(HUB_NAME_LIMIT);
         r.text = input.value;
@@ -308,21 +311,21 @@ export function createEditing(view) {
     switch (target.kind) {
       case 'center':
         return [
-          ['Rename hub', () => openRename({ hub: true, text: st.hub.name ?? '' })],
-          ['Delete hub', () => {
+          [tr('Rename hub'), () => openRename({ hub: true, text: st.hub.name ?? '' })],
+          [tr('Delete hub'), () => {
             bridge.deleteHub(st.hub.id).catch(() => {});
             view.closePie();
           }],
-          ['Done', finish],
+          [tr('Done'), finish],
         ];
       case 'entry': {
         const entry = view.ring()[target.index];
         if (!entry) return [];
         return [
-          ['Rename', () => openRename({ id: entry.id, text: entry.name ?? '' })],
-          ['Delete', () => deleteAt(target.index)],
-          ...(isFolder(entry) ? [['Open folder', () => view.openFolder(entry)]] : []),
-          ['Move to folder\u2026', (keys) => openMenu(at.x, at.y, { kind: 'move', id: entry.id }, { keys, inside: true })],
+          [tr('Rename'), () => openRename({ id: entry.id, text: entry.name ?? '' })],
+          [tr('Delete'), () => deleteAt(target.index)],
+          ...(isFolder(entry) ? [[tr('Open folder'), () => view.openFolder(entry)]] : []),
+          [tr('Move to folder\u2026'), (keys) => openMenu(at.x, at.y, { kind: 'move', id: entry.id }, { keys, inside: true })],
         ];
       }
       case 'move': {
@@ -335,26 +338,26 @@ export function createEditing(view) {
             names.length ? names.join(' \u203a ') : TOP_RING,
             isHere(path) ? null : () => moveTo(target.id, path).catch(() => {}),
           ]),
-          ['New folder', () => moveToNewFolder(target.id)],
+          [tr('New folder'), () => moveToNewFolder(target.id)],
         ];
       }
       case 'add':
-        return [['New folder', newFolder]];
+        return [[tr('New folder'), newFolder]];
       default:
         return [
-          ['Add shortcuts\u2026', addViaDialog],
-          ['New folder', newFolder],
-          ['Done', finish],
+          [tr('Add shortcuts\u2026'), addViaDialog],
+          [tr('New folder'), newFolder],
+          [tr('Done'), finish],
         ];
     }
   }
 
   // Opened by a key, the menu takes the focus on its first entry.
   function menuName(target) {
-    if (target.kind === 'center') return `Hub ${st.hub?.name ?? ''}`;
+    if (target.kind === 'center') return filled(tr('Hub %s'), st.hub?.name ?? '');
     if (target.kind === 'entry') return String(view.ring()[target.index]?.name ?? '');
-    if (target.kind === 'move') return `Move ${locate(st.hub?.items ?? [], target.id)?.entry.name ?? ''} to`;
-    return 'Ring';
+    if (target.kind === 'move') return filled(tr('Move %s to'), locate(st.hub?.items ?? [], target.id)?.entry.name ?? '');
+    return tr('Ring');
   }
 
   // A menu opened by the keys, or the list of rings to move to, is kept
@@ -468,8 +471,8 @@ export function createEditing(view) {
         },
       }, ...children);
     return h('div', { class: 'empty-actions', style: { left: `${cx}px`, top: `${cy + 76}px` } },
-      button('empty-add', addViaDialog, h('span', { class: 'glyph' }, '+'), ' Add shortcuts'),
-      button('empty-folder', newFolder, 'New folder'));
+      button('empty-add', addViaDialog, h('span', { class: 'glyph' }, '+'), ' ', tr('Add shortcuts')),
+      button('empty-folder', newFolder, tr('New folder')));
   }
 
   // --- files dropped on the window ---

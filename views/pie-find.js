@@ -10,14 +10,15 @@
 // through a hidden field that takes the focus only while they are composed;
 // the ring's menu keeps it otherwise, so screen readers follow as before.
 import { h } from './dom.js';
+import { tr, filled } from './texts.js';
 import { findEntries } from './find.js';
 import { NUMBER_ROW } from './pie-keys.js';
 
-export const NO_MATCHES = 'No matches';
+export const NO_MATCHES = tr('No matches');
 // What the ring's menu is called while it shows matches.
-export const matchesLabel = (query) => `Matches for \u201c${query}\u201d`;
+export const matchesLabel = (query) => filled(tr('Matches for \u201c%s\u201d'), query);
 // A match inside a folder, for screen readers.
-export const inFolderLabel = (name, folder) => `${name}, in ${folder}`;
+export const inFolderLabel = (name, folder) => filled(tr('%s, in %s'), name, folder);
 
 // Keys that start or go on composing text: the field takes them.
 const composing = (e) => e.isComposing || e.key === 'Process' || e.key === 'Dead' || e.keyCode === 229;

@@ -1,6 +1,7 @@
 // Pure functions over a hub's tree of entries. Rings are arrays of MenuItem
 // objects; folders carry their nested ring in `items`.
 import { MAX_PER_RING } from './pie-geometry.js';
+import { tr, trN, filled } from './texts.js';
 
 export const isFolder = (item) => !!item && item.type === 'folder';
 
@@ -139,7 +140,7 @@ export function initialOf(name) {
 }
 
 export function addedNotice(count) {
-  return `${count} shortcut${count === 1 ? '' : 's'} added.`;
+  return filled(trN('%d shortcut added.', '%d shortcuts added.', count), count);
 }
 
 // A version-4 UUID in lower-case hyphenated form. Built from
@@ -154,5 +155,5 @@ export function uuidV4(bytes = crypto.getRandomValues(new Uint8Array(16))) {
 }
 
 export function newFolder() {
-  return { type: 'folder', id: uuidV4(), name: 'Folder', icon: null, items: [] };
+  return { type: 'folder', id: uuidV4(), name: tr('Folder'), icon: null, items: [] };
 }

@@ -1,6 +1,7 @@
 // The hub list of the settings window: one row per hub, and how to tell that
 // a hub went away between two configurations (so its deletion can be undone).
 import { h } from './dom.js';
+import { tr, filled } from './texts.js';
 import { initialOf } from './ring-tree.js';
 
 // Physical keys a global shortcut may use, by the key's place (event.code), named
@@ -36,7 +37,7 @@ function shortcutField(hub, { onShortcut, onRefused }) {
   const current = typeof hub?.shortcut === 'string' ? hub.shortcut : '';
   let recording = false;
   const show = () => {
-    field.textContent = recording ? 'Press keys\u2026' : current || 'Set shortcut';
+    field.textContent = recording ? tr('Press keys\u2026') : current || tr('Set shortcut');
     field.classList.toggle('recording', recording);
     field.setAttribute('aria-pressed', String(recording));
   };
@@ -46,7 +47,7 @@ function shortcutField(hub, { onShortcut, onRefused }) {
   };
   const field = h('button', {
     type: 'button', class: 'quiet shortcut-field',
-    'aria-label': current ? `Shortcut for ${name}: ${current}` : `Shortcut for ${name}: none`,
+    'aria-label': current ? filled(tr('Shortcut for %s: %s'), name, current) : filled(tr('Shortcut for %s: none'), name),
     onClick: () => {
       recording = !recording;
       show();
@@ -60,14 +61,14 @@ function shortcutField(hub, { onShortcut, onRefused }) {
       const combination = combinationOf(event);
       if (combination === '') return;
       stop();
-      if (combination === null) return onRefused(`${event.key} cannot be part of a shortcut`);
+      if (combination === null) return onRefused(filled(tr('%s cannot be part of a shortcut'), event.key));
       if (combination !== current) onShortcut(hub, combination);
     },
   });
   show();
   const clear = current
     ? h('button', {
-      type: 'button', class: 'quiet shortcut-clear', 'aria-label': `Clear shortcut for ${name}`,
+      type: 'button', class: 'quiet shortcut-clear', 'aria-label': filled(tr('Clear shortcut for %s'), name),
       onClick: () => onShortcut(hub, null),
     }, '\u00d7')
     : null;
@@ -81,16 +82,16 @@ export function hubRow(hub, { onEdit, onDelete, onShortcut = () => {}, onRefused
   const name = String(hub?.name ?? '');
   return h('div', { class: 'hub-row', role: 'listitem' },
     h('span', { class: 'hub-dot' }, initialOf(hub?.name)),
-    h('span', { class: 'hub-name', title: name }, name),
+    h('span', { class: 'hub-name', title: name, dir: 'auto' }, name),
     h('span', { class: 'hub-actions' },
       ...shortcutField(hub, { onShortcut, onRefused }).filter(Boolean),
       h('button', {
-        type: 'button', class: 'quiet', 'aria-label': `Edit ${name}`, onClick: () => onEdit(hub),
-      }, 'Edit'),
+        type: 'button', class: 'quiet', 'aria-label': filled(tr('Edit %s'), name), onClick: () => onEdit(hub),
+      }, tr('Edit')),
       h('button', {
-        type: 'button', class: 'quiet danger', 'aria-label': `Delete ${name}`,
+        type: 'button', class: 'quiet danger', 'aria-label': filled(tr('Delete %s'), name),
         onClick: () => onDelete(hub),
-      }, 'Delete')));
+      }, tr('Delete'))));
 }
 
 // The hub of `before` that `after` no longer holds, with its place in

@@ -2,6 +2,7 @@
 // how to come back to the window, which files a ring takes, a
 // configuration file that could not be used, and taking hubs along.
 import { h } from './dom.js';
+import { tr, trN, filled, filledParts } from './texts.js';
 
 // Until the host has said, guess from the engine; the tray is assumed.
 export function defaultHostInfo(userAgent = globalThis.navigator?.userAgent ?? '') {
@@ -39,22 +40,22 @@ export function readHostInfo(answer, fallback = defaultHostInfo()) {
 }
 
 export function returnHint({ platform, trayShown }) {
-  if (!trayShown) return 'Start Nimbrel again to bring this window back.';
+  if (!trayShown) return tr('Start Nimbrel again to bring this window back.');
   // The Linux tray has no double-click; a middle click does what it does.
-  if (platform === 'linux') return 'Middle-click the tray icon, or choose Open Nimbrel in its menu, to return here.';
-  return 'Double-click the tray icon to return here.';
+  if (platform === 'linux') return tr('Middle-click the tray icon, or choose Open Nimbrel in its menu, to return here.');
+  return tr('Double-click the tray icon to return here.');
 }
 
 const code = (text) => h('code', null, text);
 
 // The hint under the fields: where to drop which files.
 export function fileHint({ platform }) {
-  const lead = 'Look for each hub orb on the desktop. Right-click an orb, or use Edit above, then drop';
-  const tail = ' A ring holds at most 12 items. Nimbrel never moves files on your desktop.';
   if (platform === 'linux') {
-    return [lead, ' any file onto wedges: ', code('.desktop'), ' entries, scripts, AppImages, documents.', tail];
+    return filledParts(tr('Look for each hub orb on the desktop. Right-click an orb, or use Edit above, then drop any file onto wedges: %s entries, scripts, AppImages, documents. A ring holds at most 12 items. Nimbrel never moves files on your desktop.'),
+      code('.desktop'));
   }
-  return [lead, code(' .lnk'), ', ', code('.exe'), ', or ', code('.url'), ' files onto wedges.', tail];
+  return filledParts(tr('Look for each hub orb on the desktop. Right-click an orb, or use Edit above, then drop%s, %s, or %s files onto wedges. A ring holds at most 12 items. Nimbrel never moves files on your desktop.'),
+    code(' .lnk'), code('.exe'), code('.url'));
 }
 
 // The notice shown when the configuration file of this start could not be
@@ -62,57 +63,61 @@ export function fileHint({ platform }) {
 export function setAsideNotice({ reason, path, standing }, openFolder) {
   return h('section', { class: 'set-aside', role: 'alert' },
     h('div', { class: 'set-aside-head' },
-      h('h2', null, 'Configuration could not be read'),
-      h('button', { type: 'button', class: 'quiet', onClick: openFolder }, 'Open its folder')),
-    h('pre', { class: 'reason' }, reason || 'The file could not be read.'),
+      h('h2', null, tr('Configuration could not be read')),
+      h('button', { type: 'button', class: 'quiet', onClick: openFolder }, tr('Open its folder'))),
+    h('pre', { class: 'reason' }, reason || tr('The file could not be read.')),
     path
-      ? h('p', null, 'Nimbrel started afresh and kept the old file as ', h('code', { class: 'path' }, path), '.')
+      ? h('p', null, ...filledParts(tr('Nimbrel started afresh and kept the old file as %s.'), h('code', { class: 'path' }, path)))
       : standing === 'takenAway'
-        ? h('p', null, 'Nimbrel started afresh; the old file has since been moved away.')
-        : h('p', null, 'Nimbrel started afresh; the old file could not be moved aside. ',
-          'Until it can be, changes are not saved, so the old file is never overwritten: ',
-          'make its folder writable or move the file away yourself, then make the change again.'));
+        ? h('p', null, tr('Nimbrel started afresh; the old file has since been moved away.'))
+        : h('p', null, tr('Nimbrel started afresh; the old file could not be moved aside. Until it can be, changes are not saved, so the old file is never overwritten: make its folder writable or move the file away yourself, then make the change again.')));
 }
 
 // Taking hubs along: a file in the configuration's own form.
 export const TRANSFER = Object.freeze({
-  exportButton: 'Export hubs\u2026',
-  importButton: 'Import hubs\u2026',
-  exportTitle: 'Export hubs',
-  importTitle: 'Import hubs',
-  importAccept: 'Import',
-  filterName: 'Nimbrel hubs',
+  exportButton: tr('Export hubs\u2026'),
+  importButton: tr('Import hubs\u2026'),
+  exportTitle: tr('Export hubs'),
+  importTitle: tr('Import hubs'),
+  // Translators: the button of the open dialog that takes the chosen hubs file.
+  importAccept: tr('Import'),
+  filterName: tr('Nimbrel hubs'),
   extensions: ['json'],
   suggestedName: 'nimbrel-hubs.json',
-  add: 'Add hubs',
-  replace: 'Replace\u2026',
-  replaceConfirm: 'Replace',
-  cancel: 'Cancel',
-  couldNotExport: 'Could not export hubs: ',
-  couldNotImport: 'Could not import hubs: ',
-  working: 'Importing\u2026',
+  add: tr('Add hubs'),
+  replace: tr('Replace\u2026'),
+  replaceConfirm: tr('Replace'),
+  cancel: tr('Cancel'),
+  working: tr('Importing\u2026'),
 });
 
-const hubsCount = (n) => `${n} hub${n === 1 ? '' : 's'}`;
+export const couldNotExportText = (reason) => filled(tr('Could not export hubs: %s'), reason);
+export const couldNotImportText = (reason) => filled(tr('Could not import hubs: %s'), reason);
 
 // The last part of a path, on either system.
 export const fileName = (path) => String(path ?? '').split(/[\\/]/).pop();
 
-export const exportedText = (count, path) => `Exported ${hubsCount(count)} to ${path}.`;
+export const exportedText = (count, path) => filled(trN('Exported %d hub to %s.', 'Exported %d hubs to %s.', count), count, path);
 
 // What the chosen file holds, and the choice it offers.
+// Translators: the first %s is the file's name, %d how many hubs it holds, the last %s their names.
 export const importChoiceText = (path, names) =>
-  `\u2018${fileName(path)}\u2019 holds ${hubsCount(names.length)}: ${names.join(', ')}. ` +
-  'Add them to your hubs, or replace your hubs and settings with the file\u2019s?';
+  filled(trN('\u2018%s\u2019 holds %d hub: %s. Add them to your hubs, or replace your hubs and settings with the file\u2019s?',
+    '\u2018%s\u2019 holds %d hubs: %s. Add them to your hubs, or replace your hubs and settings with the file\u2019s?',
+    names.length), fileName(path), names.length, names.join(tr(', ')));
 
 export const replaceConfirmText = (count) =>
-  `Replace your ${hubsCount(count)} and settings with the file\u2019s? ` +
-  'Your current configuration is kept as a copy beside it.';
+  filled(trN('Replace your %d hub and settings with the file\u2019s? Your current configuration is kept as a copy beside it.',
+    'Replace your %d hubs and settings with the file\u2019s? Your current configuration is kept as a copy beside it.',
+    count), count);
 
-export const addedText = (count, path) => `Added ${hubsCount(count)} from \u2018${fileName(path)}\u2019.`;
+export const addedText = (count, path) =>
+  filled(trN('Added %d hub from \u2018%s\u2019.', 'Added %d hubs from \u2018%s\u2019.', count), count, fileName(path));
 
-export const replacedText = (path, keptAside) =>
-  `Replaced your setup with \u2018${fileName(path)}\u2019.` + (keptAside ? ` The former one is kept as ${keptAside}.` : '');
+export const replacedText = (path, keptAside) => {
+  const replaced = filled(tr('Replaced your setup with \u2018%s\u2019.'), fileName(path));
+  return keptAside ? filled(tr('%s The former one is kept as %s.'), replaced, keptAside) : replaced;
+};
 
 // A command line the user can paste into a shell or a desktop's shortcut
 // settings: the name in single quotes, its own quotes closed and reopened.
@@ -124,17 +129,16 @@ export function openHubCommand(name, platform = 'linux') {
 // What the settings window says under the hubs about their shortcuts here.
 export function shortcutHint({ platform, shortcuts }, hubs = []) {
   const named = hubs.find((hub) => typeof hub?.name === 'string' && hub.name.trim());
-  const example = code(openHubCommand(named ? named.name : 'Hub 1', platform));
+  // A command reads left to right on a right-to-left page too.
+  const example = h('code', { dir: 'ltr' }, openHubCommand(named ? named.name : filled(tr('Hub %d'), 1), platform));
   switch (shortcuts) {
     case 'portal':
-      return ['The desktop binds these shortcuts: it asks you to confirm each new one, and may let you choose other keys. ',
-        'Any desktop can also run ', example, '.'];
+      return filledParts(tr('The desktop binds these shortcuts: it asks you to confirm each new one, and may let you choose other keys. Any desktop can also run %s.'), example);
     case 'command':
-      return ['This desktop gives programs no global shortcuts. Bind a command such as ', example,
-        ' to keys in its own keyboard settings.'];
+      return filledParts(tr('This desktop gives programs no global shortcuts. Bind a command such as %s to keys in its own keyboard settings.'), example);
     case 'asking':
-      return ['Asking the desktop how it binds shortcuts\u2026'];
+      return [tr('Asking the desktop how it binds shortcuts\u2026')];
     default:
-      return ['Shortcuts work in every program. A command such as ', example, ' opens a hub too.'];
+      return filledParts(tr('Shortcuts work in every program. A command such as %s opens a hub too.'), example);
   }
 }

@@ -3,12 +3,13 @@
 // dwell time (saved together), start at sign-in, and what the tray offers:
 // the config folder and Quit.
 import { h } from './dom.js';
+import { tr, filled } from './texts.js';
 import * as bridge from './bridge.js';
 import { fillLine, deletedText, UNDO_MS } from './notice.js';
 import { hubRow, vanishedHub } from './settings-hubs.js';
 import {
   defaultHostInfo, readHostInfo, returnHint, fileHint, setAsideNotice, shortcutHint,
-  TRANSFER, exportedText, importChoiceText, replaceConfirmText, addedText, replacedText,
+  TRANSFER, couldNotExportText, couldNotImportText, exportedText, importChoiceText, replaceConfirmText, addedText, replacedText,
 } from './settings-texts.js';
 
 export const STATUS_CLEAR_MS = 1200;
@@ -51,7 +52,7 @@ export function mountSettings(container) {
     ui.status.hidden = !status.text;
   }
 
-  const captionText = () => `Folder dwell (${form.dwellMs} ms)`;
+  const captionText = () => filled(tr('Folder dwell (%s ms)'), form.dwellMs);
 
   // Takes the hub list of `config`; a hub that went away can be put back.
   function takeHubs(config) {
@@ -84,13 +85,13 @@ export function mountSettings(container) {
 
   function offerRestore({ hub, index }) {
     const undo = {
-      label: 'Undo',
+      label: tr('Undo'),
       run: async () => {
         setStatus('');
         try {
           follow(await bridge.restoreHub(hub, index));
         } catch (err) {
-          setStatus('Could not restore hub: ' + bridge.errorText(err));
+          setStatus(filled(tr('Could not restore hub: %s'), bridge.errorText(err)));
         }
       },
     };
@@ -107,7 +108,7 @@ export function mountSettings(container) {
     }
     if (torn) return;
     setForm(saved);
-    setStatus('Saved');
+    setStatus(tr('Saved'));
     // Not cancelled by anything: whatever the status reads then is cleared,
     // except an offer to undo, which keeps its own time.
     setTimeout(() => {
@@ -116,15 +117,15 @@ export function mountSettings(container) {
   }
 
   async function newHub() {
-    setStatus('Creating hub\u2026');
+    setStatus(tr('Creating hub\u2026'));
     try {
       await bridge.createHub();
       const config = await bridge.getConfig();
       if (torn) return;
       setForm(config);
-      setStatus('Hub created \u2014 its editor is open');
+      setStatus(tr('Hub created \u2014 its editor is open'));
     } catch (err) {
-      setStatus('Could not create hub: ' + bridge.errorText(err));
+      setStatus(filled(tr('Could not create hub: %s'), bridge.errorText(err)));
     }
   }
 
@@ -133,7 +134,7 @@ export function mountSettings(container) {
     try {
       await bridge.openPie(hub.id, true);
     } catch (err) {
-      setStatus('Could not open hub: ' + bridge.errorText(err));
+      setStatus(filled(tr('Could not open hub: %s'), bridge.errorText(err)));
     }
   }
 
@@ -142,7 +143,7 @@ export function mountSettings(container) {
     try {
       follow(await bridge.deleteHub(hub.id));
     } catch (err) {
-      setStatus('Could not delete hub: ' + bridge.errorText(err));
+      setStatus(filled(tr('Could not delete hub: %s'), bridge.errorText(err)));
     }
   }
 
@@ -151,7 +152,7 @@ export function mountSettings(container) {
     try {
       follow(await bridge.setHubShortcut(hub.id, shortcut));
     } catch (err) {
-      setStatus('Could not set the shortcut: ' + bridge.errorText(err));
+      setStatus(filled(tr('Could not set the shortcut: %s'), bridge.errorText(err)));
     }
   }
 
@@ -177,7 +178,7 @@ export function mountSettings(container) {
       const done = await bridge.exportHubs(path);
       setStatus(exportedText(Number(done?.hubs ?? 0), String(done?.path ?? path)));
     } catch (err) {
-      setStatus(TRANSFER.couldNotExport + bridge.errorText(err));
+      setStatus(couldNotExportText(bridge.errorText(err)));
     }
   }
 
@@ -195,7 +196,7 @@ export function mountSettings(container) {
       const names = Array.isArray(read?.hubs) ? read.hubs.map((name) => String(name ?? '')) : [];
       showChoice({ path, names, confirming: false });
     } catch (err) {
-      setStatus(TRANSFER.couldNotImport + bridge.errorText(err));
+      setStatus(couldNotImportText(bridge.errorText(err)));
     }
   }
 
@@ -210,7 +211,7 @@ export function mountSettings(container) {
       if (done?.config) follow(done.config);
       setStatus(mode === 'replace' ? replacedText(path, done?.keptAside) : addedText(Number(done?.hubs ?? 0), path));
     } catch (err) {
-      setStatus(TRANSFER.couldNotImport + bridge.errorText(err));
+      setStatus(couldNotImportText(bridge.errorText(err)));
     } finally {
       replacing = false;
     }
@@ -238,26 +239,26 @@ export function mountSettings(container) {
   }
 
   function openFolder() {
-    bridge.openConfigFolder().catch((err) => setStatus('Could not open the config folder: ' + bridge.errorText(err)));
+    bridge.openConfigFolder().catch((err) => setStatus(filled(tr('Could not open the config folder: %s'), bridge.errorText(err))));
   }
 
   function quit() {
-    bridge.quit().catch((err) => setStatus('Could not quit: ' + bridge.errorText(err)));
+    bridge.quit().catch((err) => setStatus(filled(tr('Could not quit: %s'), bridge.errorText(err))));
   }
 
   function build() {
     const caption = h('span', { class: 'caption' });
     const slider = h('input', {
-      type: 'range', min: DWELL.min, max: DWELL.max, step: DWELL.step, 'aria-label': 'Folder dwell',
+      type: 'range', min: DWELL.min, max: DWELL.max, step: DWELL.step, 'aria-label': tr('Folder dwell'),
       onInput: () => {
         form.dwellMs = Number(slider.value);
         edited.dwellMs = true;
         caption.textContent = captionText();
-        slider.setAttribute('aria-valuetext', `${form.dwellMs} ms`);
+        slider.setAttribute('aria-valuetext', filled(tr('%s ms'), form.dwellMs));
       },
     });
     const colour = h('input', {
-      type: 'color', 'aria-label': 'Accent',
+      type: 'color', 'aria-label': tr('Accent'),
       onInput: () => {
         form.accent = colour.value;
         edited.accent = true;
@@ -265,7 +266,7 @@ export function mountSettings(container) {
       },
     });
     const box = h('input', {
-      type: 'checkbox', checked: autostart, 'aria-label': 'Launch at sign-in',
+      type: 'checkbox', checked: autostart, 'aria-label': tr('Launch at sign-in'),
       onChange: () => toggleAutostart(box.checked),
     });
     ui = {
@@ -273,7 +274,7 @@ export function mountSettings(container) {
       aside: h('div', { class: 'aside-slot' }),
       choice: h('div', { class: 'import-choice', role: 'group', 'aria-label': TRANSFER.importTitle, hidden: true }),
       hubHint: h('p'),
-      hubList: h('div', { class: 'hub-list', role: 'list', 'aria-label': 'Your hubs' }),
+      hubList: h('div', { class: 'hub-list', role: 'list', 'aria-label': tr('Your hubs') }),
       shortcutHint: h('p', { class: 'shortcut-hint' }),
       caption, slider, colour, box,
       hint: h('p', { class: 'hint' }),
@@ -284,12 +285,12 @@ export function mountSettings(container) {
         ui.mark,
         h('div', null,
           h('h1', null, 'Nimbrel'),
-          h('p', null, 'Desktop hubs. Hover to open. Click to launch.'))),
+          h('p', null, tr('Desktop hubs. Hover to open. Click to launch.')))),
       ui.aside,
       ui.hubs = h('section', { class: 'hub-control' },
         h('div', { class: 'section-heading' },
-          h('div', null, h('h2', null, 'Your hubs'), ui.hubHint),
-          h('button', { type: 'button', class: 'primary', onClick: newHub }, 'New hub')),
+          h('div', null, h('h2', null, tr('Your hubs')), ui.hubHint),
+          h('button', { type: 'button', class: 'primary', onClick: newHub }, tr('New hub'))),
         ui.hubList,
         ui.shortcutHint,
         h('div', { class: 'transfer' },
@@ -297,17 +298,17 @@ export function mountSettings(container) {
           h('button', { type: 'button', class: 'quiet', onClick: importHubs }, TRANSFER.importButton)),
         ui.choice),
       h('section', { class: 'prefs' },
-        h('label', { class: 'field row' }, h('span', { class: 'caption' }, 'Accent'), colour),
+        h('label', { class: 'field row' }, h('span', { class: 'caption' }, tr('Accent')), colour),
         h('label', { class: 'field row' }, caption, slider),
-        h('label', { class: 'field row' }, h('span', { class: 'caption' }, 'Launch at sign-in'), box)),
+        h('label', { class: 'field row' }, h('span', { class: 'caption' }, tr('Launch at sign-in')), box)),
       ui.hint,
       h('footer', { class: 'bottom' },
         ui.status,
         h('div', { class: 'actions' },
-          h('button', { type: 'button', class: 'primary', onClick: save }, 'Save'),
+          h('button', { type: 'button', class: 'primary', onClick: save }, tr('Save')),
           h('span', { class: 'spacer' }),
-          h('button', { type: 'button', class: 'quiet', onClick: openFolder }, 'Open config folder'),
-          h('button', { type: 'button', class: 'quiet', onClick: quit }, 'Quit Nimbrel'))));
+          h('button', { type: 'button', class: 'quiet', onClick: openFolder }, tr('Open config folder')),
+          h('button', { type: 'button', class: 'quiet', onClick: quit }, tr('Quit Nimbrel')))));
     showStatus();
   }
 
@@ -320,15 +321,15 @@ export function mountSettings(container) {
   function update() {
     if (!ui) return;
     const hubs = form.hubs;
-    ui.hubHint.textContent = hubs.length ? returnHint(info) : 'Create a hub to get started.';
+    ui.hubHint.textContent = hubs.length ? returnHint(info) : tr('Create a hub to get started.');
     ui.hubList.replaceChildren(...hubs.map((hub) => hubRow(hub, {
       onEdit: editHub, onDelete: deleteHub, onShortcut: setShortcut,
-      onRefused: (text) => setStatus('Could not set the shortcut: ' + text),
+      onRefused: (text) => setStatus(filled(tr('Could not set the shortcut: %s'), text)),
     })));
     ui.hubs.classList.toggle('empty', hubs.length === 0);
     ui.colour.value = form.accent;
     ui.slider.value = String(form.dwellMs);
-    ui.slider.setAttribute('aria-valuetext', `${form.dwellMs} ms`);
+    ui.slider.setAttribute('aria-valuetext', filled(tr('%s ms'), form.dwellMs));
     ui.caption.textContent = captionText();
     showAccent();
     ui.hint.replaceChildren(...fileHint(info));

@@ -1,7 +1,8 @@
 ; The per-user installer: no administrator rights, everything under the user's own
 ; folders and HKCU. Built by the Windows build with
 ;   makensis -DVERSION=x.y.z -DPROGRAM=path\to\nimbrel.exe -DOUTFILE=setup.exe nimbrel.nsi
-; and, to ship Microsoft's loader beside the program, -DLOADER=path\to\WebView2Loader.dll.
+; and, to ship Microsoft's loader beside the program, -DLOADER=path\to\WebView2Loader.dll;
+; -DTEXTS=path\to\texts.nsh adds the languages of po/ (scripts/catalogues.mjs nsis).
 ; A silent install (/S) takes /STARTATSIGNIN to also start the program at sign-in.
 ; The program is 64-bit, and so is the installer (Wine here runs 64-bit programs only).
 Target amd64-unicode
@@ -33,7 +34,7 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "LegalCopyright" "The Nimbrel authors"
 
 !define MUI_FINISHPAGE_RUN "$INSTDIR\nimbrel.exe"
-!define MUI_FINISHPAGE_RUN_TEXT "Run Nimbrel"
+!define MUI_FINISHPAGE_RUN_TEXT "$(run_text)"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -41,6 +42,19 @@ VIAddVersionKey "LegalCopyright" "The Nimbrel authors"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+
+; The installer's texts: the English ones are the catalogue's source texts (po/), and
+; the other languages come translated from there.
+LangString run_text ${LANG_ENGLISH} "Run Nimbrel"
+LangString sign_in_section_text ${LANG_ENGLISH} "Start at sign-in"
+LangString not_ended_text ${LANG_ENGLISH} "Nimbrel did not end when asked (it answered $R1)."
+LangString no_runtime_text ${LANG_ENGLISH} "The Microsoft Edge WebView2 Runtime is not installed."
+LangString no_runtime_message ${LANG_ENGLISH} "Nimbrel needs the Microsoft Edge WebView2 Runtime to show its windows, and it is not installed on this computer.$\r$\n$\r$\nNimbrel is installed anyway. Install the Evergreen WebView2 Runtime from ${RUNTIME_DOWNLOAD} and then start Nimbrel."
+LangString files_left_text ${LANG_ENGLISH} "Some of Nimbrel's files are in use and were left in $INSTDIR."
+LangString files_left_message ${LANG_ENGLISH} "Some of Nimbrel's files are in use and could not be removed from $INSTDIR. Close the programs using them and uninstall Nimbrel again."
+!ifdef TEXTS
+  !include /CHARSET=UTF8 "${TEXTS}"
+!endif
 
 ; Ends a running copy (one started at sign-in holds the program's files, and NSIS would
 ; stop at "Error opening file for writing") through the program's own hand-over, which
@@ -50,7 +64,7 @@ VIAddVersionKey "LegalCopyright" "The Nimbrel authors"
   ${If} ${FileExists} "$INSTDIR\nimbrel.exe"
     ExecWait '"$INSTDIR\nimbrel.exe" --quit' $R1
     ${If} $R1 != 0
-      DetailPrint "Nimbrel did not end when asked (it answered $R1)."
+      DetailPrint "$(not_ended_text)"
     ${EndIf}
     StrCpy $R2 0
     ${Do}
@@ -94,7 +108,7 @@ Section "Nimbrel" program_section
   Call CheckRuntime
 SectionEnd
 
-Section /o "Start at sign-in" sign_in_section
+Section /o "$(sign_in_section_text)" sign_in_section
   WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" "$\"$INSTDIR\nimbrel.exe$\""
 SectionEnd
 
@@ -122,8 +136,8 @@ Function CheckRuntime
   SetRegView default
   ${If} $R5 == ""
   ${OrIf} $R5 == "0.0.0.0"
-    DetailPrint "The Microsoft Edge WebView2 Runtime is not installed."
-    MessageBox MB_OK|MB_ICONINFORMATION "Nimbrel needs the Microsoft Edge WebView2 Runtime to show its windows, and it is not installed on this computer.$\r$\n$\r$\nNimbrel is installed anyway. Install the Evergreen WebView2 Runtime from ${RUNTIME_DOWNLOAD} and then start Nimbrel." /SD IDOK
+    DetailPrint "$(no_runtime_text)"
+    MessageBox MB_OK|MB_ICONINFORMATION "$(no_runtime_message)" /SD IDOK
   ${EndIf}
 FunctionEnd
 
@@ -163,8 +177,8 @@ Section "Uninstall"
   ; registration stay, so the user can uninstall again once the file is free.
   ${If} ${FileExists} "$INSTDIR\nimbrel.exe"
   ${OrIf} ${FileExists} "$INSTDIR\WebView2Loader.dll"
-    DetailPrint "Some of Nimbrel's files are in use and were left in $INSTDIR."
-    MessageBox MB_OK|MB_ICONEXCLAMATION "Some of Nimbrel's files are in use and could not be removed from $INSTDIR. Close the programs using them and uninstall Nimbrel again." /SD IDOK
+    DetailPrint "$(files_left_text)"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "$(files_left_message)" /SD IDOK
     SetErrorLevel 2
   ${Else}
     Delete "$INSTDIR\uninstall.exe"

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "support/texts.hpp"
 #include "support/utf8.hpp"
 
 namespace nimbrel::bridge {
@@ -161,8 +162,8 @@ std::string took_too_long(const Command& command, const config::Json& args)
 {
     const std::string path = excerpt(path_argument(args));
     // A launch fails with one text whatever the cause.
-    if (std::string_view(command.name) == "launch_path") return "Could not launch " + path;
-    return "Reading " + path + " took too long";
+    if (std::string_view(command.name) == "launch_path") return filled(tr("Could not launch %s"), {path});
+    return filled(tr("Reading %s took too long"), {path});
 }
 
 BackgroundCalls::BackgroundCalls(platform::Desktop& desktop, const Anywhere& where, Limits limits)

@@ -1,5 +1,6 @@
 #include "bridge/file_dialog.hpp"
 
+#include "support/texts.hpp"
 #include "support/utf8.hpp"
 
 namespace nimbrel::bridge {
@@ -44,7 +45,7 @@ bool asks_to_save(const Json& body)
 platform::SaveDialogOptions save_dialog_options(const Json& body)
 {
     platform::SaveDialogOptions options;
-    options.title = "Save";
+    options.title = tr("Save");
     const Json* given = config::find_member(body, "options");
     if (!given) return options;
     if (const Json* title = config::find_member(*given, "title"); title && title->is_string())
@@ -60,7 +61,7 @@ platform::SaveDialogOptions save_dialog_options(const Json& body)
 platform::FileDialogOptions dialog_options(const Json& body)
 {
     platform::FileDialogOptions options;
-    options.title = "Open";
+    options.title = tr("Open");
     const Json* given = config::find_member(body, "options");
     if (!given) return options;
     if (const Json* title = config::find_member(*given, "title"); title && title->is_string())

@@ -3,7 +3,8 @@
 // and fills its slots: the window's label; the backend's channel, a function
 // `(deliver) => post` that takes this script's entry point for the host's messages
 // and gives back the function that sends one request's text; and what the page should
-// know of the backend (`idleAnimations`: false where endless animations must rest).
+// know of the backend (`idleAnimations`: false where endless animations must rest) and
+// of the host (`language`: the language of the host's texts, '' for English).
 ((label, channel, facts) => {
   'use strict';
   if (window.__nimbrel) return;
@@ -83,7 +84,10 @@
   }
 
   Object.defineProperty(window, '__nimbrel', {
-    value: Object.freeze({ label, idleAnimations: !(facts && facts.idleAnimations === false), request, listen, deliver }),
+    value: Object.freeze({
+      label, idleAnimations: !(facts && facts.idleAnimations === false),
+      language: facts && typeof facts.language === 'string' ? facts.language : '', request, listen, deliver,
+    }),
     enumerable: false, configurable: false, writable: false,
   });
 })(/*@LABEL@*/null, /*@CHANNEL@*/null, /*@FACTS@*/null);

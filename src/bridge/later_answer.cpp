@@ -3,11 +3,12 @@
 #include "bridge/later_outbox.hpp"
 #include "bridge/page_messages.hpp"
 #include "support/ignore.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::bridge {
 
 namespace {
-constexpr std::string_view no_answer = "The host gave no answer";
+constexpr const char* no_answer = tr_noop("The host gave no answer");
 }
 
 LaterAnswer::LaterAnswer(std::shared_ptr<Outbox> outbox, std::string label, std::uint64_t id)
@@ -23,7 +24,7 @@ LaterAnswer::LaterAnswer(LaterAnswer&& other) noexcept
 LaterAnswer& LaterAnswer::operator=(LaterAnswer&& other) noexcept
 {
     if (this != &other) {
-        if (m_outbox) reject(no_answer);
+        if (m_outbox) reject(tr(no_answer));
         m_outbox = std::move(other.m_outbox);
         m_label = std::move(other.m_label);
         m_id = other.m_id;
@@ -33,7 +34,7 @@ LaterAnswer& LaterAnswer::operator=(LaterAnswer&& other) noexcept
 
 LaterAnswer::~LaterAnswer()
 {
-    if (m_outbox) reject(no_answer);
+    if (m_outbox) reject(tr(no_answer));
 }
 
 void LaterAnswer::resolve(const config::Json& value)

@@ -11,6 +11,7 @@
 #include "config/rings.hpp"
 #include "support/ignore.hpp"
 #include "support/os_error.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::config {
 namespace fs = std::filesystem;
@@ -113,7 +114,7 @@ Result<fs::path> config_folder(platform::Services& services)
     if (!root) {
         // The user is told what the folder is for; the system's kind stays with it.
         Error failure = std::move(root).take_error();
-        failure.text = no_data_root_text;
+        failure.text = tr(no_data_root_text);
         return failure;
     }
     const fs::path folder = *root / product_folder;
@@ -196,9 +197,10 @@ Result<void> keep_aside_before_saving(SetAsideFile& file)
     }
     auto kept = keep_aside(file.original);
     if (!kept) {
-        return error(ErrorKind::io, "Not saved: the configuration file that could not be read is still in its place (" +
-                                        kept.error() +
-                                        "). Make its folder writable or move the file away, then try again.");
+        return error(ErrorKind::io, filled(tr("Not saved: the configuration file that could not be read is still in "
+                                              "its place (%s). Make its folder writable or move the file away, then "
+                                              "try again."),
+                                           {kept.error()}));
     }
     file.kept_as = std::move(kept).value();
     file.standing = Standing::kept_aside;

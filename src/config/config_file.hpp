@@ -4,10 +4,11 @@
 
 #include "config/model.hpp"
 #include "port/port.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::config {
 
-inline constexpr const char* no_data_root_text = "Could not resolve AppData";
+inline constexpr const char* no_data_root_text = tr_noop("Could not resolve AppData");
 // The data folder's name under the user's data root.
 inline constexpr const char* product_folder = "Nimbrel";
 

@@ -4,6 +4,7 @@
 
 #include "config/key_combination.hpp"
 #include "config/rings.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::config {
 namespace {
@@ -103,7 +104,7 @@ Result<MenuItem> read_item(const Json& value, const std::string& where, std::siz
 
 Result<Ring> read_ring(const Json& value, const std::string& where, std::size_t depth)
 {
-    if (depth > max_folder_depth) return error(ErrorKind::invalid_data, where + ": " + folders_too_deep_text);
+    if (depth > max_folder_depth) return error(ErrorKind::invalid_data, where + ": " + tr(folders_too_deep_text));
     if (!value.is_array()) return error(ErrorKind::invalid_data, where + ": must be an array of entries");
     Ring ring;
     ring.reserve(value.size());

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <vector>
 
+#include "support/texts.hpp"
 #include "support/utf8.hpp"
 
 namespace nimbrel::config {
@@ -67,7 +68,7 @@ std::vector<std::string_view> split(std::string_view text)
 Result<KeyCombination> parse_key_combination(std::string_view text)
 {
     const std::string quoted = "\"" + excerpt(text) + "\"";
-    if (text.empty()) return error(ErrorKind::invalid_argument, "A shortcut cannot be empty");
+    if (text.empty()) return error(ErrorKind::invalid_argument, tr("A shortcut cannot be empty"));
     const auto parts = split(text);
     KeyCombination combination;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -79,24 +80,28 @@ Result<KeyCombination> parse_key_combination(std::string_view text)
                                        : nullptr;
         if (!flag) {
             if (known_key(parts[i]).empty() || parts[i].empty())
-                return error(ErrorKind::invalid_argument, "Shortcut " + quoted + ": \"" + excerpt(parts[i]) +
-                                                              "\" is not a modifier (Ctrl, Alt, Shift or Super)");
-            return error(ErrorKind::invalid_argument,
-                         "Shortcut " + quoted + " has more than one key; write the modifiers first and one key last");
+                return error(ErrorKind::invalid_argument,
+                             filled(tr("Shortcut %s: \"%s\" is not a modifier (Ctrl, Alt, Shift or Super)"),
+                                    {quoted, excerpt(parts[i])}));
+            return error(
+                ErrorKind::invalid_argument,
+                filled(tr("Shortcut %s has more than one key; write the modifiers first and one key last"), {quoted}));
         }
         if (*flag)
-            return error(ErrorKind::invalid_argument, "Shortcut " + quoted + " names " + excerpt(parts[i]) + " twice");
+            return error(ErrorKind::invalid_argument,
+                         filled(tr("Shortcut %s names %s twice"), {quoted, excerpt(parts[i])}));
         *flag = true;
     }
     combination.key = known_key(parts.back());
     if (combination.key.empty())
         return error(ErrorKind::invalid_argument,
-                     "Shortcut " + quoted + " ends in \"" + excerpt(parts.back()) +
-                         "\", which is not a key a shortcut can use (A-Z, 0-9, F1-F24, Space, Enter, Tab, Insert, "
-                         "Delete, Home, End, PageUp, PageDown, Up, Down, Left, Right)");
+                     filled(tr("Shortcut %s ends in \"%s\", which is not a key a shortcut can use (A-Z, 0-9, "
+                               "F1-F24, Space, Enter, Tab, Insert, Delete, Home, End, PageUp, PageDown, Up, Down, "
+                               "Left, Right)"),
+                            {quoted, excerpt(parts.back())}));
     if (!combination.ctrl && !combination.alt && !combination.super && !is_function_key(combination.key))
         return error(ErrorKind::invalid_argument,
-                     "Shortcut " + quoted + " needs Ctrl, Alt or Super, or a function key");
+                     filled(tr("Shortcut %s needs Ctrl, Alt or Super, or a function key"), {quoted}));
     return combination;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/texts.hpp"
 #include "support/utf8.hpp"
 
 namespace nimbrel::config {
@@ -16,8 +17,8 @@ Result<void> ring_fits(const Ring& ring)
     while (!pending.empty()) {
         const auto [current, depth] = pending.back();
         pending.pop_back();
-        if (current->size() > max_per_ring) return error(ErrorKind::invalid_argument, ring_too_full_text);
-        if (depth > max_folder_depth) return error(ErrorKind::invalid_argument, folders_too_deep_text);
+        if (current->size() > max_per_ring) return error(ErrorKind::invalid_argument, tr(ring_too_full_text));
+        if (depth > max_folder_depth) return error(ErrorKind::invalid_argument, tr(folders_too_deep_text));
         for (auto it = current->rbegin(); it != current->rend(); ++it)
             if (const auto* folder = std::get_if<Folder>(&it->kind)) pending.emplace_back(&folder->items, depth + 1);
     }
@@ -39,7 +40,7 @@ template <typename Hubs>
 auto find_in(Hubs& hubs, std::string_view id) -> Result<decltype(&hubs.front())>
 {
     const auto it = std::find_if(hubs.begin(), hubs.end(), [&](const Hub& hub) { return hub.id == id; });
-    if (it == hubs.end()) return error(ErrorKind::not_found, "Unknown hub " + excerpt(id));
+    if (it == hubs.end()) return error(ErrorKind::not_found, filled(tr("Unknown hub %s"), {excerpt(id)}));
     return &*it;
 }
 

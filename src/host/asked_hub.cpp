@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "port/port.hpp"
+#include "support/texts.hpp"
 #include "support/utf8.hpp"
 
 namespace nimbrel::host {
@@ -40,15 +41,16 @@ std::string asked_hub_refusal(ErrorKind kind, std::string_view name_or_id)
 {
     switch (kind) {
         case ErrorKind::not_found:
-            return "Nimbrel has no hub named " + quoted(name_or_id) + ", nor one with that id";
+            return filled(tr("Nimbrel has no hub named %s, nor one with that id"), {quoted(name_or_id)});
         case ErrorKind::already_exists:
-            return "more than one hub is named " + quoted(name_or_id) +
-                   ": give them different names in settings, or name the hub by its id (config.json)";
+            return filled(tr("more than one hub is named %s: give them different names in settings, or name the hub "
+                             "by its id (config.json)"),
+                          {quoted(name_or_id)});
         case ErrorKind::invalid_argument:
-            return "a hub is named by its exact name or its id, of at most " +
-                   std::to_string(platform::max_asked_hub_bytes) + " bytes of UTF-8";
+            return filled(tr("a hub is named by its exact name or its id, of at most %s bytes of UTF-8"),
+                          {std::to_string(platform::max_asked_hub_bytes)});
         default:
-            return "the running copy of Nimbrel could not open the hub " + quoted(name_or_id);
+            return filled(tr("the running copy of Nimbrel could not open the hub %s"), {quoted(name_or_id)});
     }
 }
 

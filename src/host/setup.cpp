@@ -10,17 +10,18 @@
 #include "shell/launching.hpp"
 #include "support/ignore.hpp"
 #include "support/product.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::host {
 
 platform::TrayMenu tray_menu()
 {
     return {"Nimbrel",
-            {{"new_hub", "New hub"},
-             {"settings", "Open Nimbrel"},
-             {"open_config", "Open config folder"},
+            {{"new_hub", tr("New hub")},
+             {"settings", tr("Open Nimbrel")},
+             {"open_config", tr("Open config folder")},
              {"", ""},
-             {"quit", "Quit Nimbrel"}},
+             {"quit", tr("Quit Nimbrel")}},
             // A middle click on a StatusNotifier icon opens settings, as a double-click would.
             "settings"};
 }

@@ -11,6 +11,7 @@
 #include "placement/pie_window.hpp"
 #include "hubs/hub_shortcuts.hpp"
 #include "support/ignore.hpp"
+#include "support/texts.hpp"
 #include "support/utf8.hpp"
 
 namespace nimbrel::hubs {
@@ -93,7 +94,7 @@ Result<AppConfig> set_hub_items(state::App& app, std::string_view hub_id, Ring i
 
 Result<AppConfig> restore_hub(state::App& app, Hub hub, std::size_t index)
 {
-    if (hub.id.empty()) return error(ErrorKind::invalid_argument, "A hub needs an id");
+    if (hub.id.empty()) return error(ErrorKind::invalid_argument, tr("A hub needs an id"));
     // The page hands back what it kept, which may not be what was saved.
     hub.name = hub_name_from(hub.name);
     if (hub.shortcut) {
@@ -103,7 +104,7 @@ Result<AppConfig> restore_hub(state::App& app, Hub hub, std::size_t index)
     const AppConfig before = app.state.snapshot_config();
     auto restored = app.state.change_config([&](AppConfig& config) -> Result<void> {
         if (find_hub(config.hubs, hub.id))
-            return error(ErrorKind::already_exists, "Hub " + excerpt(hub.id) + " already exists");
+            return error(ErrorKind::already_exists, filled(tr("Hub %s already exists"), {excerpt(hub.id)}));
         // A hub that took the combination meanwhile keeps it.
         for (const Hub& other : config.hubs)
             if (hub.shortcut && other.shortcut == hub.shortcut) hub.shortcut.reset();

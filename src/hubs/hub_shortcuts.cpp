@@ -6,6 +6,7 @@
 #include "hubs/hub_operations.hpp"
 #include "placement/pie_window.hpp"
 #include "support/ignore.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::hubs {
 
@@ -29,8 +30,8 @@ std::vector<RefusedShortcut> bind_hub_shortcuts(state::App& app, const config::A
     for (std::size_t i = 0; i < bindings.size() && i < results.size(); ++i) {
         if (results[i]) continue;
         Error failure = std::move(results[i]).take_error();
-        failure.text = "The system would not give Nimbrel " + config::key_combination_text(bindings[i].combination) + " (" + failure.text +
-                       "); it may belong to another program";
+        failure.text = filled(tr("The system would not give Nimbrel %s (%s); it may belong to another program"),
+                              {config::key_combination_text(bindings[i].combination), failure.text});
         refused.push_back({bindings[i].hub_id, std::move(failure)});
     }
     return refused;
@@ -51,7 +52,7 @@ Result<config::AppConfig> set_hub_shortcut(state::App& app, std::string_view hub
             for (const auto& other : config.hubs) {
                 if (other.id != hub->id && other.shortcut == combination)
                     return error(ErrorKind::already_exists,
-                                 *combination + " already opens the hub \"" + other.name + "\"");
+                                 filled(tr("%s already opens the hub \"%s\""), {*combination, other.name}));
             }
         }
         hub->shortcut = combination;

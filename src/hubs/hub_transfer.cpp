@@ -14,6 +14,7 @@
 #include "placement/pie_window.hpp"
 #include "support/ignore.hpp"
 #include "support/product.hpp"
+#include "support/texts.hpp"
 #include "support/utf8.hpp"
 
 namespace nimbrel::hubs {
@@ -86,7 +87,7 @@ Result<std::size_t> export_hubs(state::App& app, const fs::path& path)
     // all; a folder is never the place for an export.
     std::error_code code;
     if (fs::is_directory(path, code))
-        return error(ErrorKind::invalid_argument, utf8_of(path) + " is a folder; choose a file name");
+        return error(ErrorKind::invalid_argument, filled(tr("%s is a folder; choose a file name"), {utf8_of(path)}));
     const AppConfig config = app.state.snapshot_config();
     NIMBREL_CHECK(platform::replace_file(path, config_file_text(config)));
     return config.hubs.size();
@@ -97,12 +98,12 @@ Result<AppConfig> read_hubs_file(const fs::path& path)
     std::error_code code;
     const auto size = fs::file_size(path, code);
     if (!code && size > max_hubs_file_bytes)
-        return error(ErrorKind::invalid_data, "The file holds " + std::to_string(size >> 20) +
-                                                  " MB; a hubs file holds at most " +
-                                                  std::to_string(max_hubs_file_bytes >> 20) + " MB");
+        return error(ErrorKind::invalid_data,
+                     filled(tr("The file holds %s MB; a hubs file holds at most %s MB"),
+                            {std::to_string(size >> 20), std::to_string(max_hubs_file_bytes >> 20)}));
     NIMBREL_TRY(text, platform::read_file(path));
     NIMBREL_TRY(read, read_config_document(text));
-    if (read.hubs.empty()) return error(ErrorKind::invalid_data, "The file holds no hubs");
+    if (read.hubs.empty()) return error(ErrorKind::invalid_data, tr("The file holds no hubs"));
     return read;
 }
 

@@ -8,6 +8,7 @@
 #include "placement/orb_windows.hpp"
 #include "port/window_errors.hpp"
 #include "support/ignore.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::placement {
 namespace {
@@ -58,7 +59,7 @@ Result<void> finish_orb_drag(state::App& app, std::string_view hub_id, DraggedFr
     if (!found) {
         // Off every monitor: measured against the primary, stored as monitor 0.
         const auto primary = app.desktop.primary_monitor();
-        if (!primary || !*primary) return error(ErrorKind::not_found, "No monitor");
+        if (!primary || !*primary) return error(ErrorKind::not_found, tr("No monitor"));
         found = FoundMonitor{**primary, 0};
     }
     const auto& m = found->bounds;

@@ -3,6 +3,7 @@
 #include "placement/geometry.hpp"
 #include "port/window_errors.hpp"
 #include "support/ignore.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::placement {
 
@@ -35,7 +36,7 @@ Result<void> place_orb(state::App& app, const config::Hub& hub)
     } else {
         // A monitor that has gone away: the same fractions of the primary one.
         const auto primary = app.desktop.primary_monitor();
-        if (!primary || !*primary) return error(ErrorKind::not_found, "No monitor");
+        if (!primary || !*primary) return error(ErrorKind::not_found, tr("No monitor"));
         monitor = **primary;
     }
     // A window moved onto a monitor of another scale may change its size there (Windows

@@ -8,6 +8,7 @@
 #include "port/window_errors.hpp"
 #include "support/ignore.hpp"
 #include "support/product.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::placement {
 namespace {
@@ -112,7 +113,7 @@ Result<void> open_pie(state::App& app, std::string_view hub_id, PieMode mode, st
         app.state.set_drag_end(std::nullopt);
         const auto cursor = app.desktop.cursor_position();
         if (end->hub_id == hub_id && cursor && *cursor == end->cursor)
-            return error(ErrorKind::failed, "The orb has only just been moved here");
+            return error(ErrorKind::failed, tr("The orb has only just been moved here"));
     }
     NIMBREL_CHECK(ensure_pie_window(app));
     auto& desktop = app.desktop;

@@ -1,6 +1,7 @@
 #include "placement/settings_window.hpp"
 #include "support/ignore.hpp"
 #include "support/product.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::placement {
 
@@ -14,7 +15,7 @@ Result<void> open_settings(state::App& app)
     }
     platform::WindowSpec window_spec;
     window_spec.label = label;
-    window_spec.title = "Nimbrel Settings";
+    window_spec.title = tr("Nimbrel Settings");
     window_spec.inner_width = product::settings_width;
     window_spec.inner_height = product::settings_height;
     window_spec.decorations = true;

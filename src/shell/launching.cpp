@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/config_file.hpp"
+#include "support/texts.hpp"
 #include "support/utf8.hpp"
 
 namespace nimbrel::shell {
@@ -12,7 +13,7 @@ namespace {
 // The user reads one sentence; the kind and the system's code stay for callers.
 Error could_not_launch(Error failure, std::string_view path)
 {
-    failure.text = "Could not launch " + excerpt(path);
+    failure.text = filled(tr("Could not launch %s"), {excerpt(path)});
     return failure;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/shortcuts.hpp"
 
 #include "config/ids.hpp"
+#include "support/texts.hpp"
 #include "support/utf8.hpp"
 
 namespace nimbrel::shell {
@@ -73,7 +74,7 @@ std::string shortcut_name(std::string_view path)
 
 Result<config::MenuItem> shortcut_meta(platform::Services& services, std::string_view path)
 {
-    if (trim_unicode_space(path).empty()) return error(ErrorKind::invalid_argument, empty_path_text);
+    if (trim_unicode_space(path).empty()) return error(ErrorKind::invalid_argument, tr(empty_path_text));
     NIMBREL_TRY(id, config::new_id(services));
     return config::MenuItem{std::move(id), entry_name(services, path), std::nullopt,
                             config::Shortcut{std::string(path)}};

@@ -5,10 +5,11 @@
 
 #include "config/model.hpp"
 #include "port/port.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::shell {
 
-inline constexpr const char* empty_path_text = "Empty path";
+inline constexpr const char* empty_path_text = tr_noop("Empty path");
 inline constexpr const char* default_shortcut_name = "Shortcut";
 
 // A new ring entry for a dropped or picked file: a fresh id, the name the desktop shows

@@ -70,7 +70,7 @@ function installFakeHost({ setup, injected }) {
       return;
     }
   }
-  const { label, answers, noHost } = setup;
+  const { label, answers, noHost, language } = setup;
   // Where the page last saw the pointer: mouse moves are delivered with the
   // next frame, after Playwright's call has already returned, and the engine
   // adds moves of its own when the page changes under a resting pointer, so a
@@ -161,7 +161,7 @@ function installFakeHost({ setup, injected }) {
   const script = injected
     .replace('/*@LABEL@*/null', JSON.stringify(label ?? ''))
     .replace('/*@CHANNEL@*/null', 'channel')
-    .replace('/*@FACTS@*/null', '{}');
+    .replace('/*@FACTS@*/null', JSON.stringify({ language: language ?? '' }));
   new Function('Set', 'channel', script)(CountedSet, channel);
 }
 
@@ -223,7 +223,7 @@ async function ready(page, label, answers) {
 
 // Opens the page in a fresh context as the window `label`, the fake host
 // answering from `answers`. Used where a test needs a page of its own.
-export async function openView(browser, url, { label, answers = {}, clock = true, size, noHost = false, background, touch = false } = {}) {
+export async function openView(browser, url, { label, answers = {}, clock = true, size, noHost = false, background, touch = false, language = '' } = {}) {
   const context = await browser.newContext({ viewport: size ?? WINDOW[roleOf(label)], deviceScaleFactor: 1, hasTouch: touch });
   const page = await context.newPage();
   const errors = [];
@@ -233,7 +233,7 @@ export async function openView(browser, url, { label, answers = {}, clock = true
     await page.clock.install({ time: 0 });
     await page.clock.pauseAt(1000);
   }
-  await page.addInitScript(installFakeHost, { setup: { label, answers, noHost }, injected: INJECTED });
+  await page.addInitScript(installFakeHost, { setup: { label, answers, noHost, language }, injected: INJECTED });
   if (background) {
     await page.addInitScript((bg) => {
       document.addEventListener('DOMContentLoaded', () => {
@@ -259,10 +259,10 @@ export async function sharedPage(browser) {
   await page.addInitScript(installFakeHost, { setup: null, injected: INJECTED });
   let visits = 0;
   return {
-    async open(url, { label, answers = {}, noHost = false, size } = {}) {
+    async open(url, { label, answers = {}, noHost = false, size, language = '' } = {}) {
       errors.length = 0;
       await page.setViewportSize(size ?? WINDOW[roleOf(label)]);
-      const setup = encodeURIComponent(JSON.stringify({ label, answers, noHost }));
+      const setup = encodeURIComponent(JSON.stringify({ label, answers, noHost, language }));
       await page.goto(`${url}?visit=${++visits}#${setup}`);
       await ready(page, label, answers);
       return helpers(page, errors, async () => {});

@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "platform/gtk/native.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::platform::gtk {
 
@@ -67,7 +68,7 @@ std::string pattern_for(const std::string& extension)
 void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters)
 {
     GtkFileFilter* everything = gtk_file_filter_new();
-    gtk_file_filter_set_name(everything, "All files");
+    gtk_file_filter_set_name(everything, tr("All files").c_str());
     gtk_file_filter_add_pattern(everything, "*");
     gtk_file_chooser_add_filter(chooser, everything);  // the first is the one shown
     for (const FileFilter& filter : filters) {
@@ -195,7 +196,7 @@ void save_file_dialog(WindowEntry& entry, const SaveDialogOptions& options, Desk
         gtk_file_chooser_add_filter(chooser, gtk_filter);
     }
     GtkFileFilter* everything = gtk_file_filter_new();
-    gtk_file_filter_set_name(everything, "All files");
+    gtk_file_filter_set_name(everything, tr("All files").c_str());
     gtk_file_filter_add_pattern(everything, "*");
     gtk_file_chooser_add_filter(chooser, everything);
     present(chooser, entry);

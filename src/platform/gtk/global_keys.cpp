@@ -11,6 +11,7 @@
 #include "platform/gtk/display_choice.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/linux/shortcut_portal.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::platform::gtk {
 namespace {
@@ -255,13 +256,15 @@ std::vector<Result<void>> GlobalKeys::bind(std::span<const KeyBinding> bindings)
             auto trigger = portal_trigger(binding.combination);
             if (refused) {
                 results.push_back(error(ErrorKind::unsupported,
-                                        "this desktop gives programs no global shortcuts; bind the command "
-                                        "nimbrel --open-hub \"" +
-                                            binding.hub_name + "\" in its keyboard settings"));
+                                        filled(tr("this desktop gives programs no global shortcuts; bind the "
+                                                  "command nimbrel --open-hub \"%s\" in its keyboard settings"),
+                                               {binding.hub_name})));
             } else if (!trigger) {
                 results.push_back(std::move(trigger).take_error());
             } else {
-                shortcuts.push_back({binding.hub_id, "Open the hub " + binding.hub_name, std::move(*trigger)});
+                // The desktop shows this when it asks the user to confirm the shortcut.
+                shortcuts.push_back(
+                    {binding.hub_id, filled(tr("Open the hub %s"), {binding.hub_name}), std::move(*trigger)});
                 results.push_back(success());
             }
         }

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "platform/gtk/gtk_desktop.hpp"
 #include "platform/gtk/gtk_toolkit.hpp"
 #include "platform/linux/file_reader.hpp"
+#include "platform/linux/gettext_catalogue.hpp"
 #include "platform/linux/glib_handles.hpp"
 #include "platform/linux/linux_services.hpp"
 #include "platform/posix/single_instance.hpp"
@@ -42,6 +44,15 @@ gboolean on_signal(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
+// The folder of the program's translations, found from the program's own place.
+std::filesystem::path locale_folder()
+{
+    std::error_code failure;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", failure);
+    if (failure) return NIMBREL_LOCALE_FOLDER;
+    return platform::find_locale_folder(program.parent_path(), NIMBREL_LOCALE_FROM_PROGRAM);
+}
+
 struct CommandLine {
     std::optional<std::string> open_hub;  // --open-hub: a hub's name or id, as the user typed it
 };
@@ -53,19 +64,27 @@ std::optional<int> answer_command_line(int& argc, char**& argv, CommandLine& ask
     gboolean show_version = FALSE;
     platform::gio::OwnedChars open_hub;
     GOptionEntry entries[] = {
-        {"open-hub", 0, 0, G_OPTION_ARG_STRING, open_hub.out(),
-         "Open the pie of the hub with this name or id, with the keyboard focus, as its shortcut does "
-         "(starting Nimbrel first if it is not running); bind it to keys in the desktop's own settings",
-         "NAME-OR-ID"},
-        {"version", 'v', 0, G_OPTION_ARG_NONE, &show_version, "Show the version and exit", nullptr},
+        {"open-hub", 0, 0, G_OPTION_ARG_STRING, open_hub.out(), nullptr, nullptr},
+        {"version", 'v', 0, G_OPTION_ARG_NONE, &show_version, nullptr, nullptr},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     const platform::gio::OwnedOptionContext owned(g_option_context_new(nullptr));
     GOptionContext* context = owned.get();
-    g_option_context_set_summary(context,
-                                 "Launch your shortcuts from round hubs on the desktop. Rest the pointer on an orb to\n"
-                                 "open its pie; right-click it to edit. Starting Nimbrel again shows its settings.\n"
-                                 "An unknown hub for --open-hub ends with exit status 1, the running copy unchanged.");
+    // GLib keeps pointers to these texts, which live until the parse is done.
+    const std::string open_hub_text =
+        tr("Open the pie of the hub with this name or id, with the keyboard focus, as its shortcut does "
+           "(starting Nimbrel first if it is not running); bind it to keys in the desktop's own settings");
+    // Translators: what --open-hub takes, shown in --help as --open-hub=NAME-OR-ID.
+    const std::string open_hub_value = tr("NAME-OR-ID");
+    const std::string version_text = tr("Show the version and exit");
+    entries[0].description = open_hub_text.c_str();
+    entries[0].arg_description = open_hub_value.c_str();
+    entries[1].description = version_text.c_str();
+    g_option_context_set_summary(
+        context, (tr("Launch your shortcuts from round hubs on the desktop. Rest the pointer on an orb to\n"
+                     "open its pie; right-click it to edit. Starting Nimbrel again shows its settings.") +
+                  "\n" + tr("An unknown hub for --open-hub ends with exit status 1, the running copy unchanged."))
+                     .c_str());
     g_option_context_add_main_entries(context, entries, nullptr);
     platform::gio::ErrorSlot failure;
     if (!g_option_context_parse(context, &argc, &argv, failure.out())) {
@@ -115,6 +134,9 @@ platform::FileReading file_reading()
 
 int main(int argc, char** argv)
 {
+    // Every text in the user's language, as the environment chooses it for gettext.
+    std::setlocale(LC_ALL, "");
+    use_catalogue(platform::gettext_catalogue("nimbrel", locale_folder()));
     CommandLine asked;
     if (auto answered = answer_command_line(argc, argv, asked)) return *answered;
     // Placing windows needs X11, or layer surfaces on Wayland.

@@ -8,6 +8,7 @@
 #include "platform/linux/file_kind.hpp"
 #include "platform/linux/file_reader.hpp"
 #include "support/os_error.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::platform {
 
@@ -17,7 +18,7 @@ Result<std::filesystem::path> LinuxServices::user_data_root()
     if (const char* config_home = std::getenv("XDG_CONFIG_HOME"); config_home && config_home[0] == '/')
         return std::filesystem::path(config_home);
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::filesystem::path(home) / ".config";
-    return error("Could not resolve AppData");
+    return error(tr("Could not resolve AppData"));
 }
 
 Result<void> LinuxServices::random_bytes(std::span<std::uint8_t> out)

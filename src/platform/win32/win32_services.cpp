@@ -12,6 +12,7 @@
 #include "platform/win32/com.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/text.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::platform::win32 {
 
@@ -19,7 +20,7 @@ Result<std::filesystem::path> Win32Services::user_data_root()
 {
     CoTaskString folder;
     const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, folder.out());
-    if (FAILED(result) || !folder) return error("Could not resolve AppData");
+    if (FAILED(result) || !folder) return error(tr("Could not resolve AppData"));
     return std::filesystem::path(folder.get());
 }
 

@@ -16,11 +16,13 @@
 #include "host/asked_hub.hpp"
 #include "host/host.hpp"
 #include "host/startup.hpp"
+#include "platform/win32/compiled_catalogue.hpp"
 #include "platform/win32/desktop/single_instance.hpp"
 #include "platform/win32/desktop/win32_desktop.hpp"
 #include "platform/win32/handle.hpp"
 #include "platform/win32/page_view.hpp"
 #include "platform/win32/text.hpp"
+#include "platform/win32/ui_language.hpp"
 #include "platform/win32/win32_services.hpp"
 
 using namespace nimbrel;
@@ -99,6 +101,8 @@ Result<std::filesystem::path> page_view_data_folder()
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    // Every text in the user's display language, English where it has no catalogue.
+    use_catalogue(platform::compiled_catalogue(user_ui_locale()));
     OleScope ole;
     if (FAILED(ole.joined)) return fail(hresult_text(ole.joined));
 

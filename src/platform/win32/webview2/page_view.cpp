@@ -18,6 +18,7 @@
 #include "platform/win32/webview2/callback.hpp"
 #include "platform/win32/webview2/runtime.hpp"
 #include "port/assets.hpp"
+#include "support/texts.hpp"
 
 namespace nimbrel::platform::win32 {
 
@@ -695,22 +696,24 @@ namespace nimbrel::platform::win32::webview2 {
 
 std::string missing_runtime_text(const std::string& detail)
 {
-    return "Nimbrel needs the Microsoft Edge WebView2 Runtime to show its windows, and cannot use one here: " + detail +
-           ".\n\nInstall the Evergreen WebView2 Runtime from " + runtime_download + " and start Nimbrel again.";
+    return filled(tr("Nimbrel needs the Microsoft Edge WebView2 Runtime to show its windows, and cannot use one here: "
+                     "%s.\n\nInstall the Evergreen WebView2 Runtime from %s and start Nimbrel again."),
+                  {detail, runtime_download});
 }
 
 std::string failed_runtime_text(const std::string& detail)
 {
-    return "The Microsoft Edge WebView2 Runtime that Nimbrel shows its windows with did not start, twice: " + detail +
-           ".\n\nStart Nimbrel again. If it keeps failing, repair or reinstall the Evergreen WebView2 Runtime from " +
-           runtime_download + ".";
+    return filled(tr("The Microsoft Edge WebView2 Runtime that Nimbrel shows its windows with did not start, twice: "
+                     "%s.\n\nStart Nimbrel again. If it keeps failing, repair or reinstall the Evergreen WebView2 "
+                     "Runtime from %s."),
+                  {detail, runtime_download});
 }
 
 std::string outdated_runtime_text(const std::string& version)
 {
-    return "Nimbrel needs the Microsoft Edge WebView2 Runtime " + std::string(oldest_runtime) +
-           " or later, and the one here is " + version + ".\n\nUpdate it from " + runtime_download +
-           " and start Nimbrel again.";
+    return filled(tr("Nimbrel needs the Microsoft Edge WebView2 Runtime %s or later, and the one here is %s.\n\nUpdate "
+                     "it from %s and start Nimbrel again."),
+                  {oldest_runtime, version, runtime_download});
 }
 
 }  // namespace nimbrel::platform::win32::webview2
