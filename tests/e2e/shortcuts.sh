@@ -1,5 +1,15 @@
 # A hub's global shortcut on the real program. Sourced by run.sh.
 
+# Another program's window, which takes the focus: sets the caller's `other` (the window)
+# and `other_pid`.
+focus_other_program() {
+  xmessage -name other -title "Other program" "the window that had the focus" &
+  other_pid=$!
+  wait_for '[ -n "$(visible_window "Other program")" ]' 5 || fail "no window of another program"
+  other=$(visible_window "Other program")
+  xdotool windowactivate --sync "$other" 2>/dev/null
+}
+
 test_global_shortcut_opens_pie_and_returns_focus() {
   echo "global shortcut: the hub's pie opens with the focus, keys launch, the focus goes back"
   fresh_user
@@ -7,12 +17,8 @@ test_global_shortcut_opens_pie_and_returns_focus() {
   write_tools_hub "$(marker_entry)"
   sed -i 's/"monitor": 0,/"monitor": 0, "shortcut": "alt+ctrl+w",/' "$CONFIG"
   # Another program's window has the focus when the shortcut is pressed.
-  xmessage -name other -title "Other program" "the window that had the focus" &
-  local other_pid=$!
-  wait_for '[ -n "$(visible_window "Other program")" ]' 5 || fail "no window of another program"
-  local other
-  other=$(visible_window "Other program")
-  xdotool windowactivate --sync "$other" 2>/dev/null
+  local other other_pid
+  focus_other_program
   start_program
   wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
   sleep 1
@@ -82,12 +88,8 @@ test_open_hub_command_opens_pie_and_returns_focus() {
   fresh_user
   MARKER=$TEST_HOME/launched.marker
   write_tools_hub "$(marker_entry)"
-  xmessage -name other -title "Other program" "the window that had the focus" &
-  local other_pid=$!
-  wait_for '[ -n "$(visible_window "Other program")" ]' 5 || fail "no window of another program"
-  local other
-  other=$(visible_window "Other program")
-  xdotool windowactivate --sync "$other" 2>/dev/null
+  local other other_pid
+  focus_other_program
   start_program
   wait_for '[ -n "$(visible_window "Tools")" ]' || fail "no orb window"
   xdotool windowactivate --sync "$other" 2>/dev/null
@@ -145,12 +147,8 @@ test_portal_shortcut_opens_pie_and_returns_focus() {
   "$stand_in" <"$TEST_HOME/presses" >"$TEST_HOME/portal.log" 2>&1 &
   local portal_pid=$!
   exec 9>"$TEST_HOME/presses"
-  xmessage -name other -title "Other program" "the window that had the focus" &
-  local other_pid=$!
-  wait_for '[ -n "$(visible_window "Other program")" ]' 5 || fail "no window of another program"
-  local other
-  other=$(visible_window "Other program")
-  xdotool windowactivate --sync "$other" 2>/dev/null
+  local other other_pid
+  focus_other_program
   # GNOME 48 and later: an X11 client (through Xwayland) of a Wayland session with the portal.
   XDG_SESSION_TYPE=wayland "$NIMBREL" >"$TEST_HOME/program.log" 2>&1 &
   PROGRAM_PID=$!
