@@ -30,7 +30,17 @@ if [ "$(id -u)" = 0 ] && [ -z "${NIMBREL_GNOME_NAMESPACE:-}" ]; then
 fi
 if [ -n "${NIMBREL_GNOME_NAMESPACE:-}" ]; then
   [ -d /run/systemd ] && mount -t tmpfs none /run/systemd
+  # What of ours lives under the old /tmp (a checkout there, the program, the scratch
+  # folder) is bound back into the private one.
+  keep=()
+  for path in "$root" "$(dirname "$NIMBREL")" "${WL_ROOT:-}"; do
+    case "$path" in /tmp/*) keep+=("$path") ;; esac
+  done
+  [ ${#keep[@]} = 0 ] || mount --bind /tmp /mnt
   mount -t tmpfs -o mode=1777 none /tmp
+  for path in "${keep[@]}"; do
+    mkdir -p "$path" && mount --bind "/mnt${path#/tmp}" "$path"
+  done
   mkdir -m 1777 /tmp/.X11-unix
 fi
 
