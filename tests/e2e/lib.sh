@@ -101,7 +101,7 @@ config_value() {
 }
 
 # A configuration with one hub "Tools" at the usual place, holding the given entries
-# (JSON objects, comma-separated).
+# (JSON objects, comma-separated), and after it the hub $2 if given (a JSON object).
 write_tools_hub() {
   mkdir -p "$(dirname "$CONFIG")"
   cat >"$CONFIG" <<JSON
@@ -116,7 +116,7 @@ write_tools_hub() {
       "y": 0.25,
       "monitor": 0,
       "items": [ $1 ]
-    }
+    }${2:+, $2}
   ]
 }
 JSON

@@ -10,6 +10,17 @@ focus_other_program() {
   xdotool windowactivate --sync "$other" 2>/dev/null
 }
 
+# The pie opened by $1 (a shortcut, --open-hub, a portal's press) stands over the hub's
+# orb and has the keyboard focus.
+check_pie_opened_with_focus() {
+  wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "$1 opened no pie"
+  local pie
+  pie=$(visible_window "Nimbrel")
+  check "the pie opened over the hub's orb" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y $PIE_W $PIE_H" ]
+  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]' 5
+  check "the pie has the keyboard focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]
+}
+
 test_global_shortcut_opens_pie_and_returns_focus() {
   echo "global shortcut: the hub's pie opens with the focus, keys launch, the focus goes back"
   fresh_user
@@ -25,12 +36,7 @@ test_global_shortcut_opens_pie_and_returns_focus() {
   check "the other program still has the focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$other" ]
   xdotool mousemove 200 700
   xdotool key ctrl+alt+w
-  wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "the shortcut opened no pie"
-  local pie
-  pie=$(visible_window "Nimbrel")
-  check "the pie opened over the hub's orb" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y $PIE_W $PIE_H" ]
-  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]' 5
-  check "the pie has the keyboard focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]
+  check_pie_opened_with_focus "the shortcut"
   sleep 0.5
   shot shortcut-pie
   xdotool key Right
@@ -106,12 +112,7 @@ test_open_hub_command_opens_pie_and_returns_focus() {
 
   "$NIMBREL" --open-hub Tools >"$TEST_HOME/known.out" 2>&1
   check "a known hub ends the later start with status 0" [ $? = 0 ]
-  wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "--open-hub opened no pie"
-  local pie
-  pie=$(visible_window "Nimbrel")
-  check "the pie opened over the hub's orb" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y $PIE_W $PIE_H" ]
-  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]' 5
-  check "the pie has the keyboard focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]
+  check_pie_opened_with_focus "--open-hub"
   sleep 0.3
   shot open-hub-pie
   xdotool key Escape
@@ -158,12 +159,7 @@ test_portal_shortcut_opens_pie_and_returns_focus() {
     wait_for "grep -q '^BindShortcuts /org/freedesktop/portal/desktop/session/.* 0b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c11=CTRL+ALT+w (Open the hub Tools)$' '$TEST_HOME/portal.log'" 10
   xdotool windowactivate --sync "$other" 2>/dev/null
   echo 0b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c11 >&9
-  wait_for '[ -n "$(visible_window "Nimbrel")" ]' 5 || fail "the portal's press opened no pie"
-  local pie
-  pie=$(visible_window "Nimbrel")
-  check "the pie opened over the hub's orb" [ "$(geometry "$pie")" = "$PIE_X $PIE_Y $PIE_W $PIE_H" ]
-  wait_for '[ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]' 5
-  check "the pie has the keyboard focus" [ "$(xdotool getactivewindow 2>/dev/null)" = "$pie" ]
+  check_pie_opened_with_focus "the portal's press"
   xdotool key Escape
   wait_for '[ -z "$(visible_window "Nimbrel")" ]' 5
   check "Escape closed the pie" [ -z "$(visible_window "Nimbrel")" ]

@@ -1,40 +1,13 @@
 # Export and import of hubs on the real program, the settings window's buttons pressed as
 # a screen reader presses them and the file dialogs answered with the keys. Sourced by run.sh.
 
+# Tools with a folder round a marker script and a shell, and an empty hub "Spare".
 write_two_hubs() {
-  local marker_script=$TEST_HOME/make-marker.sh
-  printf '#!/bin/sh\necho launched > "%s"\n' "$TEST_HOME/launched.marker" >"$marker_script"
-  chmod +x "$marker_script"
-  mkdir -p "$(dirname "$CONFIG")"
-  cat >"$CONFIG" <<JSON
-{
-  "dwellMs": 250,
-  "accent": "#7EB8D4",
-  "hubs": [
-    {
-      "id": "0b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c11",
-      "name": "Tools",
-      "x": 0.82,
-      "y": 0.25,
-      "monitor": 0,
-      "items": [
-        {"type": "folder", "id": "1b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c12", "name": "Scripts", "icon": null, "items": [
-          {"type": "shortcut", "id": "2b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c13", "name": "Marker", "path": "$marker_script", "icon": null}
-        ]},
-        {"type": "shortcut", "id": "3b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c14", "name": "Shell", "path": "/bin/sh", "icon": null}
-      ]
-    },
-    {
-      "id": "4b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c15",
-      "name": "Spare",
-      "x": 0.2,
-      "y": 0.6,
-      "monitor": 0,
-      "items": []
-    }
-  ]
-}
-JSON
+  MARKER=$TEST_HOME/launched.marker
+  write_tools_hub "{\"type\": \"folder\", \"id\": \"1b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c12\", \"name\": \"Scripts\", \"icon\": null,
+      \"items\": [ $(marker_entry) ]},
+    {\"type\": \"shortcut\", \"id\": \"3b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c14\", \"name\": \"Shell\", \"path\": \"/bin/sh\", \"icon\": null}" \
+    '{"id": "4b8b4f0e-8a53-4b5e-9d41-1c2f6a0e9c15", "name": "Spare", "x": 0.2, "y": 0.6, "monitor": 0, "items": []}'
 }
 
 # The hub named $2 in the configuration file $1, as JSON with sorted keys.
