@@ -360,15 +360,19 @@ export function createEditing(view) {
     return tr('Ring');
   }
 
-  // A menu opened by the keys, or the list of rings to move to, is kept
-  // inside the window; a pointer's menu opens where the pointer is.
+  // Every menu stays inside the window, where all its entries can be reached. A
+  // pointer's menu opens at the pointer, on the pointer's other side where there
+  // is no room; one opened by the keys, or the list of rings to move to, is moved
+  // just inside.
   function openMenu(x, y, target, { keys = false, inside = keys } = {}) {
     st.menu = { x, y, target };
     renderMenu();
-    if (inside && menuEl) {
+    if (menuEl) {
       const fit = (at, size, room) => Math.max(4, Math.min(at, room - size - 4));
-      st.menu.x = fit(x, menuEl.offsetWidth, window.innerWidth);
-      st.menu.y = fit(y, menuEl.offsetHeight, window.innerHeight);
+      const beside = (at, size, room) => fit(at + size + 4 > room ? at - size : at, size, room);
+      const place = inside ? fit : beside;
+      st.menu.x = place(x, menuEl.offsetWidth, window.innerWidth);
+      st.menu.y = place(y, menuEl.offsetHeight, window.innerHeight);
       menuEl.style.left = `${st.menu.x}px`;
       menuEl.style.top = `${st.menu.y}px`;
       view.reshape();

@@ -224,11 +224,19 @@ test('the context menu offers what its target allows', async () => {
       await click(v, d, deg, { button: 'right' });
       assert.deepEqual(await menu(v), expected, `d=${d} deg=${deg}`);
     }
-    // The menu opens at the pointer, and a click elsewhere closes it.
-    const [x, y] = at(120, 90);
+    // The menu opens at the pointer; where it would run past the window, on the
+    // pointer's other side. A click elsewhere closes it.
+    const room = await v.page.evaluate(() => [innerWidth, innerHeight]);
+    for (const [d, deg, flipped] of [[120, 270, ''], [120, 90, 'x'], [185, 180, 'y']]) {
+      const [px, py] = at(d, deg);
+      await click(v, d, deg, { button: 'right' });
+      const b = await v.page.locator('.ctx').boundingBox();
+      const where = `d=${d} deg=${deg}`;
+      assert.ok(b.x >= 0 && b.y >= 0 && b.x + b.width <= room[0] && b.y + b.height <= room[1], where);
+      assert.equal(Math.round(flipped.includes('x') ? b.x + b.width : b.x), Math.round(px), where);
+      assert.equal(Math.round(flipped.includes('y') ? b.y + b.height : b.y), Math.round(py), where);
+    }
     await click(v, 120, 90, { button: 'right' });
-    const box = await v.page.locator('.ctx').boundingBox();
-    assert.deepEqual([Math.round(box.x), Math.round(box.y)], [Math.round(x), Math.round(y)]);
     await choose(v, 'Open folder');
     assert.equal(await v.page.textContent('.center-title'), 'Tools');
     assert.equal(await v.page.locator('.ctx').count(), 0);
