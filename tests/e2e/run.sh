@@ -196,11 +196,19 @@ test_second_start_and_settings_hiding() {
   # A window that has only just mapped may not take the activation yet: try a few times.
   # On a loaded machine the page may still be starting: give it a moment, then try a few times.
   sleep 1
+  local said=""
   for _ in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4 2>/dev/null
+    said+=$(xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4 2>&1)
     wait_for '[ -z "$(visible_window "Nimbrel Settings")" ]' 3 && break
   done
   check "closing the settings window hides it" [ -z "$(visible_window "Nimbrel Settings")" ]
+  if [ -n "$(visible_window "Nimbrel Settings")" ]; then
+    # Seen rarely under load: say what the window manager and the windows were doing.
+    echo "    closed $settings; the focus is on $(xdotool getactivewindow 2>&1); xdotool said: ${said:-nothing}"
+    for window in $(xdotool search --name "^Nimbrel Settings\$" 2>/dev/null); do
+      echo "    $window: $(xprop -id "$window" WM_STATE _NET_WM_STATE 2>&1 | tr '\n' ' ')"
+    done
+  fi
   check "the program still runs" kill -0 "$first_pid"
   shot settings-closed
   local code=0
