@@ -19,6 +19,8 @@ debian_packages=(
   # The same checks on headless GNOME Shell (through Xwayland) and KWin (layer surfaces,
   # pointer through KWin's fake input protocol).
   gnome-shell xwayland libglib2.0-bin dbus-daemon kwin-wayland plasma-wayland-protocols
+  # KDE's own shortcuts portal, to see what it does with this program's shortcuts.
+  xdg-desktop-portal xdg-desktop-portal-kde qtwayland5
   # The Windows program: cross compiler, GoogleTest's sources, Wine to run the tests, NSIS.
   g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 )

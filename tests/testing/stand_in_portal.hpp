@@ -33,7 +33,9 @@ inline constexpr const char* portal_xml = R"xml(<node>
 // writing down each call.
 class StandInPortal {
 public:
-    enum class Kind { full, without_shortcuts, silent };
+    // `binds_nothing` answers a binding yes with no shortcut bound, as a desktop does that
+    // cannot tell which program asks.
+    enum class Kind { full, without_shortcuts, silent, binds_nothing };
 
     // Takes over `connection`, a message bus connection of its own.
     StandInPortal(GDBusConnection* connection, Kind kind) : m_kind(kind)
@@ -151,18 +153,32 @@ private:
             GVariant* options = nullptr;
             g_variant_get(parameters, "(&oa(sa{sv})&s@a{sv})", &session, &shortcuts, nullptr, &options);
             std::string call = "BindShortcuts " + std::string(session);
+            // The desktop answers with what it bound: each shortcut with the keys it took.
+            GVariantBuilder bound;
+            g_variant_builder_init(&bound, G_VARIANT_TYPE("a(sa{sv})"));
             const gchar* id = nullptr;
             GVariant* details = nullptr;
-            while (g_variant_iter_loop(shortcuts, "(&s@a{sv})", &id, &details))
-                call += " " + std::string(id) + "=" + option(details, "preferred_trigger") + " (" +
-                        option(details, "description") + ")";
+            while (g_variant_iter_loop(shortcuts, "(&s@a{sv})", &id, &details)) {
+                const std::string trigger = option(details, "preferred_trigger");
+                call += " " + std::string(id) + "=" + trigger + " (" + option(details, "description") + ")";
+                if (self.m_kind == Kind::binds_nothing) continue;
+                GVariantBuilder taken;
+                g_variant_builder_init(&taken, G_VARIANT_TYPE_VARDICT);
+                g_variant_builder_add(&taken, "{sv}", "description",
+                                      g_variant_new_string(option(details, "description").c_str()));
+                g_variant_builder_add(&taken, "{sv}", "trigger_description", g_variant_new_string(trigger.c_str()));
+                g_variant_builder_add(&bound, "(sa{sv})", id, &taken);
+            }
             g_variant_iter_free(shortcuts);
             const std::string request =
                 base + "request/" + sender_element(invocation) + "/" + option(options, "handle_token");
             g_variant_unref(options);
             self.calls.push_back(call);
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", request.c_str()));
-            self.respond(request, g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0));
+            GVariantBuilder results;
+            g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&results, "{sv}", "shortcuts", g_variant_builder_end(&bound));
+            self.respond(request, g_variant_builder_end(&results));
         } else if (name == "Close") {
             self.calls.push_back("Close " + std::string(path));
             self.closed.push_back(path);

@@ -5,6 +5,7 @@
 #include <keybinder.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <map>
 
@@ -214,7 +215,13 @@ GlobalKeys::GlobalKeys(GtkDesktop::Native& desktop) : m(std::make_unique<Native>
     if (session_is_wayland()) {
         m->portal = std::make_unique<ShortcutPortal>(
             ShortcutPortal::Options{NIMBREL_APP_ID, {}, std::chrono::milliseconds(3000)},
-            [native = m.get()](std::string_view id) { native->press_for(std::string(id)); });
+            [native = m.get()](std::string_view id) { native->press_for(std::string(id)); },
+            [native = m.get()](ShortcutPortal::State state) {
+                // Found out only after asking; whoever reads the log learns why the keys do nothing.
+                if (state != ShortcutPortal::State::unavailable) return;
+                const std::string why = native->portal ? native->portal->why_unavailable() : "no session bus";
+                std::fprintf(stderr, "nimbrel: no global shortcuts through the desktop's portal (%s)\n", why.c_str());
+            });
     }
 }
 

@@ -336,7 +336,19 @@ struct ShortcutPortal::Native {
         const OwnedVariant results(raw);
         // 1: the user said no. The session stays: what they did confirm still works, and
         // the same list is not put to them again until it changes.
-        if (code != 0) self.last_failure = "the desktop bound none (" + std::to_string(code) + ")";
+        if (code != 0) {
+            self.last_failure = "the desktop bound none (" + std::to_string(code) + ")";
+            return;
+        }
+        // A desktop that cannot tell which program asks answers yes and binds nothing: a
+        // portal without the app id registry, for a program outside a sandbox (KDE Plasma
+        // 5.27 with xdg-desktop-portal 1.16). Its keys would never come; say so, so that
+        // the user is pointed at the desktop's own shortcut settings instead.
+        const OwnedVariant given(g_variant_lookup_value(results.get(), "shortcuts", G_VARIANT_TYPE("a(sa{sv})")));
+        if (given && g_variant_n_children(given.get()) == 0 && self.bound && !self.bound->empty()) {
+            self.close_session();
+            self.settle(State::unavailable, "the desktop's portal bound none of the shortcuts asked for");
+        }
     }
 };
 

@@ -162,6 +162,23 @@ TEST(ShortcutPortal, RegistersBindsThroughASessionAndHearsOnlyItsPresses)
     EXPECT_EQ(portal.closed.back(), second);
 }
 
+TEST(ShortcutPortal, ADesktopThatBindsNothingIsToldAsOneWithoutThePortal)
+{
+    PrivateBus bus;
+    if (bus.address.empty()) GTEST_SKIP() << "no dbus-daemon here";
+    StandInPortal portal(bus.connect(), StandInPortal::Kind::binds_nothing);
+    ShortcutPortal client(options_on(bus), [](std::string_view) {});
+    client.bind({{"hub-a", "Open the hub Work", "CTRL+ALT+w"}});
+    ASSERT_TRUE(eventually([&] { return client.state() == State::unavailable; }));
+    EXPECT_FALSE(client.why_unavailable().empty());
+    // Its session is closed, and later lists are not put to it.
+    ASSERT_EQ(portal.sessions.size(), 1u);
+    ASSERT_TRUE(eventually([&] { return portal.closed.size() == 1; }));
+    client.bind({{"hub-b", "Open the hub Play", "LOGO+p"}});
+    for (int i = 0; i < 50; ++i) g_main_context_iteration(nullptr, FALSE);
+    EXPECT_EQ(std::count(portal.calls.begin(), portal.calls.end(), "CreateSession"), 1);
+}
+
 TEST(ShortcutPortal, WithoutAPortalWithGlobalShortcutsItSaysSoAndDoesNotWait)
 {
     PrivateBus bus;
@@ -183,7 +200,8 @@ TEST(ShortcutPortal, WithoutAPortalWithGlobalShortcutsItSaysSoAndDoesNotWait)
         EXPECT_FALSE(client.why_unavailable().empty());
         // Within the patience given (half a second), with room for a loaded machine.
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << each.desktop;
-        if (portal)
+        if (portal) {
             EXPECT_EQ(std::count(portal->calls.begin(), portal->calls.end(), "CreateSession"), 0) << each.desktop;
+        }
     }
 }
