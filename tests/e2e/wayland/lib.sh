@@ -283,6 +283,18 @@ check_scaled_output() {
   check "the orb at 1.5 is sharper than one drawn at 1 and stretched" \
     python3 -c "import sys; sys.exit(not $native >= $SHARPER_THAN_STRETCHED * $stretched)"
 
+  # The disc catches the pointer at 1.5 and the corners do not: a disc in the wrong
+  # pixels would cover one corner or miss the middle (which the ring's check rests on).
+  local corner=$((ORB_SIZE / 2 - 4))
+  glide $((ORB2_X - 200)) $((ORB2_Y + 200)) $((ORB2_X - corner)) $((ORB2_Y - corner))
+  sleep 0.5
+  check "a rest in the orb's top-left corner opens nothing" pie_gone $ORB2_X $ORB2_Y
+  glide $((ORB2_X - corner)) $((ORB2_Y - corner)) $((ORB2_X - 200)) $((ORB2_Y + 200))
+  glide $((ORB2_X + 200)) $((ORB2_Y + 200)) $((ORB2_X + corner)) $((ORB2_Y + corner))
+  sleep 0.5
+  check "nor one in its bottom-right corner" pie_gone $ORB2_X $ORB2_Y
+  glide $((ORB2_X + corner)) $((ORB2_Y + corner)) $((ORB2_X + 200)) $((ORB2_Y + 200))
+
   check_pie_concentric scaled-pie
 
   if [ "${DRAG_AT_SCALE:-}" = yes ]; then

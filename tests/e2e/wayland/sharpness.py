@@ -3,9 +3,11 @@
 # square of the luma's Laplacian, over the luma's variance), which a stretched, softened
 # picture loses: most of all in thin lines such as the rim's. Pictures of the same orb at the same pixel size
 # compare; the number alone means little.
-#   sharpness.py energy FILE [RIM]      the energy of FILE; with RIM (0 to 1), only of
-#                                       the pixels at least RIM × half the width from
-#                                       its centre: an orb's rim, without its letter
+#   sharpness.py energy FILE [RIM]      the energy of the circle FILE's width inscribes
+#                                       (what lies in the corners is not the orb's); with
+#                                       RIM (0 to 1), only of its pixels at least RIM ×
+#                                       its radius from the centre: the rim, without the
+#                                       orb's letter
 #   sharpness.py upscale FACTOR IN OUT  IN stretched bilinearly by FACTOR, as a compositor
 #                                       stretches a buffer drawn at too low a scale
 import sys
@@ -42,9 +44,9 @@ def luma(width, height, pixels):
 def energy(path, rim=0.0):
     width, height, pixels = read_ppm(path)
     grey = luma(width, height, pixels)
-    cx, cy, reach = (width - 1) / 2, (height - 1) / 2, rim * width / 2
+    cx, cy, radius = (width - 1) / 2, (height - 1) / 2, width / 2
     inner = [(x, y) for y in range(1, height - 1) for x in range(1, width - 1)
-             if (x - cx) ** 2 + (y - cy) ** 2 >= reach * reach]
+             if (rim * radius) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2]
     values = [grey[y][x] for x, y in inner]
     mean = sum(values) / len(values)
     variance = sum((v - mean) ** 2 for v in values) / len(values)
