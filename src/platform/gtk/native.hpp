@@ -111,9 +111,11 @@ bool on_xwayland(GdkDisplay* display);
 void shape_before_every_frame(WindowEntry& entry);
 void stop_shaping_frames(WindowEntry& entry);
 
-// screens.cpp. Three kinds of pixels meet here: physical (the screen's), GDK's (physical
-// ÷ device_scale) and the page's, in which the core gives window sizes (physical ÷
-// window_scale). The text scale is what lies between GDK's pixels and the page's.
+// screens.cpp. Three kinds of pixels meet here: the core's "physical" ones (on X11 the
+// screen's; on Wayland the compositor's layout, which is GDK's, so device_scale is 1
+// there), GDK's (physical ÷ device_scale) and the page's, in which the core gives window
+// sizes (physical ÷ window_scale). The text scale is what lies between GDK's pixels and
+// the page's.
 double device_scale(const WindowEntry& entry);
 double text_scale();
 // The work area of the monitor that shows `near` (when mapped), else of the primary one.

@@ -1,5 +1,8 @@
-// Monitors, the virtual screen and the cursor, in physical pixels. GDK speaks logical
-// pixels: physical = logical × the monitor's scale factor.
+// Monitors, the virtual screen and the cursor, in the core's pixels. On X11 those are
+// the screen's: GDK's logical pixels × the one scale factor of the X screen. On Wayland
+// they are the compositor's layout pixels, GDK's own.
+#include <gdk/gdkwayland.h>
+
 #include <cmath>
 
 #include "platform/gtk/native.hpp"
@@ -10,6 +13,17 @@ namespace {
 
 enum class Part { whole, work_area };
 
+// Wayland has no screen of physical pixels: each output maps its own pixels, at its own
+// scale (1.5 included), into one layout of logical pixels, and the compositor draws our
+// surfaces there at the output's scale. Multiplying a monitor's layout by GDK's integer
+// scale (2 on a 1.5 output) made monitors of different scales overlap, and the orb of a
+// second monitor at scale 1 stood on the first.
+int core_pixels_per_gdk(GdkMonitor* monitor)
+{
+    if (!monitor || GDK_IS_WAYLAND_DISPLAY(gdk_monitor_get_display(monitor))) return 1;
+    return gdk_monitor_get_scale_factor(monitor);
+}
+
 MonitorBounds bounds_of(GdkMonitor* monitor, Part part = Part::whole)
 {
     GdkRectangle area;
@@ -17,7 +31,7 @@ MonitorBounds bounds_of(GdkMonitor* monitor, Part part = Part::whole)
         gdk_monitor_get_workarea(monitor, &area);
     else
         gdk_monitor_get_geometry(monitor, &area);
-    const int scale = gdk_monitor_get_scale_factor(monitor);
+    const int scale = core_pixels_per_gdk(monitor);
     return {area.x * scale, area.y * scale, static_cast<std::uint32_t>(area.width * scale),
             static_cast<std::uint32_t>(area.height * scale)};
 }
@@ -26,7 +40,8 @@ MonitorBounds bounds_of(GdkMonitor* monitor, Part part = Part::whole)
 
 double device_scale(const WindowEntry& entry)
 {
-    return entry.window ? static_cast<double>(gtk_widget_get_scale_factor(entry.window)) : 1.0;
+    if (!entry.window || GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(entry.window))) return 1.0;
+    return static_cast<double>(gtk_widget_get_scale_factor(entry.window));
 }
 
 double text_scale()
@@ -121,9 +136,7 @@ Result<PixelPoint> GtkDesktop::cursor_position() const
         // surfaces; that is enough while the pointer drags one of them.
         const auto seen = m->surface_pointer->position();
         if (!seen) return error(ErrorKind::not_found, "the pointer has not been over a window of this program");
-        GdkMonitor* monitor = display ? gdk_display_get_monitor_at_point(display, seen->x, seen->y) : nullptr;
-        const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
-        return PixelPoint{seen->x * scale, seen->y * scale};
+        return *seen;
     }
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
@@ -132,7 +145,7 @@ Result<PixelPoint> GtkDesktop::cursor_position() const
     gdk_device_get_position(pointer, nullptr, &x, &y);
     // One X screen has one scale factor: the one GDK applies to every monitor.
     GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
-    const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+    const int scale = core_pixels_per_gdk(monitor);
     return PixelPoint{x * scale, y * scale};
 }
 

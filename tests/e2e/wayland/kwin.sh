@@ -29,10 +29,17 @@ source "$here/lib.sh"
 make_session_folders
 BELOW=58,111,200  # the native window's, win.py
 SOCKET=wayland-k70
+protocols=$(dirname "$fake_input_xml")
 (cd "$W/tools" &&
   wayland-scanner client-header "$fake_input_xml" fi-client.h &&
   wayland-scanner private-code "$fake_input_xml" fi-protocol.c &&
-  cc -O1 -I. -o kfake "$here/kfake.c" fi-protocol.c -lwayland-client) || skip "the fake input client does not build"
+  cc -O1 -I. -o kfake "$here/kfake.c" fi-protocol.c -lwayland-client &&
+  wayland-scanner client-header "$protocols/kde-output-device-v2.xml" kod-client.h &&
+  wayland-scanner private-code "$protocols/kde-output-device-v2.xml" kod-protocol.c &&
+  wayland-scanner client-header "$protocols/kde-output-management-v2.xml" kom-client.h &&
+  wayland-scanner private-code "$protocols/kde-output-management-v2.xml" kom-protocol.c &&
+  cc -O1 -I. -o kscale "$here/kscale.c" kod-protocol.c kom-protocol.c -lwayland-client) ||
+  skip "the fake input and output clients do not build"
 # The installed binary carries a file capability that a process here may not take on.
 cp "$(command -v kwin_wayland)" "$W/tools/kwin_wayland"
 chmod -R a+rX "$W/tools"
@@ -48,7 +55,8 @@ wait_for "[ -S $RT/$SOCKET ] && [ -s $W/bus ]" 30 || { tail -20 "$OUTPUT/.kwin.l
 session_env=(HOME="$W/home" XDG_RUNTIME_DIR="$RT" WAYLAND_DISPLAY="$SOCKET" XDG_SESSION_TYPE=wayland
              XDG_CURRENT_DESKTOP=KDE DBUS_SESSION_BUS_ADDRESS="$(cat "$W/bus")" NO_AT_BRIDGE=1)
 
-grab() { U /usr/bin/python3 "$here/screenshot-kwin.py" "$@" 2>/dev/null; }
+grab() { U /usr/bin/python3 "$here/screenshot-kwin.py" --logical "$@" 2>/dev/null; }
+grab_native() { U /usr/bin/python3 "$here/screenshot-kwin.py" "$@" 2>/dev/null; }
 shot() { grab | convert ppm:- "$OUTPUT/kwin-$1.png" 2>/dev/null; }
 wait_for "grab 0 0 1 1 | python3 '$here/pixels.py' differs 0,0,0 >/dev/null" 20 || { echo "KWin shows nothing" >&2; exit 1; }
 BG=$(grab 5 795 1 1 | python3 -c 'import sys; d = sys.stdin.buffer.read(); print(",".join(str(b) for b in d[-3:]))')
@@ -74,5 +82,11 @@ check_corner_click
 # Not yet: a drag. KWin's fake input moves the pointer by absolute motion alone, with no
 # relative motion, and the orb follows only relative motion while a button is held.
 
+stop_program
+# As the desktop's display settings set it. KWin keeps the mode and shrinks the output in
+# the layout: 1280 × 800 at 1.5 is 853 × 533 there.
+U "$W/tools/kscale" 1 1.5 || fail "KWin did not take the scale"
+SECOND_W=853 SECOND_H=533
+check_scaled_output
 
 exit $FAILED

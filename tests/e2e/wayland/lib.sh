@@ -7,7 +7,8 @@
 # Each compositor's script then defines, before calling the checks:
 #   move_to X Y              the compositor's own pointer to (X, Y) of the layout
 #   press / release          the left button
-#   grab X Y W H             a binary PPM of that box of the screen, on standard output
+#   grab X Y W H             a binary PPM of that box of the screen, on standard output,
+#                            in the layout's pixels (a scaled output brought down to 1)
 #   shot NAME                a PNG of the whole layout, in $OUTPUT/$COMPOSITOR-NAME.png
 #   bring_orb_up TITLE       puts the orb above ordinary windows, where they can cover it
 # and may replace glide.
@@ -122,10 +123,13 @@ write_config() {
 JSON
 }
 RUNS=0
+program_env=()  # more of the program's environment, for one check
 start_program() {
   RUNS=$((RUNS + 1))
-  start "$OUTPUT/.$COMPOSITOR-nimbrel-$RUNS.log" "${runas[@]}" env "${session_env[@]}" HOME="$W/home" \
-    XDG_CONFIG_HOME="$W/config" XDG_DATA_HOME="$W/home/data" XDG_CACHE_HOME="$W/home/cache" "$NIMBREL"
+  PROGRAM_LOG=$OUTPUT/.$COMPOSITOR-nimbrel-$RUNS.log
+  start "$PROGRAM_LOG" "${runas[@]}" env "${session_env[@]}" HOME="$W/home" \
+    XDG_CONFIG_HOME="$W/config" XDG_DATA_HOME="$W/home/data" XDG_CACHE_HOME="$W/home/cache" "${program_env[@]}" \
+    "$NIMBREL"
   PROGRAM_PID=$LAST_PID
 }
 stop_program() {
@@ -144,11 +148,15 @@ start_window_below() {
 clicks_below() { grep -c BUTTON "$W/below.log"; }
 
 # Hub 1 at (0.82, 0.25) of the first output (1280 × 800), Hub 2 in the middle of the
-# second (SECOND_W × SECOND_H, 1024 × 768 unless the script says, right of the first).
+# second (SECOND_W × SECOND_H in the layout, 1024 × 768 unless the script says, right of
+# the first).
 SECOND_W=${SECOND_W:-1024} SECOND_H=${SECOND_H:-768}
 ORB1_X=1049 ORB1_Y=200
-ORB2_X=$((1280 + SECOND_W / 2)) ORB2_Y=$((SECOND_H / 2))
-LAYOUT_W=$((1280 + SECOND_W)) LAYOUT_H=$((SECOND_H > 800 ? SECOND_H : 800))
+lay_out_second() {  # again once the second output's layout size has changed
+  ORB2_X=$((1280 + SECOND_W / 2)) ORB2_Y=$((SECOND_H / 2))
+  LAYOUT_W=$((1280 + SECOND_W)) LAYOUT_H=$((SECOND_H > 800 ? SECOND_H : 800))
+}
+lay_out_second
 
 # --- the checks every compositor runs -----------------------------------------------
 check_orbs_at_places() {
@@ -179,13 +187,13 @@ check_rests() {  # with the window below open
   BEHIND=$BG
 }
 
-check_pie_concentric() {  # Hub 2, away from every edge and bar
+check_pie_concentric() {  # [SHOT] Hub 2, away from every edge and bar
   echo "$COMPOSITOR: the ring stands about its orb"
   local far_x=$((ORB2_X - 300)) far_y=$((ORB2_Y + 300))
   move_to $far_x $far_y
   glide $far_x $far_y $ORB2_X $ORB2_Y
   check "the pie opened over Hub 2" wait_for "pie_over $ORB2_X $ORB2_Y" 5
-  shot pie-second
+  shot "${1:-pie-second}"
   check "its ring is centred on the orb" wait_for "pie_concentric $ORB2_X $ORB2_Y" 3
   echo "      (the ring's centre measured $PIE_OFF pixels right and down of where it belongs)"
   glide $ORB2_X $ORB2_Y $far_x $far_y
@@ -219,6 +227,7 @@ check_corner_click() {  # with the window below open
   BEHIND=$BG
 }
 
+within_a_pixel() { (($1 - $3 >= -1 && $1 - $3 <= 1 && $2 - $4 >= -1 && $2 - $4 <= 1)); }
 check_drag_and_restart() {
   echo "$COMPOSITOR: a drag moves the orb, and the place it was left at is saved and kept"
   local to_x=$((ORB1_X - 250)) to_y=$((ORB1_Y + 200)) saved_x saved_y
@@ -231,11 +240,81 @@ check_drag_and_restart() {
   shot dragged
   check "its place was saved" wait_for "[ \"\$(hub1 x)\" != 0.82 ]" 5
   saved_x=$(python3 -c "print(int(1280 * $(hub1 x)))") saved_y=$(python3 -c "print(int(800 * $(hub1 y)))")
-  within_a_pixel() { (($1 - $3 >= -1 && $1 - $3 <= 1 && $2 - $4 >= -1 && $2 - $4 <= 1)); }
   check "the saved place ($saved_x, $saved_y) is where the orb was left" within_a_pixel $saved_x $saved_y $to_x $to_y
   stop_program
   start_program
   check "after a restart the orb stands there again" wait_for "orb_at $saved_x $saved_y" 40
   shot restarted
+  stop_program
+}
+
+# --- the second output at scale 1.5, the first at 1 --------------------------------
+# Run last, once the script has set the second output's scale to 1.5 and SECOND_W and
+# SECOND_H to its size in the layout, and defined
+#   grab_native X Y W H      that box in the output's own pixels
+# and, where the compositor's pointer can drag an orb, DRAG_AT_SCALE=yes, with
+#   repaint_screen           the whole layout drawn anew (see sway.sh)
+# The rim's fine detail at 1.5 measured 1.5 to 2.5 times that of the rim drawn at 1 and
+# stretched on sway, 3.5 times on KWin; GTK 3 draws at 2 there (README, "Linux desktops").
+SHARPER_THAN_STRETCHED=1.25
+check_scaled_output() {
+  echo "$COMPOSITOR: the second output at scale 1.5: orbs and pie in place and sharp"
+  lay_out_second
+  write_config
+  # What the program's surfaces attach, in its log.
+  program_env=(WAYLAND_DEBUG=1)
+  start_program
+  program_env=()
+  check "the orb of Hub 1 stands at ($ORB1_X, $ORB1_Y) on the output at scale 1" wait_for "orb_at $ORB1_X $ORB1_Y" 40
+  check "the orb of Hub 2 stands at ($ORB2_X, $ORB2_Y) on the output at 1.5" wait_for "orb_at $ORB2_X $ORB2_Y" 10
+  shot scaled-orbs
+  check "the orbs' buffers are drawn at twice the layout's pixels there" grep -q 'set_buffer_scale(2)' "$PROGRAM_LOG"
+
+  # Sharp: the scaled output shows the orb's rim with more of its fine detail than the
+  # same rim drawn at scale 1 (Hub 1's, in the same run) and stretched by 1.5 shows.
+  local box=$((ORB_SIZE + 10)) native stretched
+  grab_native $((ORB2_X - box / 2)) $((ORB2_Y - box / 2)) $box $box >"$W/native.ppm"
+  grab $((ORB1_X - box / 2)) $((ORB1_Y - box / 2)) $box $box >"$W/at-1.ppm"
+  python3 "$here/sharpness.py" upscale 1.5 "$W/at-1.ppm" "$W/stretched.ppm"
+  convert "$W/native.ppm" "$W/stretched.ppm" +append "$OUTPUT/$COMPOSITOR-scaled-rims.png" 2>/dev/null
+  native=$(python3 "$here/sharpness.py" energy "$W/native.ppm" 0.6)
+  stretched=$(python3 "$here/sharpness.py" energy "$W/stretched.ppm" 0.6)
+  echo "      (the rim's fine detail: $native at 1.5, $stretched drawn at 1 and stretched)"
+  check "the orb at 1.5 is sharper than one drawn at 1 and stretched" \
+    python3 -c "import sys; sys.exit(not $native >= $SHARPER_THAN_STRETCHED * $stretched)"
+
+  # The disc catches the pointer at 1.5 and the corners do not: a disc in the wrong
+  # pixels would cover one corner or miss the middle (which the ring's check rests on).
+  local corner=$((ORB_SIZE / 2 - 4))
+  glide $((ORB2_X - 200)) $((ORB2_Y + 200)) $((ORB2_X - corner)) $((ORB2_Y - corner))
+  sleep 0.5
+  check "a rest in the orb's top-left corner opens nothing" pie_gone $ORB2_X $ORB2_Y
+  glide $((ORB2_X - corner)) $((ORB2_Y - corner)) $((ORB2_X - 200)) $((ORB2_Y + 200))
+  glide $((ORB2_X + 200)) $((ORB2_Y + 200)) $((ORB2_X + corner)) $((ORB2_Y + corner))
+  sleep 0.5
+  check "nor one in its bottom-right corner" pie_gone $ORB2_X $ORB2_Y
+  glide $((ORB2_X + corner)) $((ORB2_Y + corner)) $((ORB2_X + 200)) $((ORB2_Y + 200))
+
+  check_pie_concentric scaled-pie
+
+  if [ "${DRAG_AT_SCALE:-}" = yes ]; then
+    echo "$COMPOSITOR: a drag from the output at 1 onto the one at 1.5 saves the place the orb stands at"
+    local to_x=$((1280 + SECOND_W / 4)) to_y=$((SECOND_H / 2 + 100)) saved_x saved_y
+    move_to $ORB1_X $ORB1_Y
+    press
+    glide $ORB1_X $ORB1_Y $to_x $to_y
+    sleep 0.3
+    release
+    repaint_screen
+    check "the orb followed the pointer to ($to_x, $to_y)" wait_for "orb_at $to_x $to_y" 5
+    shot scaled-dragged
+    check "its place was saved on the second output" wait_for "[ \"\$(hub1 monitor)\" = 1 ]" 5
+    saved_x=$(python3 -c "print(1280 + int($SECOND_W * $(hub1 x)))") saved_y=$(python3 -c "print(int($SECOND_H * $(hub1 y)))")
+      check "the saved place ($saved_x, $saved_y) is where the orb was left" within_a_pixel $saved_x $saved_y $to_x $to_y
+    stop_program
+    start_program
+    check "after a restart the orb stands there again" wait_for "orb_at $saved_x $saved_y" 40
+    shot scaled-restarted
+  fi
   stop_program
 }

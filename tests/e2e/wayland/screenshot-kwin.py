@@ -3,6 +3,8 @@
 # org.kde.KWin.ScreenShot2, written as a binary PPM on standard output:
 #   screenshot-kwin.py              the whole workspace
 #   screenshot-kwin.py X Y W H      that box of it
+# in the outputs' own pixels; with --logical first, in the layout's (what a scaled
+# output shows, brought down to scale 1).
 import os
 import sys
 import threading
@@ -28,7 +30,10 @@ bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 fds = Gio.UnixFDList.new()
 handle = fds.append(write_end)
 os.close(write_end)
-options = {"native-resolution": GLib.Variant("b", True)}
+logical = sys.argv[1:2] == ["--logical"]
+if logical:
+    del sys.argv[1]
+options = {"native-resolution": GLib.Variant("b", not logical)}
 if len(sys.argv) == 5:
     x, y, w, h = (int(v) for v in sys.argv[1:])
     method, args = "CaptureArea", GLib.Variant("(iiuua{sv}h)", (x, y, w, h, options, handle))

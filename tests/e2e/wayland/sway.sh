@@ -70,7 +70,8 @@ kbd() { printf '%s\n' "$@" >&8; }
 move_to() { ptr "abs $1 $2 $LAYOUT_W $LAYOUT_H"; }
 press() { ptr "press 272"; }
 release() { ptr "release 272"; }
-grab() { U grim -g "$1,$2 $3x$4" -t ppm - 2>/dev/null; }
+grab() { U grim -s 1 -g "$1,$2 $3x$4" -t ppm - 2>/dev/null; }
+grab_native() { U grim -g "$1,$2 $3x$4" -t ppm - 2>/dev/null; }
 shot() { U grim -t png - >"$OUTPUT/sway-$1.png" 2>/dev/null; }
 # Layer surfaces stand above every ordinary window already.
 bring_orb_up() { :; }
@@ -124,5 +125,17 @@ check "the window that had the keyboard has it back" \
 kill -TERM -- "-$focused_pid" 2>/dev/null
 BEHIND=$BG
 stop_program
+
+# As a user sets it in sway's config or with swaymsg.
+U swaymsg -s "$(ls "$RT"/sway-ipc.*.sock | head -1)" output HEADLESS-2 scale 1.5 >/dev/null ||
+  fail "sway did not take the scale"
+read -r SECOND_W SECOND_H <<<"$(U swaymsg -s "$(ls "$RT"/sway-ipc.*.sock | head -1)" -t get_outputs -r |
+  python3 -c 'import json, sys; o = [o for o in json.load(sys.stdin) if o["name"] == "HEADLESS-2"][0]; print(o["rect"]["width"], o["rect"]["height"])')"
+DRAG_AT_SCALE=yes
+# sway 1.7 leaves a sliver of a moved surface's left edge behind at every step of a drag
+# on an output at 1.5 (pixels outside our surfaces, never at scale 1: its damage falls
+# short there). A new background repaints the output, so that the check sees the orb.
+repaint_screen() { U swaymsg -s "$(ls "$RT"/sway-ipc.*.sock | head -1)" output HEADLESS-2 bg "#1e3c5a" solid_color >/dev/null; }
+check_scaled_output
 
 exit $FAILED
