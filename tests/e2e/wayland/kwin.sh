@@ -62,6 +62,9 @@ ptr() { printf '%s\n' "$@" >&7; }
 move_to() { ptr "abs $1 $2"; }
 press() { ptr "press 272"; }
 release() { ptr "release 272"; }
+press_key() { ptr "key $([ "$1" = Escape ] && echo 1 || echo 30)"; }  # Escape or a
+# KDE runs a custom shortcut's command as the session's user, in the session.
+run_open_hub() { U "$NIMBREL" --open-hub "$1"; }
 # Layer surfaces stand above every ordinary window already.
 bring_orb_up() { :; }
 
@@ -89,5 +92,7 @@ sleep 0.3
 release
 check "the orb followed the pointer to ($((ORB1_X - 80)), $((ORB1_Y + 40)))" wait_for "orb_at $((ORB1_X - 80)) $((ORB1_Y + 40))" 5
 stop_program
+
+check_open_hub
 
 exit $FAILED

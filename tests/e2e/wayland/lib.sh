@@ -10,6 +10,9 @@
 #   grab X Y W H             a binary PPM of that box of the screen, on standard output
 #   shot NAME                a PNG of the whole layout, in $OUTPUT/$COMPOSITOR-NAME.png
 #   bring_orb_up TITLE       puts the orb above ordinary windows, where they can cover it
+#   run_open_hub NAME        runs `nimbrel --open-hub NAME` as the desktop runs the command
+#                            of a shortcut bound to it, or presses such a shortcut
+#   press_key Escape|a       that key, to whatever has the keyboard
 # and may replace glide.
 
 source "$here/../lib.sh"
@@ -237,5 +240,37 @@ check_drag_and_restart() {
   start_program
   check "after a restart the orb stands there again" wait_for "orb_at $saved_x $saved_y" 40
   shot restarted
+  stop_program
+}
+
+check_open_hub() {  # Hub 1, while a native window has the keyboard
+  echo "$COMPOSITOR: nimbrel --open-hub, run as a shortcut of the desktop runs it, opens the pie with the keyboard; Escape gives it back"
+  # The ring's right, where a window's centred label does not reach.
+  pie_gone_right() { [ "$(differs $(($1 + 110)) $(($2 - 5)) 40 10)" = 0 ]; }
+  write_config
+  start_program
+  wait_for "orb_at $ORB1_X $ORB1_Y" 40 || fail "no orb of Hub 1"
+  move_to 300 700
+  # As big as the window below, to lie under the pie wherever the compositor puts it.
+  start "$W/focused.log" "${runas[@]}" env "${session_env[@]}" GDK_BACKEND=wayland /usr/bin/python3 "$here/win.py" focused 1200 620 600
+  local focused_pid=$LAST_PID
+  wait_for "grep -q ACTIVE $W/focused.log" 20 || fail "the native window never took the focus"
+  # Focus-stealing prevention weighs a request against the focused window's last input:
+  # the user was typing there.
+  press_key a
+  wait_for "grep -q 'KEY a' $W/focused.log" 5 || fail "the native window had no key"
+  BEHIND=$BELOW
+  run_open_hub "Hub 1"
+  check "the pie opened over the orb" wait_for "pie_over $ORB1_X $ORB1_Y" 10
+  check "and took the keyboard from the window that had it" wait_for "grep -q INACTIVE $W/focused.log" 5
+  shot open-hub
+  press_key Escape
+  check "Escape closed the pie" wait_for "pie_gone_right $ORB1_X $ORB1_Y" 5
+  shot open-hub-closed
+  check "the window that had the keyboard has it back" \
+    wait_for "[ \"\$(grep -E 'ACTIVE|INACTIVE' $W/focused.log | tail -1 | cut -d' ' -f2)\" = ACTIVE ]" 5
+  check "and Escape never reached it" eval "! grep -q 'KEY Escape' $W/focused.log"
+  kill -TERM -- "-$focused_pid" 2>/dev/null
+  BEHIND=$BG
   stop_program
 }
