@@ -61,16 +61,34 @@ void place_layer_surface(WindowEntry& entry, PixelPoint point)
     GtkWindow* window = GTK_WINDOW(entry.window);
     GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(entry.window), point.x, point.y);
     if (!monitor) return;
+    // Another monitor maps the surface again as a new one, and while a button is held KWin
+    // gives a new surface no pointer events: an orb dragged onto another monitor stopped
+    // at its edge, and its page never heard the release. Until the release the surface
+    // stays on its monitor, its margins reaching beyond it: KWin draws it across the
+    // monitors, sway on its own monitor only until the release moves it.
+    GdkMonitor* current = gtk_layer_get_monitor(window);
+    if (current && current != monitor && entry.owner->surface_pointer &&
+        entry.owner->surface_pointer->button_held() == ButtonHeld::yes)
+        monitor = current;
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
     // Another monitor maps the surface again; the same one must not.
-    if (gtk_layer_get_monitor(window) != monitor) gtk_layer_set_monitor(window, monitor);
+    if (current != monitor) gtk_layer_set_monitor(window, monitor);
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, point.x - area.x);
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, point.y - area.y);
     entry.layer_origin = point;
     GdkWindow* gdk_window = gtk_widget_get_window(entry.window);
     if (entry.owner->surface_pointer && gdk_window && gtk_widget_get_mapped(entry.window))
         entry.owner->surface_pointer->surface_moved(gdk_wayland_window_get_wl_surface(gdk_window));
+}
+
+void move_to_monitor_of_place(WindowEntry& entry)
+{
+    GdkMonitor* current = gtk_layer_get_monitor(GTK_WINDOW(entry.window));
+    if (!entry.layer_origin || !current) return;
+    const PixelPoint point = *entry.layer_origin;
+    if (gdk_display_get_monitor_at_point(gtk_widget_get_display(entry.window), point.x, point.y) != current)
+        place_layer_surface(entry, point);
 }
 
 void set_layer_above_all(WindowEntry& entry, bool above_all)
@@ -171,6 +189,8 @@ struct SurfacePointer::Listener {
         self->m_reckoning.button(state == WL_POINTER_BUTTON_STATE_PRESSED ? PointerReckoning::Button::pressed
                                                                           : PointerReckoning::Button::released);
         self->after_event();
+        if (state != WL_POINTER_BUTTON_STATE_PRESSED && !self->m_reckoning.button_held() && self->m_released)
+            self->m_released();
     }
     static void axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
     static void frame(void* data, wl_pointer*) { static_cast<SurfacePointer*>(data)->end_frame(); }
@@ -197,7 +217,8 @@ struct SurfacePointer::Listener {
     static constexpr wl_callback_listener sync{sync_done};
 };
 
-SurfacePointer::SurfacePointer(OriginOf origin_of) : m_origin_of(std::move(origin_of))
+SurfacePointer::SurfacePointer(OriginOf origin_of, Released released)
+    : m_origin_of(std::move(origin_of)), m_released(std::move(released))
 {
     // A pointer of our own on GDK's seat: the compositor reports to it what it reports
     // to GDK's, in the same order as the answers to our syncs, which GDK's events
@@ -215,6 +236,11 @@ SurfacePointer::SurfacePointer(OriginOf origin_of) : m_origin_of(std::move(origi
             OwnedRelativePointer(zwp_relative_pointer_manager_v1_get_relative_pointer(manager.get(), m_pointer.get()));
         zwp_relative_pointer_v1_add_listener(m_relative.get(), &Listener::relative, this);
     }
+}
+
+ButtonHeld SurfacePointer::button_held() const
+{
+    return m_reckoning.button_held() ? ButtonHeld::yes : ButtonHeld::no;
 }
 
 std::optional<PixelPoint> SurfacePointer::position() const

@@ -43,11 +43,15 @@ void make_layer_surface(WindowEntry& entry);
 // Moves it so that its top-left corner is `point` in GDK's global pixels, on the
 // monitor that holds the point (or the nearest).
 void place_layer_surface(WindowEntry& entry, PixelPoint point);
+// After a drag: onto the monitor that holds its place, if it was kept on another.
+void move_to_monitor_of_place(WindowEntry& entry);
 // Above ordinary windows, or above everything (fullscreen windows too).
 void set_layer_above_all(WindowEntry& entry, bool above_all);
 // Keys reach a layer surface only while it asks for them.
 enum class Keyboard { none, taken };
 void set_layer_keyboard(WindowEntry& entry, Keyboard keyboard);
+
+enum class ButtonHeld { no, yes };
 
 // Where the pointer is, in GDK's global pixels, as far as our surfaces can tell
 // (PointerReckoning says how), from a wl_pointer of our own on GDK's seat.
@@ -55,7 +59,10 @@ class SurfacePointer {
 public:
     // Finds the global top-left corner of a surface of ours (none: not ours).
     using OriginOf = std::function<std::optional<PixelPoint>(wl_surface*)>;
-    explicit SurfacePointer(OriginOf origin_of);
+    // Called, from the dispatch of the pointer's events, when the last button held on our
+    // surfaces is released.
+    using Released = std::function<void()>;
+    SurfacePointer(OriginOf origin_of, Released released);
     ~SurfacePointer() = default;
     SurfacePointer(const SurfacePointer&) = delete;
     SurfacePointer& operator=(const SurfacePointer&) = delete;
@@ -64,6 +71,8 @@ public:
     void surface_moved(wl_surface* surface);
     // None until the pointer has been over one of our surfaces.
     std::optional<PixelPoint> position() const;
+    // A button pressed on one of our surfaces and not yet released.
+    ButtonHeld button_held() const;
 
     struct Listener;
 
@@ -74,6 +83,7 @@ private:
     void synced(wl_callback* callback);
 
     OriginOf m_origin_of;
+    Released m_released;
     wl_display* m_display = nullptr;
     OwnedWlPointer m_pointer;
     OwnedRelativePointer m_relative;

@@ -48,6 +48,7 @@ public:
     // The compositor has taken every move up to `move`.
     void moves_taken(std::uint64_t move);
 
+    bool button_held() const { return m_buttons_held > 0; }
     // None until the pointer has been placed once.
     std::optional<PointerPlace> position() const { return m_position; }
 

@@ -92,6 +92,7 @@ sleep 0.3
 release
 check "the orb followed the pointer to ($((ORB1_X - 80)), $((ORB1_Y + 40)))" wait_for "orb_at $((ORB1_X - 80)) $((ORB1_Y + 40))" 5
 stop_program
+check_drag_across
 
 check_open_hub
 

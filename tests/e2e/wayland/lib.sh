@@ -153,6 +153,8 @@ ORB1_X=1049 ORB1_Y=200
 ORB2_X=$((1280 + SECOND_W / 2)) ORB2_Y=$((SECOND_H / 2))
 LAYOUT_W=$((1280 + SECOND_W)) LAYOUT_H=$((SECOND_H > 800 ? SECOND_H : 800))
 
+within_a_pixel() { (($1 - $3 >= -1 && $1 - $3 <= 1 && $2 - $4 >= -1 && $2 - $4 <= 1)); }  # X1 Y1 X2 Y2
+
 # --- the checks every compositor runs -----------------------------------------------
 check_orbs_at_places() {
   echo "$COMPOSITOR: orbs at their places on both outputs"
@@ -234,7 +236,6 @@ check_drag_and_restart() {
   shot dragged
   check "its place was saved" wait_for "[ \"\$(hub1 x)\" != 0.82 ]" 5
   saved_x=$(python3 -c "print(int(1280 * $(hub1 x)))") saved_y=$(python3 -c "print(int(800 * $(hub1 y)))")
-  within_a_pixel() { (($1 - $3 >= -1 && $1 - $3 <= 1 && $2 - $4 >= -1 && $2 - $4 <= 1)); }
   check "the saved place ($saved_x, $saved_y) is where the orb was left" within_a_pixel $saved_x $saved_y $to_x $to_y
   stop_program
   start_program
@@ -272,5 +273,37 @@ check_open_hub() {  # Hub 1, while a native window has the keyboard
   check "and Escape never reached it" eval "! grep -q 'KEY Escape' $W/focused.log"
   kill -TERM -- "-$focused_pid" 2>/dev/null
   BEHIND=$BG
+  stop_program
+}
+
+check_drag_across() {  # Hub 1 from the first output onto the second [reason the rest there is not checked]
+  echo "$COMPOSITOR: a drag onto the second output moves the orb there, leaves nothing behind and saves that output's place"
+  local to_x=$((1280 + 300)) to_y=300 saved
+  write_config
+  start_program
+  wait_for "orb_at $ORB1_X $ORB1_Y" 40 || fail "no orb of Hub 1"
+  move_to $ORB1_X $ORB1_Y
+  press
+  glide $ORB1_X $ORB1_Y $to_x $to_y
+  sleep 0.3
+  release
+  # Away as a hand goes: a leave where the drag ended is the orb settling under the pointer.
+  glide $to_x $to_y 300 700
+  check "the orb followed the pointer to ($to_x, $to_y)" wait_for "orb_at $to_x $to_y" 5
+  shot dragged-across
+  # The way it came, on both outputs, short of the orb where it stands.
+  check "nothing of it is left along the way" \
+    eval "[ \$(differs $((ORB1_X - 90)) $((ORB1_Y - 60)) $((to_x - ORB_SIZE / 2 - 2 - ORB1_X + 90)) 220) = 0 ]"
+  check "its place was saved on the second output" wait_for "[ \"\$(hub1 monitor)\" = 1 ]" 5
+  saved=$(python3 -c "print(1280 + int($SECOND_W * $(hub1 x)), int($SECOND_H * $(hub1 y)))")
+  check "as the place it was left at ($saved)" within_a_pixel $saved $to_x $to_y
+  if [ -n "${1:-}" ]; then
+    echo "      (a rest there is not checked: $1)"
+  else
+    glide 300 700 $to_x $to_y
+    check "a rest there opens its pie over it" wait_for "pie_over $to_x $to_y" 5
+    glide $to_x $to_y 300 700
+    wait_for "pie_gone $to_x $to_y" 3
+  fi
   stop_program
 }

@@ -103,6 +103,13 @@ check_rests
 check_pie_concentric
 check_corner_click
 check_drag_and_restart
+# A drag onto the second output keeps the orb on its first output until the release (see
+# layer_surfaces.cpp), so it is drawn there only once dropped and leaves nothing behind.
+# Moves within the second output still do: sway 1.7 (and 1.8) repaints the place a layer
+# surface moved from at the wrong spot on every output but the one at the layout's
+# origin (an output's own coordinates handed to a damage call that takes the layout's;
+# fixed in sway 1.9, "Fix layer old damage not being offset by the monitor layout coords").
+check_drag_across
 
 check_open_hub
 
