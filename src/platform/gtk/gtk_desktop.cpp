@@ -155,7 +155,7 @@ GtkDesktop::GtkDesktop() : m(std::make_unique<Native>())
         connect(gdk_screen_get_default(), "composited-changed", G_CALLBACK(on_composited_changed), m.get());
     if (layer_shell_in_use()) {
         m->placement = Native::Placement::layer_surfaces;
-        m->surface_pointer = std::make_unique<SurfacePointer>([native = m.get()](wl_surface* surface) {
+        auto origin_of = [native = m.get()](wl_surface* surface) {
             std::optional<PixelPoint> origin;
             native->windows.find_if([&](const WindowEntry& entry) {
                 GdkWindow* gdk_window = entry.window ? gtk_widget_get_window(entry.window) : nullptr;
@@ -165,7 +165,20 @@ GtkDesktop::GtkDesktop() : m(std::make_unique<Native>())
                 return true;
             });
             return origin;
-        });
+        };
+        // A surface dragged onto another monitor goes there once the button is up; not from
+        // inside the pointer's events, since the move maps it anew.
+        auto released = [native = m.get()] {
+            native->pending_monitor_moves = SourceId(g_idle_add(
+                [](gpointer data) -> gboolean {
+                    auto* desktop = static_cast<GtkDesktop::Native*>(data);
+                    desktop->pending_monitor_moves.release();  // this source ends with the return
+                    desktop->windows.for_each([](WindowEntry& entry) { move_to_monitor_of_place(entry); });
+                    return G_SOURCE_REMOVE;
+                },
+                native));
+        };
+        m->surface_pointer = std::make_unique<SurfacePointer>(std::move(origin_of), std::move(released));
     } else if (on_xwayland(gdk_display_get_default())) {
         m->shape_refresh = Native::ShapeRefresh::every_frame;
     }

@@ -61,16 +61,34 @@ void place_layer_surface(WindowEntry& entry, PixelPoint point)
     GtkWindow* window = GTK_WINDOW(entry.window);
     GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(entry.window), point.x, point.y);
     if (!monitor) return;
+    // Another monitor maps the surface again as a new one, and while a button is held KWin
+    // gives a new surface no pointer events: an orb dragged onto another monitor stopped
+    // at its edge, and its page never heard the release. Until the release the surface
+    // stays on its monitor, its margins reaching beyond it: KWin draws it across the
+    // monitors, sway on its own monitor only until the release moves it.
+    GdkMonitor* current = gtk_layer_get_monitor(window);
+    if (current && current != monitor && entry.owner->surface_pointer &&
+        entry.owner->surface_pointer->button_held() == ButtonHeld::yes)
+        monitor = current;
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
     // Another monitor maps the surface again; the same one must not.
-    if (gtk_layer_get_monitor(window) != monitor) gtk_layer_set_monitor(window, monitor);
+    if (current != monitor) gtk_layer_set_monitor(window, monitor);
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, point.x - area.x);
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, point.y - area.y);
     entry.layer_origin = point;
     GdkWindow* gdk_window = gtk_widget_get_window(entry.window);
     if (entry.owner->surface_pointer && gdk_window && gtk_widget_get_mapped(entry.window))
         entry.owner->surface_pointer->surface_moved(gdk_wayland_window_get_wl_surface(gdk_window));
+}
+
+void move_to_monitor_of_place(WindowEntry& entry)
+{
+    GdkMonitor* current = gtk_layer_get_monitor(GTK_WINDOW(entry.window));
+    if (!entry.layer_origin || !current) return;
+    const PixelPoint point = *entry.layer_origin;
+    if (gdk_display_get_monitor_at_point(gtk_widget_get_display(entry.window), point.x, point.y) != current)
+        place_layer_surface(entry, point);
 }
 
 void set_layer_above_all(WindowEntry& entry, bool above_all)
@@ -148,29 +166,34 @@ struct SurfacePointer::Listener {
     static void enter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
     {
         auto* self = static_cast<SurfacePointer*>(data);
-        // A press made elsewhere is not ours to count.
-        self->m_buttons_held = 0;
-        self->seen(surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+        self->m_surface = surface;
+        self->m_reckoning.entered(wl_fixed_to_double(x), wl_fixed_to_double(y));
+        self->after_event();
     }
     static void leave(void* data, wl_pointer*, uint32_t, wl_surface*)
     {
-        static_cast<SurfacePointer*>(data)->m_surface = nullptr;
+        auto* self = static_cast<SurfacePointer*>(data);
+        self->m_surface = nullptr;
+        self->m_reckoning.left();
+        self->after_event();
     }
     static void motion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y)
     {
         auto* self = static_cast<SurfacePointer*>(data);
-        if (self->m_surface) self->seen(self->m_surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+        self->m_reckoning.motion(wl_fixed_to_double(x), wl_fixed_to_double(y));
+        self->after_event();
     }
     static void button(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state)
     {
-        auto& held = static_cast<SurfacePointer*>(data)->m_buttons_held;
-        if (state == WL_POINTER_BUTTON_STATE_PRESSED)
-            ++held;
-        else if (held > 0)
-            --held;
+        auto* self = static_cast<SurfacePointer*>(data);
+        self->m_reckoning.button(state == WL_POINTER_BUTTON_STATE_PRESSED ? PointerReckoning::Button::pressed
+                                                                          : PointerReckoning::Button::released);
+        self->after_event();
+        if (state != WL_POINTER_BUTTON_STATE_PRESSED && !self->m_reckoning.button_held() && self->m_released)
+            self->m_released();
     }
     static void axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
-    static void frame(void*, wl_pointer*) {}
+    static void frame(void* data, wl_pointer*) { static_cast<SurfacePointer*>(data)->end_frame(); }
     static void axis_source(void*, wl_pointer*, uint32_t) {}
     static void axis_stop(void*, wl_pointer*, uint32_t, uint32_t) {}
     static void axis_discrete(void*, wl_pointer*, uint32_t, int32_t) {}
@@ -178,8 +201,10 @@ struct SurfacePointer::Listener {
     static void relative_motion(void* data, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx, wl_fixed_t dy,
                                 wl_fixed_t, wl_fixed_t)
     {
+        auto* self = static_cast<SurfacePointer*>(data);
         // The accelerated motion: what moved the pointer on the screen.
-        static_cast<SurfacePointer*>(data)->moved_by(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
+        self->m_reckoning.relative_motion(wl_fixed_to_double(dx), wl_fixed_to_double(dy));
+        self->after_event();
     }
     static void sync_done(void* data, wl_callback* callback, uint32_t)
     {
@@ -192,7 +217,8 @@ struct SurfacePointer::Listener {
     static constexpr wl_callback_listener sync{sync_done};
 };
 
-SurfacePointer::SurfacePointer(OriginOf origin_of) : m_origin_of(std::move(origin_of))
+SurfacePointer::SurfacePointer(OriginOf origin_of, Released released)
+    : m_origin_of(std::move(origin_of)), m_released(std::move(released))
 {
     // A pointer of our own on GDK's seat: the compositor reports to it what it reports
     // to GDK's, in the same order as the answers to our syncs, which GDK's events
@@ -203,6 +229,7 @@ SurfacePointer::SurfacePointer(OriginOf origin_of) : m_origin_of(std::move(origi
     if (!seat) return;
     m_display = gdk_wayland_display_get_wl_display(display);
     m_pointer = OwnedWlPointer(wl_seat_get_pointer(seat));
+    m_frames = wl_pointer_get_version(m_pointer.get()) >= WL_POINTER_FRAME_SINCE_VERSION ? Frames::sent : Frames::none;
     wl_pointer_add_listener(m_pointer.get(), &Listener::pointer, this);
     if (const auto manager = relative_pointer_manager(m_display)) {
         m_relative =
@@ -211,41 +238,44 @@ SurfacePointer::SurfacePointer(OriginOf origin_of) : m_origin_of(std::move(origi
     }
 }
 
+ButtonHeld SurfacePointer::button_held() const
+{
+    return m_reckoning.button_held() ? ButtonHeld::yes : ButtonHeld::no;
+}
+
 std::optional<PixelPoint> SurfacePointer::position() const
 {
-    if (!m_known) return std::nullopt;
-    return PixelPoint{static_cast<std::int32_t>(std::floor(m_x)), static_cast<std::int32_t>(std::floor(m_y))};
+    const auto place = m_reckoning.position();
+    if (!place) return std::nullopt;
+    return PixelPoint{static_cast<std::int32_t>(std::floor(place->x)), static_cast<std::int32_t>(std::floor(place->y))};
 }
 
 void SurfacePointer::surface_moved(wl_surface* surface)
 {
     if (!surface || !m_display) return;
-    // The new margins go out now rather than with GDK's next frame, and the sync after
-    // them comes back once the compositor has taken them.
+    // The new margins go out now rather than with GDK's next frame, and the syncs after
+    // them come back once the compositor has taken them.
     wl_surface_commit(surface);
-    Sync sync{OwnedWlCallback(wl_display_sync(m_display)), ++m_moves_sent};
+    sync_after(m_reckoning.move_sent(), sync_rounds);
+}
+
+void SurfacePointer::sync_after(std::uint64_t move, int rounds)
+{
+    Sync sync{OwnedWlCallback(wl_display_sync(m_display)), move, rounds};
     wl_callback_add_listener(sync.callback.get(), &Listener::sync, this);
     m_syncs.push_back(std::move(sync));
     wl_display_flush(m_display);
 }
 
-void SurfacePointer::seen(wl_surface* surface, double x, double y)
+void SurfacePointer::after_event()
 {
-    m_surface = surface;
-    // Without relative motion, a held button's coordinates are all there is.
-    if ((m_buttons_held > 0 && m_relative) || m_moves_taken != m_moves_sent) return;
-    const auto origin = m_origin_of(surface);
-    if (!origin) return;
-    m_known = true;
-    m_x = origin->x + x;
-    m_y = origin->y + y;
+    // Without frames every event stands alone.
+    if (m_frames == Frames::none) end_frame();
 }
 
-void SurfacePointer::moved_by(double dx, double dy)
+void SurfacePointer::end_frame()
 {
-    // A compositor sends the motion before the position it leads to, which then stands.
-    m_x += dx;
-    m_y += dy;
+    m_reckoning.frame(m_surface ? m_origin_of(m_surface) : std::nullopt);
 }
 
 void SurfacePointer::synced(wl_callback* callback)
@@ -253,8 +283,13 @@ void SurfacePointer::synced(wl_callback* callback)
     const auto found =
         std::find_if(m_syncs.begin(), m_syncs.end(), [&](const Sync& sync) { return sync.callback.get() == callback; });
     if (found == m_syncs.end()) return;
-    m_moves_taken = std::max(m_moves_taken, found->move);
+    const auto move = found->move;
+    const int rounds_left = found->rounds - 1;
     m_syncs.erase(found);
+    if (rounds_left > 0)
+        sync_after(move, rounds_left);
+    else
+        m_reckoning.moves_taken(move);
 }
 
 }  // namespace nimbrel::platform::gtk

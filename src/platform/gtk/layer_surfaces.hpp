@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gtk/pointer_reckoning.hpp"
 #include "port/port.hpp"
 #include "support/handle.hpp"
 
@@ -42,22 +43,26 @@ void make_layer_surface(WindowEntry& entry);
 // Moves it so that its top-left corner is `point` in GDK's global pixels, on the
 // monitor that holds the point (or the nearest).
 void place_layer_surface(WindowEntry& entry, PixelPoint point);
+// After a drag: onto the monitor that holds its place, if it was kept on another.
+void move_to_monitor_of_place(WindowEntry& entry);
 // Above ordinary windows, or above everything (fullscreen windows too).
 void set_layer_above_all(WindowEntry& entry, bool above_all);
 // Keys reach a layer surface only while it asks for them.
 enum class Keyboard { none, taken };
 void set_layer_keyboard(WindowEntry& entry, Keyboard keyboard);
 
-// Where the pointer is, in GDK's global pixels, as far as our surfaces can tell: the
-// place a surface reports it at, plus the motion since. A surface's own coordinates are
-// not used while a button is held (some compositors, sway among them, report them then
-// against the place the surface had at the press, so a dragged orb would chase its own
-// motion), nor while a move of a surface is on its way (they may count from either place).
+enum class ButtonHeld { no, yes };
+
+// Where the pointer is, in GDK's global pixels, as far as our surfaces can tell
+// (PointerReckoning says how), from a wl_pointer of our own on GDK's seat.
 class SurfacePointer {
 public:
     // Finds the global top-left corner of a surface of ours (none: not ours).
     using OriginOf = std::function<std::optional<PixelPoint>(wl_surface*)>;
-    explicit SurfacePointer(OriginOf origin_of);
+    // Called, from the dispatch of the pointer's events, when the last button held on our
+    // surfaces is released.
+    using Released = std::function<void()>;
+    SurfacePointer(OriginOf origin_of, Released released);
     ~SurfacePointer() = default;
     SurfacePointer(const SurfacePointer&) = delete;
     SurfacePointer& operator=(const SurfacePointer&) = delete;
@@ -66,28 +71,38 @@ public:
     void surface_moved(wl_surface* surface);
     // None until the pointer has been over one of our surfaces.
     std::optional<PixelPoint> position() const;
+    // A button pressed on one of our surfaces and not yet released.
+    ButtonHeld button_held() const;
 
     struct Listener;
 
 private:
-    void seen(wl_surface* surface, double x, double y);
-    void moved_by(double dx, double dy);
+    void after_event();
+    void end_frame();
+    void sync_after(std::uint64_t move, int rounds);
     void synced(wl_callback* callback);
 
     OriginOf m_origin_of;
+    Released m_released;
     wl_display* m_display = nullptr;
     OwnedWlPointer m_pointer;
     OwnedRelativePointer m_relative;
+    enum class Frames { sent, none };  // wl_pointer before version 5 sends no frames
+    Frames m_frames = Frames::none;
     wl_surface* m_surface = nullptr;  // under the pointer, if ours
-    int m_buttons_held = 0;
-    std::uint64_t m_moves_sent = 0, m_moves_taken = 0;
+    // A compositor may apply a surface's new place only after the request that moved it
+    // has been answered: KWin rearranges its layer surfaces on a timer that runs in its
+    // next loop iteration, and pointer motion sent until then still counts from the old
+    // place. Each sync is sent once the one before has come back, so the last is
+    // answered two iterations after the move at least.
+    static constexpr int sync_rounds = 3;
     struct Sync {
         OwnedWlCallback callback;
         std::uint64_t move = 0;
+        int rounds = 0;  // this one and those still to follow
     };
     std::vector<Sync> m_syncs;
-    bool m_known = false;
-    double m_x = 0, m_y = 0;
+    PointerReckoning m_reckoning;
 };
 
 }  // namespace nimbrel::platform::gtk

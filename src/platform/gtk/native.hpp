@@ -72,6 +72,7 @@ struct GtkDesktop::Native {
     enum class Placement { windows, layer_surfaces } placement = Placement::windows;
     enum class ShapeRefresh { on_change, every_frame } shape_refresh = ShapeRefresh::on_change;
     std::unique_ptr<SurfacePointer> surface_pointer;
+    SourceId pending_monitor_moves;  // after a drag, for surfaces kept on their monitor
     MainLoopPtr loop;
     int exit_code = 0;
     bool exit_requested = false;
@@ -96,7 +97,6 @@ void watch_file_drops(WindowEntry& entry);
 void open_file_dialog(WindowEntry& entry, const FileDialogOptions& options, Desktop::FilesChosen done);
 // The save dialog, the same way; it answers one path or none.
 void save_file_dialog(WindowEntry& entry, const SaveDialogOptions& options, Desktop::FilesChosen done);
-
 
 // window_shape.cpp: input shape (and drawn shape without a compositing manager).
 void apply_shape(WindowEntry& entry);

@@ -107,6 +107,14 @@ move_to() { shell_eval "$pointer p.notify_absolute_motion(G.get_monotonic_time()
 button() { shell_eval "$pointer p.notify_button(G.get_monotonic_time(), C.BUTTON_PRIMARY, C.ButtonState.$1); 1" >/dev/null; }
 press() { button PRESSED; }
 release() { button RELEASED; }
+press_key() {  # Escape or a
+  local state
+  for state in PRESSED RELEASED; do
+    shell_eval "$pointer global._nimbrelKeyboard.notify_keyval(G.get_monotonic_time(), C.KEY_$1, C.KeyState.$state); 1" >/dev/null
+  done
+}
+# GNOME runs a custom shortcut's command as the session's user, in the session.
+run_open_hub() { U "$NIMBREL" --open-hub "$1"; }
 # One call per glide: the steps are timed inside the shell, 8 pixels each 15 ms.
 glide() {
   local steps
@@ -141,5 +149,10 @@ check_rests
 check_pie_concentric
 check_corner_click
 check_drag_and_restart
+# Seen on GNOME Shell 43: an orb dragged onto the second monitor gets no pointer events
+# there any more (xev on its X window sees no enter), so a rest opens no pie until it is
+# dragged back; an orb placed there at start gets them.
+check_drag_across "on GNOME Shell 43 the dragged orb gets no pointer events on the second monitor"
+check_open_hub
 
 exit $FAILED

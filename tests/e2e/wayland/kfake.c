@@ -1,5 +1,6 @@
 /* kfake: drives KWin's org_kde_kwin_fake_input from stdin lines:
- *   abs X Y | press N | release N (N = Linux button code, 272 = left) | quit */
+ *   abs X Y | rel DX DY | press N | release N (N = Linux button code, 272 = left)
+ *   | key N (N = Linux key code, pressed and released: 1 = Escape) | quit */
 #include <stdio.h>
 #include <string.h>
 #include <wayland-client.h>
@@ -27,8 +28,14 @@ int main(void) {
         double x, y; int n;
         if (sscanf(line, "abs %lf %lf", &x, &y) == 2)
             org_kde_kwin_fake_input_pointer_motion_absolute(input, wl_fixed_from_double(x), wl_fixed_from_double(y));
+        else if (sscanf(line, "rel %lf %lf", &x, &y) == 2)
+            org_kde_kwin_fake_input_pointer_motion(input, wl_fixed_from_double(x), wl_fixed_from_double(y));
         else if (sscanf(line, "press %d", &n) == 1) org_kde_kwin_fake_input_button(input, n, 1);
         else if (sscanf(line, "release %d", &n) == 1) org_kde_kwin_fake_input_button(input, n, 0);
+        else if (sscanf(line, "key %d", &n) == 1 && version >= 4) {
+            org_kde_kwin_fake_input_keyboard_key(input, n, 1);
+            org_kde_kwin_fake_input_keyboard_key(input, n, 0);
+        }
         else if (!strncmp(line, "quit", 4)) break;
         wl_display_roundtrip(dpy);
     }

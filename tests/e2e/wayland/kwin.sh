@@ -70,6 +70,9 @@ ptr() { printf '%s\n' "$@" >&7; }
 move_to() { ptr "abs $1 $2"; }
 press() { ptr "press 272"; }
 release() { ptr "release 272"; }
+press_key() { ptr "key $([ "$1" = Escape ] && echo 1 || echo 30)"; }  # Escape or a
+# KDE runs a custom shortcut's command as the session's user, in the session.
+run_open_hub() { U "$NIMBREL" --open-hub "$1"; }
 # Layer surfaces stand above every ordinary window already.
 bring_orb_up() { :; }
 
@@ -79,8 +82,27 @@ start_window_below
 check_rests
 check_pie_concentric
 check_corner_click
-# Not yet: a drag. KWin's fake input moves the pointer by absolute motion alone, with no
-# relative motion, and the orb follows only relative motion while a button is held.
+# KWin's fake input moves the pointer by absolute motion, as a tablet or a virtual
+# machine's pointer does: KWin sends no relative motion for it.
+check_drag_and_restart
+
+echo "kwin: a drag by relative motion, as a mouse's, moves the orb as far as the pointer went"
+write_config
+start_program
+wait_for "orb_at $ORB1_X $ORB1_Y" 40 || fail "no orb of Hub 1"
+move_to $ORB1_X $ORB1_Y
+press
+for step in $(seq 1 10); do
+  ptr "rel -8 4"
+  sleep 0.015
+done
+sleep 0.3
+release
+check "the orb followed the pointer to ($((ORB1_X - 80)), $((ORB1_Y + 40)))" wait_for "orb_at $((ORB1_X - 80)) $((ORB1_Y + 40))" 5
+stop_program
+check_drag_across
+
+check_open_hub
 
 stop_program
 # As the desktop's display settings set it. KWin keeps the mode and shrinks the output in

@@ -11,6 +11,9 @@
 #                            in the layout's pixels (a scaled output brought down to 1)
 #   shot NAME                a PNG of the whole layout, in $OUTPUT/$COMPOSITOR-NAME.png
 #   bring_orb_up TITLE       puts the orb above ordinary windows, where they can cover it
+#   run_open_hub NAME        runs `nimbrel --open-hub NAME` as the desktop runs the command
+#                            of a shortcut bound to it, or presses such a shortcut
+#   press_key Escape|a       that key, to whatever has the keyboard
 # and may replace glide.
 
 source "$here/../lib.sh"
@@ -158,6 +161,8 @@ lay_out_second() {  # again once the second output's layout size has changed
 }
 lay_out_second
 
+within_a_pixel() { (($1 - $3 >= -1 && $1 - $3 <= 1 && $2 - $4 >= -1 && $2 - $4 <= 1)); }  # X1 Y1 X2 Y2
+
 # --- the checks every compositor runs -----------------------------------------------
 check_orbs_at_places() {
   echo "$COMPOSITOR: orbs at their places on both outputs"
@@ -227,7 +232,6 @@ check_corner_click() {  # with the window below open
   BEHIND=$BG
 }
 
-within_a_pixel() { (($1 - $3 >= -1 && $1 - $3 <= 1 && $2 - $4 >= -1 && $2 - $4 <= 1)); }
 check_drag_and_restart() {
   echo "$COMPOSITOR: a drag moves the orb, and the place it was left at is saved and kept"
   local to_x=$((ORB1_X - 250)) to_y=$((ORB1_Y + 200)) saved_x saved_y
@@ -315,6 +319,70 @@ check_scaled_output() {
     start_program
     check "after a restart the orb stands there again" wait_for "orb_at $saved_x $saved_y" 40
     shot scaled-restarted
+  fi
+  stop_program
+}
+
+check_open_hub() {  # Hub 1, while a native window has the keyboard
+  echo "$COMPOSITOR: nimbrel --open-hub, run as a shortcut of the desktop runs it, opens the pie with the keyboard; Escape gives it back"
+  # The ring's right, where a window's centred label does not reach.
+  pie_gone_right() { [ "$(differs $(($1 + 110)) $(($2 - 5)) 40 10)" = 0 ]; }
+  write_config
+  start_program
+  wait_for "orb_at $ORB1_X $ORB1_Y" 40 || fail "no orb of Hub 1"
+  move_to 300 700
+  # As big as the window below, to lie under the pie wherever the compositor puts it.
+  start "$W/focused.log" "${runas[@]}" env "${session_env[@]}" GDK_BACKEND=wayland /usr/bin/python3 "$here/win.py" focused 1200 620 600
+  local focused_pid=$LAST_PID
+  wait_for "grep -q ACTIVE $W/focused.log" 20 || fail "the native window never took the focus"
+  # Focus-stealing prevention weighs a request against the focused window's last input:
+  # the user was typing there.
+  press_key a
+  wait_for "grep -q 'KEY a' $W/focused.log" 5 || fail "the native window had no key"
+  BEHIND=$BELOW
+  run_open_hub "Hub 1"
+  check "the pie opened over the orb" wait_for "pie_over $ORB1_X $ORB1_Y" 10
+  check "and took the keyboard from the window that had it" wait_for "grep -q INACTIVE $W/focused.log" 5
+  shot open-hub
+  press_key Escape
+  check "Escape closed the pie" wait_for "pie_gone_right $ORB1_X $ORB1_Y" 5
+  shot open-hub-closed
+  check "the window that had the keyboard has it back" \
+    wait_for "[ \"\$(grep -E 'ACTIVE|INACTIVE' $W/focused.log | tail -1 | cut -d' ' -f2)\" = ACTIVE ]" 5
+  check "and Escape never reached it" eval "! grep -q 'KEY Escape' $W/focused.log"
+  kill -TERM -- "-$focused_pid" 2>/dev/null
+  BEHIND=$BG
+  stop_program
+}
+
+check_drag_across() {  # Hub 1 from the first output onto the second [reason the rest there is not checked]
+  echo "$COMPOSITOR: a drag onto the second output moves the orb there, leaves nothing behind and saves that output's place"
+  local to_x=$((1280 + 300)) to_y=300 saved
+  write_config
+  start_program
+  wait_for "orb_at $ORB1_X $ORB1_Y" 40 || fail "no orb of Hub 1"
+  move_to $ORB1_X $ORB1_Y
+  press
+  glide $ORB1_X $ORB1_Y $to_x $to_y
+  sleep 0.3
+  release
+  # Away as a hand goes: a leave where the drag ended is the orb settling under the pointer.
+  glide $to_x $to_y 300 700
+  check "the orb followed the pointer to ($to_x, $to_y)" wait_for "orb_at $to_x $to_y" 5
+  shot dragged-across
+  # The way it came, on both outputs, short of the orb where it stands.
+  check "nothing of it is left along the way" \
+    eval "[ \$(differs $((ORB1_X - 90)) $((ORB1_Y - 60)) $((to_x - ORB_SIZE / 2 - 2 - ORB1_X + 90)) 220) = 0 ]"
+  check "its place was saved on the second output" wait_for "[ \"\$(hub1 monitor)\" = 1 ]" 5
+  saved=$(python3 -c "print(1280 + int($SECOND_W * $(hub1 x)), int($SECOND_H * $(hub1 y)))")
+  check "as the place it was left at ($saved)" within_a_pixel $saved $to_x $to_y
+  if [ -n "${1:-}" ]; then
+    echo "      (a rest there is not checked: $1)"
+  else
+    glide 300 700 $to_x $to_y
+    check "a rest there opens its pie over it" wait_for "pie_over $to_x $to_y" 5
+    glide $to_x $to_y 300 700
+    wait_for "pie_gone $to_x $to_y" 3
   fi
   stop_program
 }

@@ -75,6 +75,9 @@ grab_native() { U grim -g "$1,$2 $3x$4" -t ppm - 2>/dev/null; }
 shot() { U grim -t png - >"$OUTPUT/sway-$1.png" 2>/dev/null; }
 # Layer surfaces stand above every ordinary window already.
 bring_orb_up() { :; }
+press_key() { kbd "combo $([ "$1" = Escape ] && echo 1 || echo 30)"; }  # Escape or a
+# The key bound in sway's own config to `nimbrel --open-hub 'Hub 1'`, below.
+run_open_hub() { kbd "combo 29 56 35"; }  # Ctrl+Alt+H
 
 # --- the desktop's contract over layer surfaces -------------------------------------
 CONTRACT=${NIMBREL_CONTRACT:-$(dirname "$NIMBREL")/../tests/platform/gtk/nimbrel_gtk_contract_tests}
@@ -101,30 +104,15 @@ check_rests
 check_pie_concentric
 check_corner_click
 check_drag_and_restart
+# A drag onto the second output keeps the orb on its first output until the release (see
+# layer_surfaces.cpp), so it is drawn there only once dropped and leaves nothing behind.
+# Moves within the second output still do: sway 1.7 (and 1.8) repaints the place a layer
+# surface moved from at the wrong spot on every output but the one at the layout's
+# origin (an output's own coordinates handed to a damage call that takes the layout's;
+# fixed in sway 1.9, "Fix layer old damage not being offset by the monitor layout coords").
+check_drag_across
 
-echo "sway: a key bound in sway's own config to nimbrel --open-hub opens the pie with the keyboard; Escape gives it back"
-# The ring's right, where a window's centred label does not reach.
-pie_gone_right() { [ "$(differs $(($1 + 110)) $(($2 - 5)) 40 10)" = 0 ]; }
-write_config
-start_program
-wait_for "orb_at $ORB1_X $ORB1_Y" 40 || fail "no orb of Hub 1"
-move_to 300 700
-start "$W/focused.log" "${runas[@]}" env "${session_env[@]}" GDK_BACKEND=wayland /usr/bin/python3 "$here/win.py" focused 800 600 600
-focused_pid=$LAST_PID
-wait_for "grep -q ACTIVE $W/focused.log" 20 || fail "the native window never took the focus"
-BEHIND=$BELOW
-kbd "combo 29 56 35"  # Ctrl+Alt+H
-check "the pie opened over the orb" wait_for "pie_over $ORB1_X $ORB1_Y" 10
-check "and took the keyboard from the window that had it" wait_for "grep -q INACTIVE $W/focused.log" 5
-shot open-hub
-kbd "combo 1"  # Escape, to the pie
-check "Escape closed the pie" wait_for "pie_gone_right $ORB1_X $ORB1_Y" 5
-shot open-hub-closed
-check "the window that had the keyboard has it back" \
-  wait_for "[ \"\$(grep -E 'ACTIVE|INACTIVE' $W/focused.log | tail -1 | cut -d' ' -f2)\" = ACTIVE ]" 5
-kill -TERM -- "-$focused_pid" 2>/dev/null
-BEHIND=$BG
-stop_program
+check_open_hub
 
 # As a user sets it in sway's config or with swaymsg.
 U swaymsg -s "$(ls "$RT"/sway-ipc.*.sock | head -1)" output HEADLESS-2 scale 1.5 >/dev/null ||
