@@ -1,6 +1,7 @@
 /* kfake: drives KWin's org_kde_kwin_fake_input from stdin lines:
  *   abs X Y | rel DX DY | press N | release N (N = Linux button code, 272 = left)
- *   | key N (N = Linux key code, pressed and released: 1 = Escape) | quit */
+ *   | key N (N = Linux key code, pressed and released: 1 = Escape) | down N | up N
+ *   (the key held, then let go, for a combination) | quit */
 #include <stdio.h>
 #include <string.h>
 #include <wayland-client.h>
@@ -36,6 +37,8 @@ int main(void) {
             org_kde_kwin_fake_input_keyboard_key(input, n, 1);
             org_kde_kwin_fake_input_keyboard_key(input, n, 0);
         }
+        else if (sscanf(line, "down %d", &n) == 1 && version >= 4) org_kde_kwin_fake_input_keyboard_key(input, n, 1);
+        else if (sscanf(line, "up %d", &n) == 1 && version >= 4) org_kde_kwin_fake_input_keyboard_key(input, n, 0);
         else if (!strncmp(line, "quit", 4)) break;
         wl_display_roundtrip(dpy);
     }

@@ -54,6 +54,10 @@ start "$OUTPUT/.kwin.log" "${runas[@]}" env HOME="$W/home" XDG_RUNTIME_DIR="$RT"
 wait_for "[ -S $RT/$SOCKET ] && [ -s $W/bus ]" 30 || { tail -20 "$OUTPUT/.kwin.log" >&2; skip "KWin did not start here"; }
 session_env=(HOME="$W/home" XDG_RUNTIME_DIR="$RT" WAYLAND_DISPLAY="$SOCKET" XDG_SESSION_TYPE=wayland
              XDG_CURRENT_DESKTOP=KDE DBUS_SESSION_BUS_ADDRESS="$(cat "$W/bus")" NO_AT_BRIDGE=1)
+# As a Plasma session does: what the bus starts on demand (KDE's portal among them, a Qt
+# program) runs on this session's display.
+U dbus-update-activation-environment QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY="$SOCKET" XDG_CURRENT_DESKTOP=KDE \
+  XDG_SESSION_TYPE=wayland 2>/dev/null
 
 grab() { U /usr/bin/python3 "$here/screenshot-kwin.py" --logical "$@" 2>/dev/null; }
 grab_native() { U /usr/bin/python3 "$here/screenshot-kwin.py" "$@" 2>/dev/null; }
@@ -75,6 +79,37 @@ press_key() { ptr "key $([ "$1" = Escape ] && echo 1 || echo 30)"; }  # Escape o
 run_open_hub() { U "$NIMBREL" --open-hub "$1"; }
 # Layer surfaces stand above every ordinary window already.
 bring_orb_up() { :; }
+
+# KDE's own shortcuts portal, started by the bus as in a Plasma session: a hub's shortcut
+# either opens its pie while a native window has the keyboard, or the program finds out
+# that the desktop bound nothing and says so. Plasma 5.27 with xdg-desktop-portal 1.16
+# (Debian 12) binds nothing for a program outside a sandbox: it knows no app id for it.
+check_kde_portal() {
+  echo "kwin: a hub's shortcut through KDE's own portal works, or the program says it cannot"
+  if [ ! -x /usr/libexec/xdg-desktop-portal ] || ! compgen -G "/usr/lib/*/libexec/xdg-desktop-portal-kde" >/dev/null; then
+    echo "    skipped: no xdg-desktop-portal-kde (scripts/install-deps.sh installs it)"
+    return
+  fi
+  write_config
+  U sed -i 's/"monitor":0,/"monitor":0,"shortcut":"alt+ctrl+w",/' "$CONFIG"
+  start_program
+  if wait_for "grep -q \"no global shortcuts through the desktop's portal\" '$PROGRAM_LOG'" 15; then
+    check "the program says the desktop bound none of its shortcuts" \
+      grep -q "bound none of the shortcuts" "$PROGRAM_LOG"
+    echo "      (KDE's portal bound nothing for the program: nimbrel --open-hub is the way there)"
+  else
+    move_to 300 700
+    start "$W/typed.log" "${runas[@]}" env "${session_env[@]}" GDK_BACKEND=wayland /usr/bin/python3 "$here/win.py" typed 1200 620 600
+    local typed_pid=$LAST_PID
+    wait_for "grep -q ACTIVE $W/typed.log" 20 || fail "the native window never took the focus"
+    BEHIND=$BELOW
+    ptr "down 29" "down 56" "down 17" "up 17" "up 56" "up 29"  # Ctrl+Alt+W
+    check "the desktop's shortcut opened the pie over the orb" wait_for "pie_over $ORB1_X $ORB1_Y" 5
+    kill -TERM -- "-$typed_pid" 2>/dev/null
+    BEHIND=$BG
+  fi
+  stop_program
+}
 
 # --- the program -------------------------------------------------------------------
 check_orbs_at_places
@@ -103,6 +138,7 @@ stop_program
 check_drag_across
 
 check_open_hub
+check_kde_portal
 
 stop_program
 # As the desktop's display settings set it. KWin keeps the mode and shrinks the output in
