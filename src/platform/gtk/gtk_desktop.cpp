@@ -140,6 +140,7 @@ WindowEntry::~WindowEntry()
     if (content) g_signal_handlers_disconnect_by_data(content.get(), this);
     drop_timer.reset();
     page_timer.reset();
+    remap_timer.reset();
     if (window) {
         stop_shaping_frames(*this);
         g_signal_handlers_disconnect_by_data(window, this);
@@ -403,8 +404,15 @@ Result<void> GtkDesktop::set_outer_position(std::string_view label, PixelPoint p
         place_layer_surface(*entry, logical);
         return success();
     }
+    PixelPoint from = logical;
+    if (entry->requested_position) {
+        from = *entry->requested_position;
+    } else {
+        gtk_window_get_position(GTK_WINDOW(entry->window), &from.x, &from.y);
+    }
     gtk_window_move(GTK_WINDOW(entry->window), logical.x, logical.y);
     entry->requested_position = logical;
+    remap_after_monitor_change(*entry, from, logical);
     return success();
 }
 

@@ -48,6 +48,7 @@ struct WindowEntry {
     DropSequence drop;
     SourceId drop_timer;  // a leave waiting to see whether a drop follows
     SourceId page_timer;  // a hidden window's view, waiting for its turn
+    SourceId remap_timer;  // moved onto another monitor under Xwayland: mapped again once let go
 };
 
 class Tray;
@@ -110,6 +111,11 @@ bool on_xwayland(GdkDisplay* display);
 // counts as new, and once a run of frames has ended, one frame more follows the shape.
 void shape_before_every_frame(WindowEntry& entry);
 void stop_shaping_frames(WindowEntry& entry);
+// xwayland_moves.cpp: under Xwayland with frames shaped as above (mutter before 44.2), a
+// window the program moved onto another monitor gets no pointer there until it is mapped
+// again; this maps it again once the move from `from` to `to` (GDK's pixels, its corner)
+// has crossed monitors and no button is held.
+void remap_after_monitor_change(WindowEntry& entry, PixelPoint from, PixelPoint to);
 
 // screens.cpp. Three kinds of pixels meet here: the core's "physical" ones (on X11 the
 // screen's; on Wayland the compositor's layout, which is GDK's, so device_scale is 1

@@ -149,10 +149,9 @@ check_rests
 check_pie_concentric
 check_corner_click
 check_drag_and_restart
-# Seen on GNOME Shell 43: an orb dragged onto the second monitor gets no pointer events
-# there any more (xev on its X window sees no enter), so a rest opens no pie until it is
-# dragged back; an orb placed there at start gets them.
-check_drag_across "on GNOME Shell 43 the dragged orb gets no pointer events on the second monitor"
+# On GNOME Shell 43 an X window moved onto another monitor gets no pointer there until it
+# is mapped again (xwayland_moves.cpp): the rest on the dragged orb shows that it was.
+check_drag_across
 check_open_hub
 
 exit $FAILED
