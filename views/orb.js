@@ -24,7 +24,7 @@ export function mountOrb(container, hubId) {
   let filesOver = false;
   let hoverTimer = null;
   let dragging = false;
-  let settling = null; // where a drag ended, until the pointer has left the orb from elsewhere
+  let settling = null; // where a drag ended, until the pointer is seen anywhere else
   let press = null;
   let touch = null; // a finger's touch, for engines without touch pointer events
 
@@ -74,14 +74,18 @@ export function mountOrb(container, hubId) {
   // Only a mouse hovers; a pen's hover is too easily a near-miss.
   const hovers = (e) => e.pointerType === 'mouse' || !e.pointerType;
 
+  // Releasing the capture after a drag makes the browser report a leave and an enter
+  // where the pointer still rests: the window has moved under it, which is no hover. A
+  // leave or an arrival anywhere else (a pen lifted where the drag ended comes back
+  // elsewhere) ends the quiet.
+  const settledAt = (e) => settling && e.screenX === settling.x && e.screenY === settling.y;
   el.addEventListener('pointerenter', (e) => {
-    if (!hub || dragging || settling || !hovers(e)) return;
+    if (!hub || dragging || !hovers(e) || settledAt(e)) return;
+    settling = null;
     startHover();
   });
   el.addEventListener('pointerleave', (e) => {
-    // Releasing the capture makes the browser report a leave and an enter where the pointer
-    // still rests; only a leave from somewhere else ends the quiet after a drag.
-    if (settling && (e.screenX !== settling.x || e.screenY !== settling.y)) settling = null;
+    if (!settledAt(e)) settling = null;
     if (hub) cancelHover();
   });
   el.addEventListener('contextmenu', (e) => {

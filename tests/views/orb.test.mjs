@@ -122,6 +122,23 @@ test('the pointer resting on the orb after a drag opens no pie until it leaves a
     await v.tick(160);
     assert.deepEqual(await opens(v), [false]);
   });
+  // The pointer gone straight from where the drag ended (a pen lifted, the pointer jumped
+  // away): its leave there ends the quiet too, and its next arrival rests.
+  await env.with(orb(), async (v) => {
+    await v.page.evaluate(() => addEventListener('pointerup', (e) => (window.__lastUp = e), true));
+    await v.move(46, 46);
+    await v.page.mouse.down();
+    await v.move(60, 50);
+    await v.page.mouse.up();
+    await v.page.evaluate(() => {
+      const orb = document.querySelector('.orb');
+      const { screenX, screenY } = window.__lastUp;
+      orb.dispatchEvent(new PointerEvent('pointerleave', { screenX, screenY }));
+      orb.dispatchEvent(new PointerEvent('pointerenter', { screenX: screenX - 20, screenY: screenY + 5 }));
+    });
+    await v.tick(160);
+    assert.deepEqual(await opens(v), [false]);
+  });
 });
 
 test('dropped files are cut to the free room before the host is asked', async () => {
