@@ -234,22 +234,35 @@ check_corner_click() {  # with the window below open
 
 check_drag_and_restart() {
   echo "$COMPOSITOR: a drag moves the orb, and the place it was left at is saved and kept"
-  local to_x=$((ORB1_X - 250)) to_y=$((ORB1_Y + 200)) saved_x saved_y
+  local to_x=$((ORB1_X - 250)) to_y=$((ORB1_Y + 200))
   move_to $ORB1_X $ORB1_Y
   press
   glide $ORB1_X $ORB1_Y $to_x $to_y
   sleep 0.3
   release
   check "the orb followed the pointer to ($to_x, $to_y)" wait_for "orb_at $to_x $to_y" 5
-  shot dragged
-  check "its place was saved" wait_for "[ \"\$(hub1 x)\" != 0.82 ]" 5
-  saved_x=$(python3 -c "print(int(1280 * $(hub1 x)))") saved_y=$(python3 -c "print(int(800 * $(hub1 y)))")
+  check_place_kept 0 $to_x $to_y ""
+  stop_program
+}
+
+# After a drop at (TO_X, TO_Y) on output MONITOR (0 or 1): the hub's saved place is where
+# the orb was left, and after a restart the orb stands there again. NAME begins the
+# screenshots' names.
+check_place_kept() {  # MONITOR TO_X TO_Y NAME
+  local monitor=$1 to_x=$2 to_y=$3 left=0 width=1280 height=800 saved_x saved_y
+  shot "${4}dragged"
+  if [ "$monitor" = 1 ]; then
+    left=1280 width=$SECOND_W height=$SECOND_H
+    check "its place was saved on the second output" wait_for "[ \"\$(hub1 monitor)\" = 1 ]" 5
+  else
+    check "its place was saved" wait_for "[ \"\$(hub1 x)\" != 0.82 ]" 5
+  fi
+  saved_x=$(python3 -c "print($left + int($width * $(hub1 x)))") saved_y=$(python3 -c "print(int($height * $(hub1 y)))")
   check "the saved place ($saved_x, $saved_y) is where the orb was left" within_a_pixel $saved_x $saved_y $to_x $to_y
   stop_program
   start_program
   check "after a restart the orb stands there again" wait_for "orb_at $saved_x $saved_y" 40
-  shot restarted
-  stop_program
+  shot "${4}restarted"
 }
 
 # --- the second output at scale 1.5, the first at 1 --------------------------------
@@ -303,7 +316,7 @@ check_scaled_output() {
 
   if [ "${DRAG_AT_SCALE:-}" = yes ]; then
     echo "$COMPOSITOR: a drag from the output at 1 onto the one at 1.5 saves the place the orb stands at"
-    local to_x=$((1280 + SECOND_W / 4)) to_y=$((SECOND_H / 2 + 100)) saved_x saved_y
+    local to_x=$((1280 + SECOND_W / 4)) to_y=$((SECOND_H / 2 + 100))
     move_to $ORB1_X $ORB1_Y
     press
     glide $ORB1_X $ORB1_Y $to_x $to_y
@@ -311,14 +324,7 @@ check_scaled_output() {
     release
     repaint_screen
     check "the orb followed the pointer to ($to_x, $to_y)" wait_for "orb_at $to_x $to_y" 5
-    shot scaled-dragged
-    check "its place was saved on the second output" wait_for "[ \"\$(hub1 monitor)\" = 1 ]" 5
-    saved_x=$(python3 -c "print(1280 + int($SECOND_W * $(hub1 x)))") saved_y=$(python3 -c "print(int($SECOND_H * $(hub1 y)))")
-      check "the saved place ($saved_x, $saved_y) is where the orb was left" within_a_pixel $saved_x $saved_y $to_x $to_y
-    stop_program
-    start_program
-    check "after a restart the orb stands there again" wait_for "orb_at $saved_x $saved_y" 40
-    shot scaled-restarted
+    check_place_kept 1 $to_x $to_y scaled-
   fi
   stop_program
 }

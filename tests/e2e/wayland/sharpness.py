@@ -12,28 +12,11 @@
 #                                       stretches a buffer drawn at too low a scale
 import sys
 
+from ppm import read_ppm
 
-def read_ppm(path):
-    data = open(path, "rb").read()
-    fields, pos = [], 0
-    if not data.startswith(b"P6"):
-        sys.exit(f"{path}: not a binary PPM")
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while end < len(data) and not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[pos + 1:pos + 1 + width * height * 3]
-    if len(pixels) < width * height * 3:
-        sys.exit(f"{path}: a truncated PPM")
-    return width, height, pixels
+
+def read_file(path):
+    return read_ppm(open(path, "rb").read(), path)
 
 
 def luma(width, height, pixels):
@@ -42,7 +25,7 @@ def luma(width, height, pixels):
 
 
 def energy(path, rim=0.0):
-    width, height, pixels = read_ppm(path)
+    width, height, pixels = read_file(path)
     grey = luma(width, height, pixels)
     cx, cy, radius = (width - 1) / 2, (height - 1) / 2, width / 2
     inner = [(x, y) for y in range(1, height - 1) for x in range(1, width - 1)
@@ -58,7 +41,7 @@ def energy(path, rim=0.0):
 
 
 def upscale(factor, source, target):
-    width, height, pixels = read_ppm(source)
+    width, height, pixels = read_file(source)
     out_w, out_h = round(width * factor), round(height * factor)
     out = bytearray(out_w * out_h * 3)
     for y in range(out_h):
