@@ -6,6 +6,7 @@
 #include "host/asked_hub.hpp"
 #include "host/setup.hpp"
 #include "hubs/hub_shortcuts.hpp"
+#include "placement/monitor_changes.hpp"
 #include "placement/pie_window.hpp"
 #include "placement/settings_window.hpp"
 #include "support/ignore.hpp"
@@ -116,6 +117,14 @@ void Host::on_close_requested(std::string_view label)
     App app{m_state, m_desktop, m_services};
     // The pie closes as its own page closes it: hidden, ready for the next opening.
     if (label == placement::pie_label) placement::close_pie(app);
+}
+
+void Host::on_monitors_changed()
+{
+    App app{m_state, m_desktop, m_services};
+    // Only windows move: the hubs' stored places stay, so the settings page, which shows
+    // none of this, hears nothing, and the file is not written.
+    placement::follow_monitors(app);
 }
 
 }  // namespace nimbrel::host

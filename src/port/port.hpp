@@ -239,6 +239,10 @@ public:
     virtual void on_shortcut_pressed(std::string_view hub_id) = 0;
     // The user asked to close a window made with CloseRule::host_decides.
     virtual void on_close_requested(std::string_view label) = 0;
+    // The monitors changed: one came or went, or one's bounds, scale or work area moved
+    // (a laptop undocked, a resolution or scale chosen). A backend reports a burst of
+    // such changes once, after the system has finished telling it of them.
+    virtual void on_monitors_changed() = 0;
     // A later start asks for a hub's pie (`--open-hub`), naming the hub as the user typed
     // it: taken as data only, a hub's id or its exact name. Answers the hub's id, or why
     // there is none; nothing changes either way. The backend then opens it as a press of

@@ -80,9 +80,14 @@ std::string Simulator::handle_sim(const Json& request)
                                      m.at("width").get<std::uint32_t>(), m.at("height").get<std::uint32_t>()},
                                     m.value("scale", 1.0)});
             const auto primary = request.find("primary");
-            m_desktop.set_monitors(std::move(monitors), primary == request.end() || primary->is_null()
-                                                            ? std::nullopt
-                                                            : std::optional<std::size_t>(primary->get<std::size_t>()));
+            const auto primary_index = primary == request.end() || primary->is_null()
+                                           ? std::nullopt
+                                           : std::optional<std::size_t>(primary->get<std::size_t>());
+            // Once the program runs, it hears of the change as of a monitor plugged in or out.
+            if (m_host)
+                m_desktop.change_monitors(std::move(monitors), primary_index, *m_host);
+            else
+                m_desktop.set_monitors(std::move(monitors), primary_index);
         } else if (what == "cursor") {
             m_desktop.set_cursor({request.at("x").get<std::int32_t>(), request.at("y").get<std::int32_t>()});
         } else if (what == "fail") {

@@ -63,6 +63,36 @@ test('the desktop set up before start is the one the orbs land on', () => {
   }
 });
 
+test('an orb whose monitor is unplugged while the program runs stands on the primary one until it is back', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'nimbrel-sim-'));
+  mkdirSync(join(folder, 'Nimbrel'));
+  const file = join(folder, 'Nimbrel', 'config.json');
+  const hub = { id: 'desk', name: 'Desk', x: 0.5, y: 0.5, monitor: 1, items: [] };
+  const text = JSON.stringify({ dwellMs: 250, accent: '#7EB8D4', hubs: [hub] }, null, 2) + '\n';
+  writeFileSync(file, text);
+  const laptop = { left: 0, top: 0, width: 1920, height: 1080, scale: 1 };
+  const second = { left: 1920, top: 0, width: 1280, height: 1024, scale: 1 };
+  const { out } = session([
+    { sim: 'monitors', monitors: [laptop, second], primary: 0 },
+    { sim: 'start' },
+    { sim: 'monitors', monitors: [laptop], primary: 0 },
+    { sim: 'windows' },
+    { sim: 'monitors', monitors: [laptop, second], primary: 0 },
+    { sim: 'windows' },
+    { call: 'get_config' },
+  ], folder);
+  try {
+    assert.equal(out.length, 7, 'no page hears of it');
+    const orb = (answer) => answer.ok.find((w) => w.label === 'orb-desk');
+    assert.deepEqual([orb(out[3]).x, orb(out[3]).y], [960 - 46, 540 - 46]);
+    assert.deepEqual([orb(out[5]).x, orb(out[5]).y], [1920 + 640 - 46, 512 - 46]);
+    assert.equal(out[6].ok.hubs[0].monitor, 1);
+    assert.equal(readFileSync(file, 'utf8'), text);
+  } finally {
+    rmSync(folder, { recursive: true });
+  }
+});
+
 test('events come before the answer that caused them, in order', () => {
   const { out, folder } = session([{ call: 'create_hub' }, { call: 'nope' }, { sim: 'second-start' }]);
   try {

@@ -54,6 +54,8 @@ public:
     void on_second_start() override { ++second_starts; }
     void on_quit_request() override {}
     void on_close_requested(std::string_view label) override { close_requests.emplace_back(label); }
+    void on_monitors_changed() override { ++monitor_changes; }
+    int monitor_changes = 0;  // how often the desktop said the monitors changed
     void on_shortcut_pressed(std::string_view hub_id) override
     {
         shortcuts.emplace_back(hub_id);

@@ -41,6 +41,14 @@ void FakeDesktop::set_monitors(std::vector<Monitor> monitors, std::optional<std:
     m_primary = primary && *primary < m_monitors.size() ? primary : std::nullopt;
 }
 
+void FakeDesktop::change_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary, HostEvents& events)
+{
+    set_monitors(std::move(monitors), primary);
+    for (const auto& label : m_windows.labels())
+        if (auto* window = m_windows.find(label)) follow_scale(*window);
+    events.on_monitors_changed();
+}
+
 // A window takes the scale of the monitor under its centre; off every screen, the primary's.
 double FakeDesktop::scale_at(PixelPoint point) const
 {

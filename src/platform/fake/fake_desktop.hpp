@@ -75,6 +75,10 @@ public:
 
     // Script the desktop.
     void set_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary);
+    // The same while the program runs, as a user plugging, unplugging or setting up a
+    // monitor does: every window resized for another scale (as Windows does, when asked
+    // with ScaleChange::resizes) before the host hears that the monitors changed.
+    void change_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary, HostEvents& events);
     void set_cursor(PixelPoint cursor) { m_cursor = cursor; }
     // Makes the named operation fail from now on ("create_window", "monitors", "cursor_position", ...).
     void fail(const std::string& operation) { m_failing.insert(operation); }

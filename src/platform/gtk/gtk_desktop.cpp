@@ -11,6 +11,7 @@
 #include "platform/gtk/global_keys.hpp"
 #include "platform/gtk/instance_server.hpp"
 #include "platform/gtk/layer_surfaces.hpp"
+#include "platform/gtk/monitor_watch.hpp"
 #include "platform/gtk/native.hpp"
 #include "platform/gtk/tray.hpp"
 #include "platform/linux/autostart.hpp"
@@ -189,6 +190,7 @@ GtkDesktop::~GtkDesktop()
 {
     *m->alive = false;
     m->composited_handler.reset();
+    m->monitor_watch.reset();
     m->instance_server.reset();
     m->tray.reset();
     m->global_keys.reset();
@@ -199,6 +201,10 @@ GtkDesktop::~GtkDesktop()
 void GtkDesktop::set_events(HostEvents& events)
 {
     m->events = &events;
+    if (GdkDisplay* display = gdk_display_get_default(); display && !m->monitor_watch)
+        m->monitor_watch = std::make_unique<MonitorWatch>(display, [native = m.get()] {
+            if (native->events) native->events->on_monitors_changed();
+        });
 }
 
 void GtkDesktop::serve_second_starts(int listener_fd)

@@ -53,6 +53,7 @@ struct WindowEntry {
 
 class Tray;
 class GlobalKeys;
+class MonitorWatch;
 struct InstanceServer;
 
 // web_views.cpp: hands a message to the page the entry's view shows.
@@ -67,6 +68,7 @@ struct GtkDesktop::Native {
     std::unique_ptr<Tray> tray;
     std::unique_ptr<GlobalKeys> global_keys;  // made at the first binding
     std::unique_ptr<InstanceServer> instance_server;
+    std::unique_ptr<MonitorWatch> monitor_watch;  // once the host hears events
     // How the windows the core places are put on the screen: X11 windows (also through
     // Xwayland), or layer surfaces on a Wayland compositor that offers them, where only
     // our surfaces tell where the pointer is.
