@@ -23,6 +23,7 @@
 #include "support/handle.hpp"
 
 // Last: Xlib's macros (None, Bool) would break the test framework's headers.
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
@@ -489,6 +490,38 @@ TEST_F(GtkDesktopTest, TheTrayCountsAsShownOnlyWhereATrayCanHoldIt)
     XDestroyWindow(x, manager);
     XSync(x, False);
     EXPECT_FALSE(desktop->tray_shown());
+}
+
+TEST_F(GtkDesktopTest, TheHostHearsOnceOfEachChangeOfTheMonitors)
+{
+    // The screen's one monitor switched off and on again through RandR, as a monitor
+    // unplugged and plugged back.
+    Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const Handle<XRRScreenResources*, XRRFreeScreenResources> resources(XRRGetScreenResources(x, DefaultRootWindow(x)));
+    if (!resources || resources->ncrtc < 1 || resources->noutput < 1) GTEST_SKIP() << "the X server has no RandR";
+    const Handle<XRRCrtcInfo*, XRRFreeCrtcInfo> crtc(XRRGetCrtcInfo(x, resources.get(), resources->crtcs[0]));
+    ASSERT_TRUE(crtc);
+    RROutput output = resources->outputs[0];
+    const auto before = desktop->monitors();
+    ASSERT_TRUE(before.ok());
+
+    const auto set_crtc = [&](RRMode mode) {
+        const bool on = mode != None;
+        const Status status = XRRSetCrtcConfig(x, resources.get(), resources->crtcs[0], CurrentTime, crtc->x, crtc->y,
+                                               mode, crtc->rotation, on ? &output : nullptr, on ? 1 : 0);
+        XSync(x, False);
+        return status == RRSetConfigSuccess;
+    };
+    const bool switched_off = set_crtc(None);
+    const bool heard = spin_until([&] { return events.monitor_changes > 0; }, 5000);
+    // On again whatever happened: the X server serves every later test.
+    ASSERT_TRUE(set_crtc(crtc->mode));
+    ASSERT_TRUE(switched_off);
+    ASSERT_TRUE(heard);
+    ASSERT_TRUE(spin_until([&] { return events.monitor_changes > 1; }, 5000));
+    EXPECT_EQ(*desktop->monitors(), *before);
+    // Each change came as one report, however many signals GDK gave for it.
+    EXPECT_TRUE(never_within(300, [&] { return events.monitor_changes > 2; }));
 }
 
 TEST(PageAssets, TableIsSortedAndFindsEveryFile)
