@@ -56,11 +56,23 @@ void MonitorWatch::report_soon()
     if (!m_idle) m_idle = SourceId(g_idle_add_full(G_PRIORITY_LOW, on_idle, this, nullptr));
 }
 
+// A Wayland output is announced before its geometry (sway's new output read 0 × 0 in
+// between): the core hears of it once it has one, which its own notice then tells.
+bool MonitorWatch::every_monitor_measured() const
+{
+    for (const auto& [monitor, signals] : m_monitor_signals) {
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(monitor, &area);
+        if (area.width <= 0 || area.height <= 0) return false;
+    }
+    return true;
+}
+
 gboolean MonitorWatch::on_idle(gpointer self)
 {
     auto* watch = static_cast<MonitorWatch*>(self);
     watch->m_idle.release();
-    watch->m_changed();
+    if (watch->every_monitor_measured()) watch->m_changed();
     return G_SOURCE_REMOVE;
 }
 

@@ -31,6 +31,7 @@ private:
     static gboolean on_idle(gpointer self);
     void watch(GdkMonitor* monitor);
     void report_soon();
+    bool every_monitor_measured() const;
 
     std::function<void()> m_changed;
     std::vector<SignalHandler> m_display_signals;

@@ -126,4 +126,30 @@ DRAG_AT_SCALE=yes
 repaint_screen() { U swaymsg -s "$(ls "$RT"/sway-ipc.*.sock | head -1)" output HEADLESS-2 bg "#1e3c5a" solid_color >/dev/null; }
 check_scaled_output
 
+# Last: sway 1.7 here cannot switch an output off again (its commit fails on the headless
+# backend), so the output it adds stays, and the layout with it. (A new mode is left to
+# the host tests: GTK 3.24.38 then takes the output's place in the layout as 0, 0.)
+echo "sway: an output plugged in while the program runs takes the orb of the hub kept for it, and nothing is saved"
+sway_ipc() { U swaymsg -s "$(ls "$RT"/sway-ipc.*.sock | head -1)" "$@" >/dev/null; }
+write_config
+# A hub kept for a third output, which is not there yet: it stands at its fractions of the first.
+U python3 -c 'import json, sys
+config = json.load(open(sys.argv[1]))
+config["hubs"].append({"id": "33333333-3333-4333-8333-333333333333", "name": "Third", "x": 0.25, "y": 0.5, "monitor": 2, "items": []})
+json.dump(config, open(sys.argv[1], "w"))' "$CONFIG"
+stored=$(U sha256sum "$CONFIG")
+start_program
+check "the third hub's orb stands on the first output while its own is missing" wait_for "orb_at 320 400" 40
+sway_ipc create_output || fail "sway made no output"
+read -r third third_x third_w third_h <<<"$(U swaymsg -s "$(ls "$RT"/sway-ipc.*.sock | head -1)" -t get_outputs -r |
+  python3 -c 'import json, sys; o = json.load(sys.stdin)[-1]; r = o["rect"]; print(o["name"], r["x"], r["width"], r["height"])')"
+sway_ipc output "$third" bg "#1e3c5a" solid_color
+check "the output plugged in takes it, at its fractions there" \
+  wait_for "orb_at $((third_x + third_w / 4)) $((third_h / 2))" 10
+check "and it has left the first" wait_for "[ \"\$(differs 290 370 60 60)\" = 0 ]" 5
+check "the orbs of Hub 1 and Hub 2 stay where they were" eval "orb_at $ORB1_X $ORB1_Y && orb_at $ORB2_X $ORB2_Y"
+shot output-plugged
+check "the configuration file was not written" [ "$(U sha256sum "$CONFIG")" = "$stored" ]
+stop_program
+
 exit $FAILED

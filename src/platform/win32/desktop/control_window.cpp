@@ -54,7 +54,19 @@ LRESULT Win32Desktop::Native::control_message(HWND window, UINT message, WPARAM 
             if (delay.count() <= 0 || !::SetTimer(window, id, static_cast<UINT>(delay.count()), nullptr)) run_later(id);
             return 0;
         }
+        case WM_DISPLAYCHANGE:
+            ::SetTimer(window, monitors_timer, monitors_settle_ms, nullptr);
+            return 0;
+        case WM_SETTINGCHANGE:
+            // The taskbar moved or grew: the work areas the pie stays within changed.
+            if (wparam == SPI_SETWORKAREA) ::SetTimer(window, monitors_timer, monitors_settle_ms, nullptr);
+            return ::DefWindowProcW(window, message, wparam, lparam);
         case WM_TIMER:
+            if (wparam == monitors_timer) {
+                ::KillTimer(window, monitors_timer);
+                if (events) events->on_monitors_changed();
+                return 0;
+            }
             if (wparam >= first_later_timer) {
                 ::KillTimer(window, wparam);
                 run_later(wparam);

@@ -29,6 +29,11 @@ inline constexpr UINT second_start_message = WM_APP + 3;
 inline constexpr UINT later_message = WM_APP + 4;
 inline constexpr UINT tray_icon_id = 1;
 inline constexpr UINT_PTR tray_click_timer = 1;
+// Gathers the messages of one change of the monitors: Windows sends WM_DISPLAYCHANGE
+// before it has moved the windows off a monitor that went, and the new work areas follow
+// in WM_SETTINGCHANGE. Each message starts the wait again.
+inline constexpr UINT_PTR monitors_timer = 2;
+inline constexpr UINT monitors_settle_ms = 100;
 // Timers of call_later count up from here, one per task.
 inline constexpr UINT_PTR first_later_timer = 0x1000;
 
