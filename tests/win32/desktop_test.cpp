@@ -466,16 +466,15 @@ TEST_F(Win32DesktopTest, TheTrayIconOpensItsMenuAndTellsADoubleClick)
 TEST_F(Win32DesktopTest, AChangeOfTheMonitorsReachesTheHostOnceItsMessagesAreIn)
 {
     HWND control = desktop.control_window();
-    // A new mode, and the work areas that follow it, are one change; a new wallpaper is none.
     ::SendMessageW(control, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024));
+    EXPECT_TRUE(eventually([&] { return host.monitor_changes == 1; }));
+    // A new mode and the work areas that follow it are one change; a new wallpaper is none.
     ::SendMessageW(control, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-    ::SendMessageW(control, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);
-    EXPECT_TRUE(eventually([&] { return host.monitor_changes > 0; }));
+    ::SendMessageW(control, WM_DISPLAYCHANGE, 32, MAKELPARAM(1600, 1000));
+    EXPECT_TRUE(eventually([&] { return host.monitor_changes == 2; }));
     ::SendMessageW(control, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER, 0);
     EXPECT_FALSE(pump_until(
-        desktop, views, [&] { return host.monitor_changes > 1; }, std::chrono::milliseconds(monitors_settle_ms * 3)));
-    ::SendMessageW(control, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-    EXPECT_TRUE(eventually([&] { return host.monitor_changes == 2; }));
+        desktop, views, [&] { return host.monitor_changes > 2; }, std::chrono::milliseconds(monitors_settle_ms * 3)));
 }
 
 TEST(HotKeys, CombinationsBecomeModifiersAndTheKeyAtThatPlace)
