@@ -1,8 +1,11 @@
 #include "platform/gtk/monitor_watch.hpp"
 
+#include <gdk/gdkwayland.h>
+
 namespace nimbrel::platform::gtk {
 
-MonitorWatch::MonitorWatch(GdkDisplay* display, std::function<void()> changed) : m_changed(std::move(changed))
+MonitorWatch::MonitorWatch(GdkDisplay* display, std::function<void()> changed)
+    : m_display(display), m_changed(std::move(changed))
 {
     m_display_signals.push_back(connect(display, "monitor-added", G_CALLBACK(on_monitor_added), this));
     m_display_signals.push_back(connect(display, "monitor-removed", G_CALLBACK(on_monitor_removed), this));
@@ -56,15 +59,26 @@ void MonitorWatch::report_soon()
     if (!m_idle) m_idle = SourceId(g_idle_add_full(G_PRIORITY_LOW, on_idle, this, nullptr));
 }
 
-// A Wayland output is announced before its geometry (sway's new output read 0 × 0 in
-// between): the core hears of it once it has one, which its own notice then tells.
-bool MonitorWatch::every_monitor_measured() const
+// What GDK says of the monitors now is worth placing orbs by. A Wayland output is
+// announced before its geometry (sway's new output read 0 × 0 in between). And after
+// sway configures an output again (a new mode or scale, or only a new background), GTK
+// 3.24.38 reports it at 0, 0 of the layout, over the first output: the orbs of a second
+// monitor were placed on the first. Until the outputs lie apart again, the orbs stay
+// where they stand, which was right. Outputs that mirror each other lie over each other
+// too and are left alone the same way.
+bool MonitorWatch::layout_usable() const
 {
+    std::vector<GdkRectangle> areas;
     for (const auto& [monitor, signals] : m_monitor_signals) {
         GdkRectangle area{};
         gdk_monitor_get_geometry(monitor, &area);
         if (area.width <= 0 || area.height <= 0) return false;
+        areas.push_back(area);
     }
+    if (!GDK_IS_WAYLAND_DISPLAY(m_display)) return true;
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        for (std::size_t j = i + 1; j < areas.size(); ++j)
+            if (gdk_rectangle_intersect(&areas[i], &areas[j], nullptr)) return false;
     return true;
 }
 
@@ -72,7 +86,7 @@ gboolean MonitorWatch::on_idle(gpointer self)
 {
     auto* watch = static_cast<MonitorWatch*>(self);
     watch->m_idle.release();
-    if (watch->every_monitor_measured()) watch->m_changed();
+    if (watch->layout_usable()) watch->m_changed();
     return G_SOURCE_REMOVE;
 }
 

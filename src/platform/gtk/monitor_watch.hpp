@@ -31,8 +31,9 @@ private:
     static gboolean on_idle(gpointer self);
     void watch(GdkMonitor* monitor);
     void report_soon();
-    bool every_monitor_measured() const;
+    bool layout_usable() const;
 
+    GdkDisplay* m_display;
     std::function<void()> m_changed;
     std::vector<SignalHandler> m_display_signals;
     // Each monitor's own; a removed monitor's go with it.
