@@ -12,17 +12,7 @@
 # every client run as NIMBREL_E2E_USER (nobody). Screenshots: tests/e2e/output/gnome-*.png.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
-NIMBREL=${NIMBREL:-$root/build/src/nimbrel}
-skip() {
-  echo "SKIP GNOME Shell end-to-end tests: $*"
-  exit 0
-}
-[ -x "$NIMBREL" ] || skip "no program at $NIMBREL"
-for tool in gnome-shell Xwayland gdbus dbus-daemon dbus-run-session gsettings convert python3; do
-  command -v "$tool" >/dev/null || skip "no $tool (scripts/install-deps.sh installs it)"
-done
-/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null || skip "no python3-gi"
+source "$here/requires.sh" "GNOME Shell" gnome-shell Xwayland gdbus dbus-daemon dbus-run-session gsettings convert python3
 
 if [ "$(id -u)" = 0 ] && [ -z "${NIMBREL_GNOME_NAMESPACE:-}" ]; then
   exec unshare --mount --net --propagation private -- env NIMBREL_GNOME_NAMESPACE=1 "$0" "$@" ||

@@ -8,19 +8,9 @@
 # every client run as NIMBREL_E2E_USER (nobody). Screenshots: tests/e2e/output/kwin-*.png.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
-NIMBREL=${NIMBREL:-$root/build/src/nimbrel}
-skip() {
-  echo "SKIP KWin end-to-end tests: $*"
-  exit 0
-}
-[ -x "$NIMBREL" ] || skip "no program at $NIMBREL"
-for tool in kwin_wayland wayland-scanner cc dbus-run-session convert python3; do
-  command -v "$tool" >/dev/null || skip "no $tool (scripts/install-deps.sh installs it)"
-done
+source "$here/requires.sh" "KWin" kwin_wayland wayland-scanner cc dbus-run-session convert python3
 fake_input_xml=/usr/share/plasma-wayland-protocols/fake-input.xml
 [ -f "$fake_input_xml" ] || skip "no $fake_input_xml (plasma-wayland-protocols)"
-/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null || skip "no python3-gi"
 COMPOSITOR=kwin
 SECOND_W=1280 SECOND_H=800  # the virtual backend makes every output alike
 source "$here/lib.sh"

@@ -9,17 +9,7 @@
 # Screenshots of each state are kept in tests/e2e/output/sway-*.png.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../.." && pwd)
-NIMBREL=${NIMBREL:-$root/build/src/nimbrel}
-skip() {
-  echo "SKIP sway end-to-end tests: $*"
-  exit 0
-}
-[ -x "$NIMBREL" ] || skip "no program at $NIMBREL"
-for tool in sway grim wayland-scanner cc dbus-daemon python3; do
-  command -v "$tool" >/dev/null || skip "no $tool (scripts/install-deps.sh installs it)"
-done
-/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null || skip "no python3-gi"
+source "$here/requires.sh" "sway" sway grim wayland-scanner cc dbus-daemon python3
 COMPOSITOR=sway
 source "$here/lib.sh"
 
