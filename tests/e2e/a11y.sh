@@ -93,8 +93,7 @@ test_screen_reader_and_keys_launch() {
   fresh_user
   MARKER=$TEST_HOME/launched.marker
   local other=$TEST_HOME/other.sh
-  printf '#!/bin/sh\necho wrong > "%s"\n' "$TEST_HOME/other.marker" >"$other"
-  chmod +x "$other"
+  marking_script "$other" "$TEST_HOME/other.marker" wrong
   write_tools_hub "{\"type\": \"shortcut\", \"id\": \"8d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f73\", \"name\": \"Other\", \"path\": \"$other\", \"icon\": null},
     $(marker_entry)"
   start_accessible_program

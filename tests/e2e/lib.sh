@@ -124,9 +124,13 @@ JSON
 
 # A script entry that leaves the file $MARKER when launched, named "Marker" (the
 # caller sets MARKER: this runs in a subshell).
+# A script that writes WORD into the file MARKER when it runs.
+marking_script() {  # SCRIPT MARKER WORD
+  printf '#!/bin/sh\necho %s > "%s"\n' "$3" "$2" >"$1"
+  chmod +x "$1"
+}
 marker_entry() {
   local script=$TEST_HOME/make-marker.sh
-  printf '#!/bin/sh\necho launched > "%s"\n' "$MARKER" >"$script"
-  chmod +x "$script"
+  marking_script "$script" "$MARKER" launched
   echo "{\"type\": \"shortcut\", \"id\": \"5d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f70\", \"name\": \"Marker\", \"path\": \"$script\", \"icon\": null}"
 }

@@ -59,8 +59,7 @@ test_type_to_find_launches_by_name() {
   MARKER=$TEST_HOME/launched.marker
   # The decoy comes first in the tree: "ma" alone would pick it.
   local decoy=$TEST_HOME/decoy.sh
-  printf '#!/bin/sh\necho wrong > "%s"\n' "$TEST_HOME/decoy.marker" >"$decoy"
-  chmod +x "$decoy"
+  marking_script "$decoy" "$TEST_HOME/decoy.marker" wrong
   local target
   target=$(marker_entry | sed 's/"name": "Marker"/"name": "Make Marker"/')
   write_tools_hub "{\"type\": \"shortcut\", \"id\": \"9d0f7e2a-3c4b-4e8f-9a1d-2b3c4d5e6f74\", \"name\": \"Map Viewer\", \"path\": \"$decoy\", \"icon\": null},

@@ -287,6 +287,15 @@ export const session = (h, extra = {}) => ({
   centerX: CX, centerY: CY, width: product.pie.width, height: product.pie.height, ...extra,
 });
 export const config = (hubs, extra = {}) => ({ dwellMs: 250, accent: '#7EB8D4', hubs, ...extra });
+// The settings window over `cfg` on `platform`, with `answers` in place of the host's
+// usual ones.
+export const settingsPage = (cfg, answers = {}, platform = 'linux') => ({
+  label: 'settings',
+  answers: {
+    get_config: { value: cfg }, 'autostart:query': { value: false },
+    get_host_info: { value: { platform, trayShown: true, setAside: null } }, ...answers,
+  },
+});
 
 // A point at distance d, `deg` degrees clockwise from straight up.
 export function at(d, deg, cx = CX, cy = CY) {

@@ -2,18 +2,12 @@
 // the keys' places, Escape, clearing, and the host's refusal in the notice.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { suite, hub, config } from './harness.mjs';
+import { suite, hub, config, settingsPage } from './harness.mjs';
 
 const env = suite({ before, after });
 const work = { ...hub([], 'Work'), shortcut: 'Ctrl+Alt+W' };
 const two = config([work, hub([], 'Music', 'hub-2')]);
-const settings = (answers = {}) => ({
-  label: 'settings',
-  answers: {
-    get_config: { value: two }, 'autostart:query': { value: false },
-    get_host_info: { value: { platform: 'linux', trayShown: true, setAside: null } }, ...answers,
-  },
-});
+const settings = (answers = {}) => settingsPage(two, answers);
 const status = (v) => v.page.textContent('.status');
 const field = (v, name) => v.page.getByRole('button', { name: new RegExp(`^Shortcut for ${name}:`) });
 

@@ -2,17 +2,11 @@
 // open dialog with the choice to add or, after a second question, replace.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { suite, hub, config } from './harness.mjs';
+import { suite, hub, config, settingsPage } from './harness.mjs';
 
 const env = suite({ before, after });
 const two = config([hub([], 'Work'), hub([], 'Play', 'hub-2')]);
-const settings = (answers = {}) => ({
-  label: 'settings',
-  answers: {
-    get_config: { value: two }, 'autostart:query': { value: false },
-    get_host_info: { value: { platform: 'linux', trayShown: true, setAside: null } }, ...answers,
-  },
-});
+const settings = (answers = {}) => settingsPage(two, answers);
 const status = (v) => v.page.textContent('.status');
 const choice = (v) => v.page.evaluate(() => {
   const box = document.querySelector('.import-choice');

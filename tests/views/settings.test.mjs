@@ -2,17 +2,11 @@
 // Edit, start at sign-in, and the exact texts the user reads.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { suite, hub, config } from './harness.mjs';
+import { suite, hub, config, settingsPage } from './harness.mjs';
 
 const env = suite({ before, after });
 const two = config([hub([], 'Work'), hub([], '   ', 'hub-2')], { accent: '#7EB8D4', dwellMs: 250 });
-const settings = (answers = {}) => ({
-  label: 'settings',
-  answers: {
-    get_config: { value: two }, 'autostart:query': { value: false },
-    get_host_info: { value: { platform: 'windows', trayShown: true, setAside: null } }, ...answers,
-  },
-});
+const settings = (answers = {}) => settingsPage(two, answers, 'windows');
 const status = (v) => v.page.textContent('.status');
 const markAccent = (v) => v.page.evaluate(() => document.querySelector('.mark').style.getPropertyValue('--accent'));
 const setColour = (v, value) => v.page.locator('input[type=color]').evaluate((el, x) => {

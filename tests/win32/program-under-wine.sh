@@ -82,14 +82,17 @@ grep -q '"name": "Hub 1"' "$config/config.json" || fail "the default hub was not
 
 # Closing the settings window only hides it; a second start shows it again, ends with
 # 0, and nothing new opens.
-settings=$(window 'Nimbrel Settings')
-xdotool windowactivate --sync "$settings" key --clearmodifiers alt+F4
-for _ in $(seq 50); do [ -z "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
-[ -z "$(window 'Nimbrel Settings')" ] || fail "closing the settings window did not hide it"
-status=0
-timeout 30 wine "$work/nimbrel.exe" </dev/null >/dev/null 2>&1 || status=$?
-[ "$status" = 0 ] || fail "the second start ended with $status"
-for _ in $(seq 50); do [ -n "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
+close_settings_and_start_again() {  # [WHEN]: words the failures add
+  xdotool windowactivate --sync "$(window 'Nimbrel Settings')" key --clearmodifiers alt+F4
+  for _ in $(seq 50); do [ -z "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
+  [ -z "$(window 'Nimbrel Settings')" ] || fail "closing the settings window${1:-} did not hide it"
+  local status=0
+  timeout 30 wine "$work/nimbrel.exe" </dev/null >/dev/null 2>&1 || status=$?
+  [ "$status" = 0 ] || fail "a second start${1:-} ended with $status"
+  for _ in $(seq 50); do [ -n "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
+  [ -n "$(window 'Nimbrel Settings')" ] || fail "the settings window did not come back${1:-}"
+}
+close_settings_and_start_again
 [ "$(xdotool search --onlyvisible --name '^Hub 1$' | wc -l)" = 1 ] || fail "a second orb appeared"
 [ "$(xdotool search --onlyvisible --name '^Nimbrel Settings$' | wc -l)" = 1 ] || fail "a second settings window appeared"
 kill -0 "$first" 2>/dev/null || fail "the running copy ended"
@@ -134,14 +137,7 @@ for _ in $(seq 150); do [ "$(lines navigate)" -ge $((navigations + 5)) ] && orbs
 orbs_back || fail "the orbs did not come back after the browser ended"
 kill -0 "$first" 2>/dev/null || fail "the program ended with its runtime"
 # The program goes on as before: its settings window closed, a second start shows it.
-xdotool windowactivate --sync "$(window 'Nimbrel Settings')" key --clearmodifiers alt+F4
-for _ in $(seq 50); do [ -z "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
-[ -z "$(window 'Nimbrel Settings')" ] || fail "closing the settings window after the restart did not hide it"
-status=0
-timeout 30 wine "$work/nimbrel.exe" </dev/null >/dev/null 2>&1 || status=$?
-[ "$status" = 0 ] || fail "a second start after the runtime's restart ended with $status"
-for _ in $(seq 50); do [ -n "$(window 'Nimbrel Settings')" ] && break; sleep 0.1; done
-[ -n "$(window 'Nimbrel Settings')" ] || fail "the settings window did not come back after the restart"
+close_settings_and_start_again " after the runtime's restart"
 
 # Quit, the last item of the tray icon's menu, ends the copy with 0 and leaves the
 # configuration as it was last saved.

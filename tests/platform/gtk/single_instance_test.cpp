@@ -220,6 +220,23 @@ bool serve_until(const std::function<bool()>& done)
     return true;
 }
 
+// A later start's claim, made on a thread of its own while this one serves; none when
+// serving it took longer than ten seconds.
+std::optional<nimbrel::Result<InstanceClaim>> claimed_while_serving(
+    const std::function<nimbrel::Result<InstanceClaim>()>& claim)
+{
+    std::optional<nimbrel::Result<InstanceClaim>> later;
+    std::atomic<bool> done{false};
+    std::thread start([&] {
+        later.emplace(claim());
+        done = true;
+    });
+    const bool served = serve_until([&] { return done.load(); });
+    start.join();
+    if (!served) return std::nullopt;
+    return later;
+}
+
 TEST(InstanceServer, SilentConnectionsDoNotHoldUpALaterStart)
 {
     TempFolder folder;
@@ -233,15 +250,8 @@ TEST(InstanceServer, SilentConnectionsDoNotHoldUpALaterStart)
     for (int i = 0; i < 5; ++i) silent.push_back(silent_client(folder.path()));
     ASSERT_TRUE(serve_until([&] { return server.pending() == 5; }));
 
-    std::optional<nimbrel::Result<InstanceClaim>> later;
-    std::atomic<bool> done{false};
-    std::thread start([&] {
-        later.emplace(claim_instance(folder.path(), 5000));
-        done = true;
-    });
-    const bool served = serve_until([&] { return done.load(); });
-    start.join();
-    ASSERT_TRUE(served);
+    const auto later = claimed_while_serving([&] { return claim_instance(folder.path(), 5000); });
+    ASSERT_TRUE(later);
     ASSERT_TRUE(later->ok()) << later->error();
     EXPECT_TRUE((*later)->handed_over);
     EXPECT_EQ(shown, 1);
@@ -316,15 +326,9 @@ TEST(InstanceServer, AnswersAnOpenHubRequestAndActsOnlyOnWhatItGrants)
                               return InstanceServer::Granted([&opened, hub = request.hub] { opened.push_back(hub); });
                           });
     for (const auto& [hub, known] : {std::pair{std::string("Work"), true}, std::pair{std::string("Play"), false}}) {
-        std::optional<nimbrel::Result<InstanceClaim>> later;
-        std::atomic<bool> done{false};
-        std::thread start([&, hub = hub] {
-            later.emplace(claim_instance(folder.path(), {LaterStartRequest::Kind::open_hub, hub}, 5000));
-            done = true;
-        });
-        const bool served = serve_until([&] { return done.load(); });
-        start.join();
-        ASSERT_TRUE(served);
+        const auto later = claimed_while_serving(
+            [&, hub = hub] { return claim_instance(folder.path(), {LaterStartRequest::Kind::open_hub, hub}, 5000); });
+        ASSERT_TRUE(later) << hub;
         ASSERT_TRUE(later->ok()) << later->error();
         EXPECT_TRUE((*later)->handed_over);
         EXPECT_EQ((*later)->answer.ok(), known) << hub;
