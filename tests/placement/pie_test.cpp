@@ -46,7 +46,9 @@ TEST_F(Pie, OpensOverTheOrbInsideItsMonitor)
     };
     for (const auto& c : cases) {
         set_monitors({{{0, 0, 1920, 1080}, c.scale}});
-        if (desktop.has_window("orb-a")) ASSERT_TRUE(desktop.close_window("orb-a"));  // made anew at this scale
+        if (desktop.has_window("orb-a")) {
+            ASSERT_TRUE(desktop.close_window("orb-a"));  // made anew at this scale
+        }
         orb_at(c.orb);
         ASSERT_TRUE(placement::open_pie(app, "a", PieMode::use)) << c.what;
         const auto* pie = desktop.window("pie");

@@ -52,7 +52,9 @@ TEST_F(Placement, OrbsStandWhereTheirFractionsSay)
     for (const auto& c : cases) {
         set_monitors(c.monitors, c.primary);
         auto h = hub("a", c.x, c.y, c.monitor);
-        if (desktop.has_window("orb-a")) ASSERT_TRUE(desktop.close_window("orb-a"));
+        if (desktop.has_window("orb-a")) {
+            ASSERT_TRUE(desktop.close_window("orb-a"));
+        }
         ASSERT_TRUE(placement::ensure_orb_window(app, h)) << c.what;
         EXPECT_EQ(position_of("orb-a"), c.expected) << c.what;
         EXPECT_TRUE(desktop.window("orb-a")->visible) << c.what;

@@ -44,6 +44,11 @@ public:
     enum class ScaleChange { keeps_size, resizes };
 
     struct Monitor {
+        // Written {bounds, scale} in most places: the work area is there only when asked.
+        Monitor(MonitorBounds bounds, double scale = 1.0, std::optional<MonitorBounds> work_area = std::nullopt)
+            : bounds(bounds), scale(scale), work_area(work_area)
+        {
+        }
         MonitorBounds bounds;
         double scale = 1.0;
         std::optional<MonitorBounds> work_area;  // none: the whole monitor
