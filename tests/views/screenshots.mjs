@@ -46,6 +46,8 @@ const states = [
   { name: 'pie-edit-empty', label: 'pie', answers: { get_pie_session: { value: session(hub([], 'New hub'), { edit: true }) } } },
   { name: 'pie-edit-menu', label: 'pie', answers: { get_pie_session: { value: session(hub(ring(5), 'Work'), { edit: true }) } },
     act: (v) => v.page.mouse.click(250, 120, { button: 'right' }) },
+  { name: 'pie-edit-menu-edge', label: 'pie', answers: { get_pie_session: { value: session(hub(ring(5), 'Work'), { edit: true }) } },
+    act: (v) => v.page.mouse.click(372, 330, { button: 'right' }) },
   { name: 'pie-edit-notice', label: 'pie', answers: { get_pie_session: { value: session(hub(ring(12), 'Work'), { edit: true }) } },
     act: async (v) => {
       await v.answer('shortcut_meta', { value: shortcut('X') });
