@@ -81,9 +81,14 @@ export function createPointer(view) {
     if (awaiting) passed = 'in';
   }
   // Hiding the window under a resting pointer reports a leave too; only a
-  // pointer that came in after the close went out through the window.
+  // pointer that came in after the close went out through the window. In a
+  // session the window's leave is a leave even where the ring never saw the
+  // pointer: a busy engine drawing the first ring after start folds the moves
+  // of a quick exit into the leave alone.
   function onWindowOut(e) {
-    if (awaiting && !e.relatedTarget && passed === 'in') passed = 'out';
+    if (e.relatedTarget) return;
+    if (!awaiting) onLeave();
+    else if (passed === 'in') passed = 'out';
   }
 
   // The host has hidden the window at the page's request: it shows again only

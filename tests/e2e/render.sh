@@ -205,9 +205,9 @@ test_hover_at_one_and_a_half() {
     read -r x y <<<"${from[cycle % 4]}"
     xdotool mousemove "$x" "$y"
     glide "$x" "$y" "$ORB_CX" "$ORB_CY" $((20 + cycle % 12))
-    wait_for pie_shown 2 && opened=$((opened + 1))
+    if wait_for pie_shown 2; then opened=$((opened + 1)); else echo "    glide $cycle from ($x, $y) opened nothing"; fi
     glide "$ORB_CX" "$ORB_CY" "$x" "$y" 12
-    wait_for pie_hidden 2 && closed=$((closed + 1))
+    if wait_for pie_hidden 2; then closed=$((closed + 1)); else echo "    glide $cycle back to ($x, $y) left the pie open"; fi
   done
   check "opened $opened of 20" [ "$opened" = 20 ]
   check "closed $closed of 20" [ "$closed" = 20 ]

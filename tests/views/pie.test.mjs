@@ -249,6 +249,24 @@ test('a pointer that passed through and left before its session closes the pie i
   });
 });
 
+test('a leave of the window that the ring never saw closes the pie', async () => {
+  // A busy engine can fold a quick exit's moves into the window's leave alone.
+  const leaveWindow = (v) => v.page.evaluate(() =>
+    document.documentElement.dispatchEvent(new PointerEvent('pointerout', { bubbles: true, relatedTarget: null })));
+  await env.with(pie([A, B]), async (v) => {
+    await leaveWindow(v);
+    await v.tick(219);
+    assert.equal(await closes(v), 0);
+    await v.tick(1);
+    assert.equal(await closes(v), 1);
+  });
+  await env.with(pie([A, B], { edit: true }), async (v) => {
+    await leaveWindow(v);
+    await v.tick(1000);
+    assert.equal(await closes(v), 0, 'the editor stays');
+  });
+});
+
 test('a new session stays open under a pointer that stayed or came back, and when no pointer opened it', async () => {
   const cases = [
     ['the pointer came in and rests', [IN], {}],
