@@ -37,11 +37,15 @@ check() {  # check <description> <command...>
   if "$@"; then echo "    ok: $what"; else fail "$what"; fi
 }
 
-# Waits until a command succeeds, up to $2 seconds (default 15).
+# Microseconds since the epoch. $SECONDS counts whole seconds from a moment that may
+# already be most of one second old, so a limit in it could end up to a second early.
+now_us() { local t=${EPOCHREALTIME/[.,]/}; echo $((10#$t)); }
+
+# Waits until a command succeeds, up to $2 whole seconds (default 15).
 wait_for() {
-  local what=$1 limit=${2:-15} start=$SECONDS
+  local what=$1 deadline=$(($(now_us) + ${2:-15} * 1000000))
   while ! eval "$what" >/dev/null 2>&1; do
-    ((SECONDS - start >= limit)) && return 1
+    (($(now_us) >= deadline)) && return 1
     sleep 0.1
   done
 }
