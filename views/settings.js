@@ -354,6 +354,8 @@ export function mountSettings(container) {
     );
   }
   askHost(HOST_INFO_RETRIES);
+  // The desktop's portal may answer later, even that it binds nothing after all.
+  const offHostInfo = bridge.listen('host-info-changed', () => askHost(0));
   bridge.startAtSignIn.isEnabled().then(
     (on) => {
       autostart = !!on;
@@ -365,6 +367,7 @@ export function mountSettings(container) {
   return function teardown() {
     torn = true;
     offConfig();
+    offHostInfo();
     container.replaceChildren();
   };
 }

@@ -103,6 +103,12 @@ void Host::on_shortcut_pressed(std::string_view hub_id)
     ignore(hubs::open_pie_by_shortcut(app, hub_id), "a hub deleted a moment ago has no pie to open");
 }
 
+void Host::on_shortcut_route_changed()
+{
+    // The settings page tells the user how shortcuts work here; it asks again.
+    ignore(m_desktop.broadcast("host-info-changed", "null"), "the settings page asks again when it next opens");
+}
+
 Result<std::string> Host::hub_asked_by_later_start(std::string_view name_or_id) const
 {
     return asked_hub(m_state.snapshot_config(), name_or_id);

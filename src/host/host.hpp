@@ -33,6 +33,7 @@ public:
     void on_shortcut_pressed(std::string_view hub_id) override;
     void on_close_requested(std::string_view label) override;
     void on_monitors_changed() override;
+    void on_shortcut_route_changed() override;
     Result<std::string> hub_asked_by_later_start(std::string_view name_or_id) const override;
 
 private:

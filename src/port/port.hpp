@@ -237,6 +237,9 @@ public:
     virtual void on_quit_request() = 0;
     // A hub's global key combination was pressed, wherever the focus was.
     virtual void on_shortcut_pressed(std::string_view hub_id) = 0;
+    // How the hubs' shortcuts reach the program changed (`Desktop::shortcut_route`): the
+    // desktop's portal answered, perhaps long after the settings page asked.
+    virtual void on_shortcut_route_changed() = 0;
     // The user asked to close a window made with CloseRule::host_decides.
     virtual void on_close_requested(std::string_view label) = 0;
     // The monitors changed: one came or went, or one's bounds, scale or work area moved

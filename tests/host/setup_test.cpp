@@ -118,3 +118,15 @@ TEST_F(Setup, APieOpenedBeforeItsWindowWasMadeMakesItAndKeepsItOpen)
     EXPECT_TRUE(desktop.window("pie")->visible);
     EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "create_window pie"), 1);
 }
+
+// The desktop's portal may answer long after the settings page asked how shortcuts work.
+TEST_F(Setup, AChangedShortcutRouteTellsThePagesToAskAgain)
+{
+    set_hubs({hub("a")});
+    ASSERT_TRUE(the_host.start(true));
+    desktop.broadcasts.clear();
+    the_host.on_shortcut_route_changed();
+    ASSERT_EQ(desktop.broadcasts.size(), 1u);
+    EXPECT_EQ(desktop.broadcasts[0].event, "host-info-changed");
+    EXPECT_EQ(desktop.broadcasts[0].payload_json, "null");
+}

@@ -54,6 +54,7 @@ public:
     void on_quit_request() override {}
     void on_close_requested(std::string_view label) override { close_requests.emplace_back(label); }
     void on_monitors_changed() override { ++monitor_changes; }
+    void on_shortcut_route_changed() override {}
     int monitor_changes = 0;                  // how often the desktop said the monitors changed
     std::vector<std::string> close_requests;  // in the order the desktop reported them
     void on_shortcut_pressed(std::string_view hub_id) override

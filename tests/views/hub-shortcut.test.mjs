@@ -106,6 +106,21 @@ test('the hint under the hubs says how shortcuts work on this desktop, with a co
     });
 });
 
+test('when the host says the desktop answered again, the page asks once more', async () => {
+  // A portal that took the shortcuts and then bound none of them.
+  const answers = [
+    { value: { platform: 'linux', trayShown: true, shortcuts: 'portal', setAside: null } },
+    { value: { platform: 'linux', trayShown: true, shortcuts: 'command', setAside: null } },
+  ];
+  await env.with(settings({ get_host_info: answers }), async (v) => {
+    assert.match(await v.page.textContent('.shortcut-hint'), /^The desktop binds these shortcuts/);
+    await v.event('host-info-changed', null);
+    await v.flush();
+    assert.match(await v.page.textContent('.shortcut-hint'), /^This desktop gives programs no global shortcuts/);
+    assert.equal((await v.calls('get_host_info')).length, 2);
+  });
+});
+
 test('while the desktop is still being asked, the page asks the host again until it knows', async () => {
   const answers = [
     { value: { platform: 'linux', trayShown: true, shortcuts: 'asking', setAside: null } },

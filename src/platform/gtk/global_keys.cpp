@@ -217,6 +217,7 @@ GlobalKeys::GlobalKeys(GtkDesktop::Native& desktop) : m(std::make_unique<Native>
             ShortcutPortal::Options{NIMBREL_APP_ID, {}, std::chrono::milliseconds(3000)},
             [native = m.get()](std::string_view id) { native->press_for(std::string(id)); },
             [native = m.get()](ShortcutPortal::State state) {
+                if (native->desktop.events) native->desktop.events->on_shortcut_route_changed();
                 // Found out only after asking; whoever reads the log learns why the keys do nothing.
                 if (state != ShortcutPortal::State::unavailable) return;
                 const std::string why = native->portal ? native->portal->why_unavailable() : "no session bus";

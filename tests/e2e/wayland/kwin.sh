@@ -74,6 +74,19 @@ bring_orb_up() { :; }
 # either opens its pie while a native window has the keyboard, or the program finds out
 # that the desktop bound nothing and says so. Plasma 5.27 with xdg-desktop-portal 1.16
 # (Debian 12) binds nothing for a program outside a sandbox: it knows no app id for it.
+# The settings window of a first start says the desktop binds shortcuts, and says what to
+# do instead once the portal has bound none of the one the user then sets.
+check_settings_hint_follows_portal() {
+  U rm -rf "$W/config/Nimbrel"
+  CONFIG=$W/config/Nimbrel/config.json
+  local plain=$NIMBREL
+  NIMBREL=$(dirname "$NIMBREL")/nimbrel-scripted program_env=(NIMBREL_TEST_SCRIPT="$here/../pages/shortcut-hint.js")
+  start_program
+  NIMBREL=$plain program_env=()
+  check "settings said the desktop binds shortcuts, then, with one set and bound nowhere, where to bind them" \
+    wait_for "hub1 name | grep -q 'binds none$'" 20
+}
+
 check_kde_portal() {
   echo "kwin: a hub's shortcut through KDE's own portal works, or the program says it cannot"
   if [ ! -x /usr/libexec/xdg-desktop-portal ] || ! compgen -G "/usr/lib/*/libexec/xdg-desktop-portal-kde" >/dev/null; then
@@ -87,6 +100,8 @@ check_kde_portal() {
     check "the program says the desktop bound none of its shortcuts" \
       grep -q "bound none of the shortcuts" "$PROGRAM_LOG"
     echo "      (KDE's portal bound nothing for the program: nimbrel --open-hub is the way there)"
+    stop_program
+    check_settings_hint_follows_portal
   else
     move_to 300 700
     start "$W/typed.log" "${runas[@]}" env "${session_env[@]}" GDK_BACKEND=wayland /usr/bin/python3 "$here/win.py" typed 1200 620 600
