@@ -127,7 +127,11 @@ struct GlobalKeys::Native {
     void remember_active_window()
     {
         if (!on_x11()) return;  // a Wayland compositor hands the keys back by itself
+        // Deprecated with no successor in GDK 3: it reads the window manager's
+        // _NET_ACTIVE_WINDOW, which is what is wanted here.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         const auto active = GObjectPtr<GdkWindow>::adopt(gdk_screen_get_active_window(gdk_screen_get_default()));
+        G_GNUC_END_IGNORE_DEPRECATIONS
         if (!active) return;
         const Window xid = gdk_x11_window_get_xid(active.get());
         // A second press while a window that hands the focus back has it keeps the
