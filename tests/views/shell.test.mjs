@@ -188,8 +188,9 @@ test('tearing a view down releases its subscriptions and key listener', async ()
       escape();
       return { counts, whileLive, afterTeardown: closes() };
     }, session(hub([shortcut('A')])));
-    // The pie hears sessions and drops, the orb updates and drops, settings updates.
-    assert.deepEqual(result.counts, { pie: [2, 0, 0], orb: [2, 0, 0], settings: [1, 0, 0] });
+    // The pie hears sessions and drops, the orb updates and drops, settings updates and
+    // news of the desktop.
+    assert.deepEqual(result.counts, { pie: [2, 0, 0], orb: [2, 0, 0], settings: [2, 0, 0] });
     assert.deepEqual([result.whileLive, result.afterTeardown], [1, 1]);
   });
 });
