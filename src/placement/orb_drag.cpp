@@ -49,6 +49,7 @@ Result<void> finish_orb_drag(state::App& app, std::string_view hub_id, DraggedFr
 {
     const std::string label = orb_label(hub_id);
     if (!app.desktop.has_window(label)) return platform::missing_window(label);
+    app.desktop.end_drag(label);
     NIMBREL_TRY(position, app.desktop.outer_position(label));
     NIMBREL_TRY(size, app.desktop.outer_size(label));
     NIMBREL_TRY(monitors, app.desktop.monitors());

@@ -277,6 +277,10 @@ public:
     virtual Result<PixelSize> inner_size(std::string_view label) const = 0;
     // Moves the window to the top of the normal band and shows it, without activating it.
     virtual Result<void> raise_and_move(std::string_view label, PixelPoint position) = 0;
+    // The drag of a window ended, after its last move. A desktop that keeps a dragged
+    // window on its monitor until then (Wayland's layer surfaces) takes it to the monitor
+    // of its place now.
+    virtual void end_drag(std::string_view label) { (void)label; }
     // A tool window that takes no activation when clicked; failures are silent.
     virtual void apply_tool_window_style(std::string_view label) = 0;
 

@@ -128,7 +128,11 @@ TEST_F(Placement, ADragEndingOnTheSecondMonitorStoresItsIndexAndFractions)
     ASSERT_TRUE(placement::ensure_orb_window(app, hub("a")));
     desktop.set_cursor({1920 + 640, 256});
     ASSERT_TRUE(placement::drag_orb(app, "a"));
+    desktop.calls.clear();
     ASSERT_TRUE(placement::finish_orb_drag(app, "a"));
+    // The desktop hears that the drag ended before the place is read and stored.
+    ASSERT_FALSE(desktop.calls.empty());
+    EXPECT_EQ(desktop.calls.front(), "end_drag orb-a");
     const auto stored = state.snapshot_config().hubs[0];
     EXPECT_EQ(stored.monitor, 1u);
     EXPECT_EQ(stored.x, 0.5);

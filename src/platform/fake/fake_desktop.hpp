@@ -142,6 +142,7 @@ public:
     Result<PixelSize> outer_size(std::string_view label) const override;
     Result<PixelSize> inner_size(std::string_view label) const override;
     Result<void> raise_and_move(std::string_view label, PixelPoint position) override;
+    void end_drag(std::string_view label) override { calls.push_back("end_drag " + std::string(label)); }
     void apply_tool_window_style(std::string_view label) override;
     Result<std::vector<MonitorBounds>> monitors() const override;
     Result<std::optional<MonitorBounds>> primary_monitor() const override;

@@ -168,19 +168,7 @@ GtkDesktop::GtkDesktop() : m(std::make_unique<Native>())
             });
             return origin;
         };
-        // A surface dragged onto another monitor goes there once the button is up; not from
-        // inside the pointer's events, since the move maps it anew.
-        auto released = [native = m.get()] {
-            native->pending_monitor_moves = SourceId(g_idle_add(
-                [](gpointer data) -> gboolean {
-                    auto* desktop = static_cast<GtkDesktop::Native*>(data);
-                    desktop->pending_monitor_moves.release();  // this source ends with the return
-                    desktop->windows.for_each([](WindowEntry& entry) { move_to_monitor_of_place(entry); });
-                    return G_SOURCE_REMOVE;
-                },
-                native));
-        };
-        m->surface_pointer = std::make_unique<SurfacePointer>(std::move(origin_of), std::move(released));
+        m->surface_pointer = std::make_unique<SurfacePointer>(std::move(origin_of));
     } else if (on_xwayland(gdk_display_get_default())) {
         m->shape_refresh = Native::ShapeRefresh::every_frame;
     }
@@ -505,6 +493,15 @@ Result<void> GtkDesktop::raise_and_move(std::string_view label, PixelPoint posit
     if (GdkWindow* gdk_window = gtk_widget_get_window(entry->window); gdk_window && !entry->layer_origin)
         gdk_window_raise(gdk_window);
     return success();
+}
+
+// Not at the button's release: the page's last moves of the drag may still be on their
+// way then (sway sends no frames to a surface wholly beyond its monitor, and the page's
+// moves wait for frames), and a surface taken to the other monitor at a stale place and
+// then moved within it leaves its picture behind on sway 1.7.
+void GtkDesktop::end_drag(std::string_view label)
+{
+    if (auto* entry = m->windows.find(label); entry && entry->layer_origin) move_to_monitor_of_place(*entry);
 }
 
 void GtkDesktop::apply_tool_window_style(std::string_view label)

@@ -42,6 +42,7 @@ public:
     Result<PixelSize> outer_size(std::string_view label) const override;
     Result<PixelSize> inner_size(std::string_view label) const override;
     Result<void> raise_and_move(std::string_view label, PixelPoint position) override;
+    void end_drag(std::string_view label) override;
     void apply_tool_window_style(std::string_view label) override;
 
     Result<std::vector<MonitorBounds>> monitors() const override;

@@ -65,7 +65,7 @@ void place_layer_surface(WindowEntry& entry, PixelPoint point)
     // gives a new surface no pointer events: an orb dragged onto another monitor stopped
     // at its edge, and its page never heard the release. Until the release the surface
     // stays on its monitor, its margins reaching beyond it: KWin draws it across the
-    // monitors, sway on its own monitor only until the release moves it.
+    // monitors, sway on its own monitor only until the drag's end moves it (end_drag).
     GdkMonitor* current = gtk_layer_get_monitor(window);
     if (current && current != monitor && entry.owner->surface_pointer &&
         entry.owner->surface_pointer->button_held() == ButtonHeld::yes)
@@ -189,8 +189,6 @@ struct SurfacePointer::Listener {
         self->m_reckoning.button(state == WL_POINTER_BUTTON_STATE_PRESSED ? PointerReckoning::Button::pressed
                                                                           : PointerReckoning::Button::released);
         self->after_event();
-        if (state != WL_POINTER_BUTTON_STATE_PRESSED && !self->m_reckoning.button_held() && self->m_released)
-            self->m_released();
     }
     static void axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
     static void frame(void* data, wl_pointer*) { static_cast<SurfacePointer*>(data)->end_frame(); }
@@ -217,8 +215,7 @@ struct SurfacePointer::Listener {
     static constexpr wl_callback_listener sync{sync_done};
 };
 
-SurfacePointer::SurfacePointer(OriginOf origin_of, Released released)
-    : m_origin_of(std::move(origin_of)), m_released(std::move(released))
+SurfacePointer::SurfacePointer(OriginOf origin_of) : m_origin_of(std::move(origin_of))
 {
     // A pointer of our own on GDK's seat: the compositor reports to it what it reports
     // to GDK's, in the same order as the answers to our syncs, which GDK's events

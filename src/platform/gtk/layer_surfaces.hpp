@@ -59,10 +59,7 @@ class SurfacePointer {
 public:
     // Finds the global top-left corner of a surface of ours (none: not ours).
     using OriginOf = std::function<std::optional<PixelPoint>(wl_surface*)>;
-    // Called, from the dispatch of the pointer's events, when the last button held on our
-    // surfaces is released.
-    using Released = std::function<void()>;
-    SurfacePointer(OriginOf origin_of, Released released);
+    explicit SurfacePointer(OriginOf origin_of);
     ~SurfacePointer() = default;
     SurfacePointer(const SurfacePointer&) = delete;
     SurfacePointer& operator=(const SurfacePointer&) = delete;
@@ -83,7 +80,6 @@ private:
     void synced(wl_callback* callback);
 
     OriginOf m_origin_of;
-    Released m_released;
     wl_display* m_display = nullptr;
     OwnedWlPointer m_pointer;
     OwnedRelativePointer m_relative;

@@ -75,7 +75,6 @@ struct GtkDesktop::Native {
     enum class Placement { windows, layer_surfaces } placement = Placement::windows;
     enum class ShapeRefresh { on_change, every_frame } shape_refresh = ShapeRefresh::on_change;
     std::unique_ptr<SurfacePointer> surface_pointer;
-    SourceId pending_monitor_moves;  // after a drag, for surfaces kept on their monitor
     MainLoopPtr loop;
     int exit_code = 0;
     bool exit_requested = false;
