@@ -67,7 +67,7 @@ export function cppTables(catalogues) {
     '#include "platform/win32/compiled_catalogue.hpp"', '', 'namespace nimbrel::platform {', ''];
   const rows = [];
   catalogues.forEach(({ language, plural, entries }, index) => {
-    out.push(`static unsigned long plural_${index}(unsigned long n) { return static_cast<unsigned long>(${plural}); }`);
+    out.push(`static unsigned long plural_${index}([[maybe_unused]] unsigned long n) { return static_cast<unsigned long>(${plural}); }`);
     entries.forEach((entry, i) => {
       out.push(`static const char* const forms_${index}_${i}[] = {${entry.forms.map(cString).join(', ')}};`);
     });

@@ -535,7 +535,7 @@ TEST_F(Win32DesktopTest, AWindowFocusedForAKeyHandsTheFocusBackWhenHidden)
     ASSERT_TRUE(desktop.create_window(pie));
 
     host.when_pressed = [&] { ASSERT_TRUE(desktop.focus_window("pie")); };
-    const std::vector<KeyBinding> bindings = {{"hub", keys("Ctrl+Alt+F11")}};
+    const std::vector<KeyBinding> bindings = {{"hub", keys("Ctrl+Alt+F11"), "Work"}};
     ASSERT_TRUE(desktop.bind_shortcuts(bindings)[0]);
     press({VK_CONTROL, VK_MENU, VK_F11});
     ASSERT_TRUE(eventually([&] { return ::GetForegroundWindow() == handle("pie"); }));
@@ -546,9 +546,9 @@ TEST_F(Win32DesktopTest, AWindowFocusedForAKeyHandsTheFocusBackWhenHidden)
 
 TEST_F(Win32DesktopTest, BoundCombinationsReachTheHostAndABadOneSparesTheOthers)
 {
-    const std::vector<KeyBinding> bindings = {{"hub-a", keys("Ctrl+Alt+F9")},
-                                              {"hub-b", KeyCombination{.ctrl = true, .alt = true, .key = "Nonsense"}},
-                                              {"hub-c", keys("Ctrl+Alt+F10")}};
+    const std::vector<KeyBinding> bindings = {{"hub-a", keys("Ctrl+Alt+F9"), "A"},
+                                              {"hub-b", KeyCombination{.ctrl = true, .alt = true, .key = "Nonsense"}, "B"},
+                                              {"hub-c", keys("Ctrl+Alt+F10"), "C"}};
     const auto results = desktop.bind_shortcuts(bindings);
     ASSERT_EQ(results.size(), 3u);
     EXPECT_TRUE(results[0]);
@@ -559,7 +559,7 @@ TEST_F(Win32DesktopTest, BoundCombinationsReachTheHostAndABadOneSparesTheOthers)
     EXPECT_TRUE(eventually([&] { return host.shortcuts == std::vector<std::string>{"hub-c"}; }));
 
     // Rebinding replaces every earlier combination.
-    const std::vector<KeyBinding> only_a = {{"hub-a", keys("Ctrl+Alt+F9")}};
+    const std::vector<KeyBinding> only_a = {{"hub-a", keys("Ctrl+Alt+F9"), "A"}};
     ASSERT_TRUE(desktop.bind_shortcuts(only_a)[0]);
     press({VK_CONTROL, VK_MENU, VK_F10});
     press({VK_CONTROL, VK_MENU, VK_F9});
@@ -608,7 +608,7 @@ TEST_F(Win32DesktopTest, TheFileDialogAnswersLaterAndACancelChoosesNothing)
     answer.reset();
 
     ASSERT_TRUE(desktop.create_window(contract::window_spec("pie")));
-    FileDialogOptions options{"Pick for the test", true, {{"Shortcuts", {"lnk", "exe", "url"}}}};
+    FileDialogOptions options{"Pick for the test", true, {{"Shortcuts", {"lnk", "exe", "url"}}}, "Open", {}};
     desktop.choose_files("pie", options, record);
     EXPECT_FALSE(answer) << "not inside the call";
     // Once the dialog shows, the user cancels it.
