@@ -63,9 +63,9 @@ void place_layer_surface(WindowEntry& entry, PixelPoint point)
     if (!monitor) return;
     // Another monitor maps the surface again as a new one, and while a button is held KWin
     // gives a new surface no pointer events: an orb dragged onto another monitor stopped
-    // at its edge, and its page never heard the release. Until the release the surface
-    // stays on its monitor, its margins reaching beyond it: KWin draws it across the
-    // monitors, sway on its own monitor only until the drag's end moves it (end_drag).
+    // at its edge, and its page never heard the release. While a button is held the
+    // surface stays on its monitor, its margins reaching beyond it: KWin draws it across
+    // the monitors, sway on its own monitor only, until the drag's end moves it (end_drag).
     GdkMonitor* current = gtk_layer_get_monitor(window);
     if (current && current != monitor && entry.owner->surface_pointer &&
         entry.owner->surface_pointer->button_held() == ButtonHeld::yes)
